@@ -1,0 +1,78 @@
+// norza95: parses the command line, starts the runtime, runs the game and
+// writes what the run was asked to leave behind.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/state_dump.h"
+#include "console/session.h"
+#include "game/state.h"
+
+namespace {
+
+bool writeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "norza95: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The dumps are written however the run ended.
+bool writeDumps(const app::Options& options) {
+  bool ok = true;
+  if (!options.dumpText.empty()) ok &= writeFile(options.dumpText, console::textDump());
+  if (!options.dumpState.empty()) ok &= writeFile(options.dumpState, app::stateDumpJson());
+  if (!options.record.empty()) ok &= writeFile(options.record, console::recordedScript());
+  if (!options.screenshot.empty()) {
+    try {
+      console::writeScreenshot(options.screenshot);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "norza95: %s\n", e.what());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::Options options;
+  try {
+    options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const app::UsageError& e) {
+    std::fprintf(stderr, "norza95: %s\n", e.message.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(app::kUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(app::kVersion, stdout);
+    return 0;
+  }
+
+  console::SessionOptions session;
+  session.programPath = argc > 0 ? argv[0] : "norza95";
+  session.script = options.script;
+  session.clockSeconds = options.clockSeconds;
+  session.record = !options.record.empty();
+  auto platform = options.headless ? console::makeHeadlessPlatform()
+                                   : console::makeSdlPlatform(options.window);
+  // Without a window the start-up failure message has been shown; the exit
+  // code stays 0 as for every other end of the program.
+  if (!console::startUp(session, std::move(platform))) return 0;
+
+  console::runProgram(game::programStart);
+  bool dumped = writeDumps(options);
+  int code = console::exitCode();
+  console::shutdown();
+  return dumped ? code : 1;
+}

@@ -1,0 +1,124 @@
+#include "app/options.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace app {
+
+const char* const kUsage =
+    "Usage: norza95 [OPTION]...\n"
+    "A naval tactics game: stop the battleship before it reaches your headquarters.\n"
+    "\n"
+    "  --headless            no window: an in-memory screen, virtual time, keys from the script\n"
+    "  --keys=SCRIPT         a key script, as text (in a window its keys come first)\n"
+    "  --keys-file=FILE      a key script, read from FILE\n"
+    "  --clock=HH:MM:SS      start the clock at this time instead of the local time\n"
+    "  --screenshot=FILE     when the run ends, write the window's picture as PNG\n"
+    "  --dump-text=FILE      when the run ends, write the character screen as text\n"
+    "  --dump-state=FILE     when the run ends, write the game's tables as JSON\n"
+    "  --record=FILE         write every key read as a key script that replays the run\n"
+    "  --scale=N             show the picture at N times its size (default: fit the desktop)\n"
+    "  --fullscreen          start in desktop full screen (Alt+Enter toggles it)\n"
+    "  --keypad-digits       the numeric keypad gives digits whatever NumLock says\n"
+    "  --help                show this help and exit\n"
+    "  --version             show the version and exit\n"
+    "\n"
+    "Key scripts: every character is a key; {enter} {esc} {tab} {bs} {space} {ctrl-c}\n"
+    "{key N} {wait N} {close} {lbrace} {time HH:MM:SS} are tokens; line breaks are ignored.\n";
+
+const char* const kVersion = "norza95 4.0\n";
+
+namespace {
+
+int parseClock(const std::string& text) {
+  auto two = [&](std::size_t at, int max) {
+    if (at + 2 > text.size() || text[at] < '0' || text[at] > '9' || text[at + 1] < '0' ||
+        text[at + 1] > '9') {
+      return -1;
+    }
+    int v = (text[at] - '0') * 10 + (text[at + 1] - '0');
+    return v <= max ? v : -1;
+  };
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return -1;
+  int h = two(0, 23), m = two(3, 59), s = two(6, 59);
+  if (h < 0 || m < 0 || s < 0) return -1;
+  return h * 3600 + m * 60 + s;
+}
+
+std::vector<console::ScriptStep> parseScript(const std::string& text) {
+  try {
+    return console::parseKeyScript(text);
+  } catch (const console::KeyScriptError& e) {
+    throw UsageError{e.what()};
+  }
+}
+
+}  // namespace
+
+Options parseOptions(const std::vector<std::string>& args) {
+  Options o;
+  bool haveScript = false;
+  for (const std::string& arg : args) {
+    auto value = [&](const char* name) -> std::optional<std::string> {
+      std::string prefix = std::string(name) + "=";
+      if (arg.rfind(prefix, 0) != 0) return std::nullopt;
+      return arg.substr(prefix.size());
+    };
+    auto needValue = [&](const std::optional<std::string>& v, const char* name) {
+      if (v->empty()) throw UsageError{std::string("option ") + name + " needs a value"};
+    };
+    auto oneScript = [&]() {
+      if (haveScript) throw UsageError{"only one of --keys and --keys-file may be given"};
+      haveScript = true;
+    };
+    if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--help") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else if (arg == "--fullscreen") {
+      o.window.fullscreen = true;
+    } else if (arg == "--keypad-digits") {
+      o.window.keypadDigits = true;
+    } else if (auto v = value("--keys")) {
+      oneScript();
+      o.script = parseScript(*v);
+    } else if (auto v = value("--keys-file")) {
+      needValue(v, "--keys-file");
+      oneScript();
+      std::ifstream in(*v, std::ios::binary);
+      std::ostringstream text;
+      if (!in || !(text << in.rdbuf())) throw UsageError{"cannot read key script file " + *v};
+      o.script = parseScript(text.str());
+    } else if (auto v = value("--clock")) {
+      int seconds = parseClock(*v);
+      if (seconds < 0) throw UsageError{"--clock wants HH:MM:SS, not '" + *v + "'"};
+      o.clockSeconds = seconds;
+    } else if (auto v = value("--screenshot")) {
+      needValue(v, "--screenshot");
+      o.screenshot = *v;
+    } else if (auto v = value("--dump-text")) {
+      needValue(v, "--dump-text");
+      o.dumpText = *v;
+    } else if (auto v = value("--dump-state")) {
+      needValue(v, "--dump-state");
+      o.dumpState = *v;
+    } else if (auto v = value("--record")) {
+      needValue(v, "--record");
+      o.record = *v;
+    } else if (auto v = value("--scale")) {
+      int scale = 0;
+      std::istringstream in(*v);
+      if (!(in >> scale) || !in.eof() || scale < 1 || scale > 16) {
+        throw UsageError{"--scale wants a whole number from 1 to 16, not '" + *v + "'"};
+      }
+      o.window.scale = scale;
+    } else {
+      throw UsageError{"unknown option '" + arg + "' (try --help)"};
+    }
+  }
+  return o;
+}
+
+}  // namespace app

@@ -1,0 +1,157 @@
+// Runtime error and break reports: the report printed into the window, the
+// key-wait that follows it, and the persistent record of the last error.
+#include "console/errors.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <system_error>
+
+#include "console/runtime.h"
+#include "console/sjis.h"
+
+namespace console {
+
+namespace {
+
+constexpr const char* kKeyPrompt = "\r\n任意のキーを押してください";
+constexpr const char* kRecordOrganisation = "Vostrel";
+constexpr const char* kRecordProduct = "Q-MORAV V6.3";
+constexpr const char* kRuntimeVersion = "V6.30 L10 U002+1";
+
+std::string moduleName() {
+  Run& r = run();
+  return r.module ? std::string(r.module->name) : std::string();
+}
+
+bool windowTakesText() {
+  Run& r = run();
+  return r.windowOpen && r.window.has_value();
+}
+
+// The record of the last error, rewritten by every report: a small text file
+// of NAME=value lines, replaced in one rename so that it is never half written.
+void writeErrorRecord() {
+  Run& r = run();
+  std::optional<std::filesystem::path> folder =
+      r.platform ? r.platform->userDataFolder(kRecordOrganisation, kRecordProduct) : std::nullopt;
+  if (!folder) return;
+  std::error_code ec;
+  std::filesystem::path dir = *folder / "RUNTIME";
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char when[64];
+  std::snprintf(when, sizeof when, "%d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::filesystem::path file = dir / "ERROR";
+  std::filesystem::path temporary = dir / "ERROR.tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    out << "MODL=" << moduleName() << '\n'
+        << "LINE=" << r.errorLine << '\n'
+        << "CODE=" << r.errorCode << '\n'
+        << "FUNC=" << r.errorLocation / 256 << '\n'
+        << "INFO=" << r.errorLocation % 256 << '\n'
+        << "TIME=" << when << '\n'
+        << "MODE=独立型\n"
+        << "RTL=" << kRuntimeVersion << '\n';
+    out.flush();
+    if (!out) {
+      out.close();
+      std::filesystem::remove(temporary, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) std::filesystem::remove(temporary, ec);
+}
+
+void printToWindow(std::string_view utf8) { outputBytes(*run().window, sjis::fromUtf8(utf8)); }
+
+// Waits for one key after a report; the keys typed before it do not count.
+void keyWait(bool printPrompt) {
+  Run& r = run();
+  MainWindow& w = *r.window;
+  if (printPrompt) printToWindow(kKeyPrompt);
+  w.keyBuffer.clear();
+  bool caretWas = w.cursorVisible;
+  w.cursorVisible = true;
+  repaint(w);
+  presentIfDirty(true);
+  while (!pollForKey(w)) {
+    std::vector<std::uint8_t> keys;
+    if (!r.windowOpen || !r.platform->pumpEvents(keys)) throw ProgramEnd{EndReason::WindowClosed};
+    for (std::uint8_t code : keys) w.keyBuffer.push(code);
+    if (!w.keyBuffer.empty()) break;
+    presentIfDirty(true);
+    r.platform->waitForEvent(100'000);
+  }
+  w.cursorVisible = caretWas;
+  w.keyBuffer.clear();
+  printToWindow("\r\n");
+  presentIfDirty(true);
+}
+
+[[noreturn]] void endAfterReport(EndReason reason) {
+  Run& r = run();
+  r.terminating = true;
+  throw ProgramEnd{reason};
+}
+
+}  // namespace
+
+void raiseError(int code, int errorLocation, std::optional<std::uint16_t> line) {
+  Run& r = run();
+  // A second error while reporting (or while shutting down) gets no report.
+  if (r.inErrorReport || r.inShutdown || code == 0) throw ProgramEnd{EndReason::RuntimeError};
+  r.errorLocation = errorLocation;
+  r.errorCode = code;
+  r.errorLine = line.value_or(r.currentLine);
+  r.inErrorReport = true;
+  writeErrorRecord();
+
+  char report[256];
+  std::snprintf(report, sizeof report, "\r\n%s [%u行]:エラー[%d]", moduleName().c_str(),
+                static_cast<unsigned>(r.errorLine), code);
+  try {
+    if (windowTakesText()) {
+      printToWindow(report);
+      keyWait(true);
+    } else if (r.platform) {
+      // Without a window the report goes to a message box.
+      std::string text = report;
+      text.erase(0, 2);
+      r.platform->messageBox(r.programName + ".EXE", text, MessageIcon::Warning);
+    }
+  } catch (const ProgramEnd&) {
+  }
+  endAfterReport(EndReason::RuntimeError);
+}
+
+void breakReport() {
+  Run& r = run();
+  if (r.inErrorReport || r.inShutdown) throw ProgramEnd{EndReason::Break};
+  r.inErrorReport = true;
+  char report[256];
+  std::snprintf(report, sizeof report, "%s %s[%u行] %s", "\r\n中断しました", moduleName().c_str(),
+                static_cast<unsigned>(r.currentLine), kKeyPrompt);
+  try {
+    if (windowTakesText()) {
+      printToWindow(report);
+      keyWait(false);
+    } else if (r.platform) {
+      std::string text = report;
+      text.erase(0, 2);
+      r.platform->messageBox(r.programName + ".EXE", text, MessageIcon::Warning);
+    }
+  } catch (const ProgramEnd&) {
+  }
+  r.ended = true;
+  endAfterReport(EndReason::Break);
+}
+
+}  // namespace console

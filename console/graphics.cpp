@@ -1,0 +1,386 @@
+// The graphics layer: lines, boxes, points and images, drawn twice with the
+// same parameters: on the window's screen and on the graphics layer that
+// repaints it.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "console/errors.h"
+#include "console/runtime.h"
+
+namespace console {
+
+namespace {
+
+enum class Raster { Copy, And, Or, Xor, Invert };
+
+struct Pen {
+  std::uint32_t rgb = 0;
+  Raster raster = Raster::Copy;
+  int style = 0;
+};
+
+std::uint32_t combine(std::uint32_t under, std::uint32_t rgb, Raster raster) {
+  switch (raster) {
+    case Raster::Copy: return rgb;
+    case Raster::And: return under & rgb;
+    case Raster::Or: return under | rgb;
+    case Raster::Xor: return (under ^ rgb) & 0xFFFFFF;
+    case Raster::Invert: return ~under & 0xFFFFFF;
+  }
+  return rgb;
+}
+
+void setPixel(MainWindow& w, std::int64_t x, std::int64_t y, std::uint32_t rgb, Raster raster) {
+  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
+  std::size_t i = static_cast<std::size_t>(y * kScreenWidth + x);
+  w.screen[i] = combine(w.screen[i], rgb, raster);
+  w.graphicsLayer[i] = combine(w.graphicsLayer[i], rgb, raster);
+  w.dirty = true;
+}
+
+// The on/off runs of the pen styles, in pixels; solid has none.
+bool penOn(int style, std::int64_t index) {
+  static constexpr int kDashed[] = {6, 2};
+  static constexpr int kDotted[] = {1, 1};
+  static constexpr int kDashDot[] = {6, 2, 1, 2};
+  static constexpr int kDashDotDot[] = {6, 2, 1, 2, 1, 2};
+  std::span<const int> runs;
+  switch (style) {
+    case 1: runs = kDashed; break;
+    case 2: runs = kDotted; break;
+    case 3: runs = kDashDot; break;
+    case 4: runs = kDashDotDot; break;
+    case 5: return false;
+    default: return true;
+  }
+  int period = 0;
+  for (int n : runs) period += n;
+  auto at = static_cast<int>(index % period);
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    if (at < runs[k]) return k % 2 == 0;
+    at -= runs[k];
+  }
+  return true;
+}
+
+void penPixel(MainWindow& w, std::int64_t x, std::int64_t y, std::int64_t index, const Pen& pen) {
+  if (penOn(pen.style, index)) setPixel(w, x, y, pen.rgb, pen.raster);
+}
+
+// A line with both end pixels, the pen pattern running from (x1, y1).
+void drawLinePixels(MainWindow& w, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                    std::int64_t y2, const Pen& pen) {
+  constexpr std::int64_t kFar = 1 << 16;
+  std::int64_t skip = 0;
+  if (std::max({std::llabs(x1), std::llabs(y1), std::llabs(x2), std::llabs(y2)}) > kFar) {
+    // Far outside the screen: clip the segment first so the walk stays short.
+    double t0 = 0, t1 = 1;
+    double dx = static_cast<double>(x2 - x1), dy = static_cast<double>(y2 - y1);
+    auto clip = [&](double p, double q) {
+      if (p == 0) return q >= 0;
+      double t = q / p;
+      if (p < 0) {
+        if (t > t1) return false;
+        t0 = std::max(t0, t);
+      } else {
+        if (t < t0) return false;
+        t1 = std::min(t1, t);
+      }
+      return true;
+    };
+    if (!clip(-dx, static_cast<double>(x1) + 1) || !clip(dx, kScreenWidth - static_cast<double>(x1)) ||
+        !clip(-dy, static_cast<double>(y1) + 1) || !clip(dy, kScreenHeight - static_cast<double>(y1))) {
+      return;
+    }
+    auto nx1 = static_cast<std::int64_t>(std::llround(static_cast<double>(x1) + t0 * dx));
+    auto ny1 = static_cast<std::int64_t>(std::llround(static_cast<double>(y1) + t0 * dy));
+    auto nx2 = static_cast<std::int64_t>(std::llround(static_cast<double>(x1) + t1 * dx));
+    auto ny2 = static_cast<std::int64_t>(std::llround(static_cast<double>(y1) + t1 * dy));
+    skip = std::max(std::llabs(nx1 - x1), std::llabs(ny1 - y1));
+    x1 = nx1; y1 = ny1; x2 = nx2; y2 = ny2;
+  }
+  std::int64_t dx = std::llabs(x2 - x1), dy = -std::llabs(y2 - y1);
+  std::int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  std::int64_t error = dx + dy;
+  std::int64_t index = skip;
+  for (;;) {
+    penPixel(w, x1, y1, index++, pen);
+    if (x1 == x2 && y1 == y2) break;
+    std::int64_t e2 = 2 * error;
+    if (e2 >= dy) {
+      error += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      error += dx;
+      y1 += sy;
+    }
+  }
+}
+
+// The outline of an inclusive rectangle, walked clockwise from the top-left
+// corner so that a pen pattern runs round it and no pixel is drawn twice.
+void drawOutline(MainWindow& w, std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b,
+                 const Pen& pen) {
+  std::int64_t width = r - l, height = b - t;
+  auto clampX = [](std::int64_t v) { return std::clamp<std::int64_t>(v, -1, kScreenWidth); };
+  auto clampY = [](std::int64_t v) { return std::clamp<std::int64_t>(v, -1, kScreenHeight); };
+  if (t >= -1 && t <= kScreenHeight) {
+    for (std::int64_t x = clampX(l); x <= clampX(r); ++x) penPixel(w, x, t, x - l, pen);
+  }
+  if (r >= -1 && r <= kScreenWidth) {
+    for (std::int64_t y = clampY(t + 1); y <= clampY(b); ++y) penPixel(w, r, y, width + y - t, pen);
+  }
+  if (height > 0 && b >= -1 && b <= kScreenHeight) {
+    for (std::int64_t x = clampX(r - 1); x >= clampX(l); --x) {
+      penPixel(w, x, b, width + height + (r - x), pen);
+    }
+  }
+  if (width > 0 && l >= -1 && l <= kScreenWidth) {
+    for (std::int64_t y = clampY(b - 1); y >= clampY(t + 1); --y) {
+      penPixel(w, l, y, 2 * width + height + (b - y), pen);
+    }
+  }
+}
+
+// Converts a coordinate to a pixel: nearest, ties to even; error 6 outside 32 bits.
+std::int64_t toPixel(double v, int operation, int check) {
+  double rounded = std::nearbyint(v);
+  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
+    raiseError(6, location(operation, check));
+  }
+  return static_cast<std::int64_t>(rounded);
+}
+
+void checkColor(std::optional<int> color, int operation, int check) {
+  if (color && (*color < 0 || *color > 15)) raiseError(5, location(operation, check));
+}
+
+Raster rasterOf(int function) {
+  switch (function) {
+    case 2: return Raster::And;
+    case 3: return Raster::Or;
+    case 4: return Raster::Xor;
+    case 5: return Raster::Invert;
+    default: return Raster::Copy;
+  }
+}
+
+std::uint32_t penColor(const MainWindow& w, int function, int color) {
+  return function == 1 ? graphicsColor(w.backColorNumber) : graphicsColor(color);
+}
+
+// ---- images -----------------------------------------------------------------
+
+constexpr int kHeaderSize = 40;
+constexpr int kMaskBytes = 12;
+
+std::int32_t readInt32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  std::int32_t v;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+void writeInt32(std::span<std::uint8_t> bytes, std::size_t at, std::int32_t v) {
+  std::memcpy(bytes.data() + at, &v, 4);
+}
+void writeInt16(std::span<std::uint8_t> bytes, std::size_t at, std::int16_t v) {
+  std::memcpy(bytes.data() + at, &v, 2);
+}
+
+struct Corners {
+  std::int64_t x1, y1, x2, y2;
+};
+
+Corners imageCorners(int x1, int y1, bool step, int x2, int y2, int operation) {
+  std::int64_t ex = step ? std::int64_t{x1} + x2 : x2;
+  std::int64_t ey = step ? std::int64_t{y1} + y2 : y2;
+  if (ex < -32768 || ex > 32767 || ey < -32768 || ey > 32767) {
+    raiseError(6, location(operation, 2));
+  }
+  Corners c{std::min<std::int64_t>(x1, ex), std::min<std::int64_t>(y1, ey),
+            std::max<std::int64_t>(x1, ex), std::max<std::int64_t>(y1, ey)};
+  if (c.x1 < 0 || c.y1 < 0) raiseError(5, location(operation, 3));
+  return c;
+}
+
+}  // namespace
+
+void drawShape(int window, const Shape& s, Where where) {
+  statement(where);
+  MainWindow& w = targetWindow(window, op::LineAndBox);
+  checkColor(s.color, op::LineAndBox, 2);
+  if (s.kind == Shape::FilledBox) checkColor(s.paint, op::LineAndBox, 3);
+  double ax = s.firstPointGiven ? s.x1 : w.lastPointX;
+  double ay = s.firstPointGiven ? s.y1 : w.lastPointY;
+  if (s.firstPointGiven && s.step1) {
+    ax += w.lastPointX;
+    ay += w.lastPointY;
+  }
+  double bx = s.step2 ? ax + s.x2 : s.x2;
+  double by = s.step2 ? ay + s.y2 : s.y2;
+  std::int64_t px1 = toPixel(ax, op::LineAndBox, 4), py1 = toPixel(ay, op::LineAndBox, 4);
+  std::int64_t px2 = toPixel(bx, op::LineAndBox, 4), py2 = toPixel(by, op::LineAndBox, 4);
+
+  int function = s.function == -1 ? 0 : s.function;
+  int color = s.color.value_or(w.graphicsColorNumber);
+  Pen pen{penColor(w, function, color), rasterOf(function), s.style == -1 ? 0 : s.style};
+
+  if (s.kind == Shape::Line) {
+    drawLinePixels(w, px1, py1, px2, py2, pen);
+  } else {
+    std::int64_t l = std::min(px1, px2), t = std::min(py1, py2);
+    std::int64_t r = std::max(px1, px2), b = std::max(py1, py2);
+    if (s.kind == Shape::FilledBox) {
+      int paint = s.paint.value_or(color);
+      std::uint32_t rgb = penColor(w, function, paint);
+      Raster raster = rasterOf(function);
+      for (std::int64_t y = std::max<std::int64_t>(t + 1, 0);
+           y <= std::min<std::int64_t>(b - 1, kScreenHeight - 1); ++y) {
+        for (std::int64_t x = std::max<std::int64_t>(l + 1, 0);
+             x <= std::min<std::int64_t>(r - 1, kScreenWidth - 1); ++x) {
+          setPixel(w, x, y, rgb, raster);
+        }
+      }
+    }
+    drawOutline(w, l, t, r, b, pen);
+  }
+  w.lastPointX = bx;
+  w.lastPointY = by;
+}
+
+void drawLine(int window, double x1, double y1, double x2, double y2, int color, int style,
+              Where where) {
+  Shape s;
+  s.x1 = x1; s.y1 = y1; s.x2 = x2; s.y2 = y2;
+  s.color = color;
+  s.kind = Shape::Line;
+  s.style = style;
+  drawShape(window, s, where);
+}
+
+void drawBox(int window, double x1, double y1, double x2, double y2, int color, int style,
+             Where where) {
+  Shape s;
+  s.x1 = x1; s.y1 = y1; s.x2 = x2; s.y2 = y2;
+  s.color = color;
+  s.kind = Shape::Box;
+  s.style = style;
+  drawShape(window, s, where);
+}
+
+void fillBox(int window, double x1, double y1, double x2, double y2, int color, int style,
+             Where where) {
+  Shape s;
+  s.x1 = x1; s.y1 = y1; s.x2 = x2; s.y2 = y2;
+  s.color = color;
+  s.kind = Shape::FilledBox;
+  s.style = style;
+  drawShape(window, s, where);
+}
+
+void plotPoint(int window, bool step, double x, double y, std::optional<int> color, int function,
+               Where where) {
+  statement(where);
+  MainWindow& w = targetWindow(window, op::PlotPoint);
+  checkColor(color, op::PlotPoint, 2);
+  if (step) {
+    x += w.lastPointX;
+    y += w.lastPointY;
+  }
+  std::int64_t px = toPixel(x, op::PlotPoint, 3), py = toPixel(y, op::PlotPoint, 3);
+  int f = function == -1 ? 0 : function;
+  setPixel(w, px, py, penColor(w, f, color.value_or(w.graphicsColorNumber)), rasterOf(f));
+  w.lastPointX = x;
+  w.lastPointY = y;
+}
+
+void plotPoint(int window, double x, double y, int color, Where where) {
+  plotPoint(window, false, x, y, color, -1, where);
+}
+
+void captureImage(int window, int x1, int y1, bool step, int x2, int y2,
+                  std::span<std::int16_t> image, Where where) {
+  statement(where);
+  MainWindow& w = targetWindow(window, op::CaptureImage);
+  Corners c = imageCorners(x1, y1, step, x2, y2, op::CaptureImage);
+  std::int64_t width = c.x2 - c.x1 + 1, height = c.y2 - c.y1 + 1;
+  std::int64_t needed = kHeaderSize + kMaskBytes + width * 4 * height;
+  auto bytes = std::as_writable_bytes(image);
+  if (static_cast<std::int64_t>(bytes.size()) < needed) raiseError(5, location(op::CaptureImage, 4));
+  std::span<std::uint8_t> out(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
+  std::fill(out.begin(), out.begin() + kHeaderSize + kMaskBytes, 0);
+  writeInt32(out, 0, kHeaderSize);
+  writeInt32(out, 4, static_cast<std::int32_t>(width));
+  writeInt32(out, 8, static_cast<std::int32_t>(height));
+  writeInt16(out, 12, 1);
+  writeInt16(out, 14, 32);
+  writeInt32(out, 16, 3);  // bit-field masks
+  writeInt32(out, 20, static_cast<std::int32_t>(width * 4 * height));
+  writeInt32(out, 24, 3780);  // 96 dots per inch, in dots per metre
+  writeInt32(out, 28, 3780);
+  writeInt32(out, 40, 0x00FF0000);
+  writeInt32(out, 44, 0x0000FF00);
+  writeInt32(out, 48, 0x000000FF);
+  std::size_t at = kHeaderSize + kMaskBytes;
+  // Rows bottom first, from the graphics layer: text is never captured.
+  for (std::int64_t row = height - 1; row >= 0; --row) {
+    std::int64_t y = c.y1 + row;
+    for (std::int64_t col = 0; col < width; ++col) {
+      std::int64_t x = c.x1 + col;
+      std::uint32_t rgb = (x < kScreenWidth && y < kScreenHeight)
+                              ? w.graphicsLayer[static_cast<std::size_t>(y * kScreenWidth + x)]
+                              : 0;
+      std::memcpy(out.data() + at, &rgb, 4);
+      at += 4;
+    }
+  }
+}
+
+void putImage(int window, int x1, int y1, bool step, int x2, int y2,
+              std::span<const std::int16_t> image, int mode, Where where) {
+  statement(where);
+  MainWindow& w = targetWindow(window, op::PutImage);
+  Corners c = imageCorners(x1, y1, step, x2, y2, op::PutImage);
+  auto raw = std::as_bytes(image);
+  std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size());
+  if (in.size() < kHeaderSize + kMaskBytes) return;
+  std::int32_t headerSize = readInt32(in, 0), width = readInt32(in, 4), height = readInt32(in, 8);
+  std::int16_t bits;
+  std::memcpy(&bits, in.data() + 14, 2);
+  bool topDown = height < 0;
+  std::int64_t rows = topDown ? -std::int64_t{height} : height;
+  // An array that holds no image of ours draws nothing, as a bitmap call
+  // refuses a header it cannot read.
+  if (headerSize != kHeaderSize || bits != 32 || width <= 0 || rows <= 0 ||
+      static_cast<std::int64_t>(in.size()) < kHeaderSize + kMaskBytes + std::int64_t{width} * 4 * rows) {
+    return;
+  }
+  Raster raster = Raster::Copy;
+  bool inverted = false;
+  switch (mode) {
+    case 2: raster = Raster::And; break;
+    case 3: raster = Raster::Or; break;
+    case 4: raster = Raster::Xor; break;
+    case 5: inverted = true; break;
+    default: break;
+  }
+  std::int64_t targetW = c.x2 - c.x1 + 1, targetH = c.y2 - c.y1 + 1;
+  std::int64_t yEnd = std::min<std::int64_t>(c.y2, kScreenHeight - 1);
+  std::int64_t xEnd = std::min<std::int64_t>(c.x2, kScreenWidth - 1);
+  for (std::int64_t y = c.y1; y <= yEnd; ++y) {
+    // Nearest pixel: the source pixel under the centre of the target pixel.
+    std::int64_t sy = ((y - c.y1) * 2 + 1) * rows / (targetH * 2);
+    std::int64_t storedRow = topDown ? sy : rows - 1 - sy;
+    for (std::int64_t x = c.x1; x <= xEnd; ++x) {
+      std::int64_t sx = ((x - c.x1) * 2 + 1) * width / (targetW * 2);
+      std::uint32_t rgb;
+      std::memcpy(&rgb, in.data() + kHeaderSize + kMaskBytes + (storedRow * width + sx) * 4, 4);
+      rgb &= 0xFFFFFF;
+      if (inverted) rgb = ~rgb & 0xFFFFFF;
+      setPixel(w, x, y, rgb, raster);
+    }
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,193 @@
+// The keyboard buffer and readKey (with the scripted keys of a key script),
+// pause, the clock and the random generator.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "console/errors.h"
+#include "console/runtime.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::int64_t kEmptyPollCost = 200;  // microseconds of idle time per empty poll
+
+enum class Delivery { Key, Nothing, Exhausted };
+
+// The delivery rule: a poll that finds the buffer empty takes the script's
+// next key. {time} tokens take effect as the poll reaches them; {close} ends
+// the run there, as the pump that follows the close would.
+Delivery deliverScriptKey(MainWindow& w) {
+  Run& r = run();
+  KeyFeed& feed = r.feed;
+  if (feed.waitsLeft > 0) {
+    --feed.waitsLeft;
+    return Delivery::Nothing;
+  }
+  while (feed.next < feed.script.size()) {
+    const ScriptStep& step = feed.script[feed.next++];
+    switch (step.kind) {
+      case ScriptStep::Kind::Time:
+        r.clockBase = step.value;
+        r.clockBaseAt = r.platform->nowMicros();
+        continue;
+      case ScriptStep::Kind::Wait:
+        if (step.value == 0) continue;
+        feed.waitsLeft = step.value - 1;
+        return Delivery::Nothing;
+      case ScriptStep::Kind::Close:
+        if (r.windowOpen) {
+          r.platform->closeWindow();
+          r.windowOpen = false;
+        }
+        throw ProgramEnd{EndReason::WindowClosed};
+      case ScriptStep::Kind::Key: {
+        auto code = static_cast<std::uint8_t>(step.value);
+        w.keyBuffer.push(code);
+        if (code == 3) r.breakPending = r.breakEnabled;
+        return Delivery::Key;
+      }
+    }
+  }
+  return Delivery::Exhausted;
+}
+
+void recordKey(std::uint8_t code) {
+  KeyFeed& feed = run().feed;
+  if (!feed.recording) return;
+  if (feed.emptyPollsSinceKey > 0) {
+    feed.record.push_back({ScriptStep::Kind::Wait, static_cast<int>(feed.emptyPollsSinceKey)});
+  }
+  feed.emptyPollsSinceKey = 0;
+  feed.recordTimeSlot = feed.record.size();
+  feed.record.push_back({ScriptStep::Kind::Key, code});
+  feed.virtualAtLastKey = run().virtualMicros;
+}
+
+void emptyPoll() {
+  Run& r = run();
+  r.virtualMicros += kEmptyPollCost;
+  ++r.feed.emptyPollsSinceKey;
+  r.platform->idle(kEmptyPollCost);
+}
+
+}  // namespace
+
+void appendKey(std::uint8_t code) {
+  Run& r = run();
+  if (!r.window) return;
+  if (!r.window->keyBuffer.push(code)) {
+    r.platform->beep();
+    return;
+  }
+  if (code == 3 && r.breakEnabled) r.breakPending = true;
+}
+
+// Makes sure a key is waiting if the script or the keyboard has one: the
+// polling step shared by readKey and the key-waits of the reports. Returns
+// false when the poll finds nothing.
+bool pollForKey(MainWindow& w) {
+  if (!w.keyBuffer.empty()) return true;
+  switch (deliverScriptKey(w)) {
+    case Delivery::Key: return true;
+    case Delivery::Nothing: return false;
+    case Delivery::Exhausted:
+      if (run().headless) throw ProgramEnd{EndReason::ScriptEnded};
+      return false;
+  }
+  return false;
+}
+
+std::string readKey(int window, Where where) {
+  statement(where);
+  Run& r = run();
+  if (window != 0) raiseError(window > 0 && window < 64 ? 1000 : 1002, location(op::ReadKey, 1));
+  if (!r.windowOpen || !r.window) throw ProgramEnd{EndReason::WindowClosed};
+  MainWindow& w = *r.window;
+  if (!pollForKey(w)) {
+    emptyPoll();
+    return "";
+  }
+  std::uint8_t code = w.keyBuffer.front();
+  if (code == 3) {
+    if (r.breakEnabled) {
+      w.keyBuffer.pop();
+      recordKey(3);
+      r.breakPending = false;
+      breakReport();
+    }
+    w.keyBuffer.pop();
+    return "";
+  }
+  w.keyBuffer.pop();
+  recordKey(code);
+  if (code == 4) code = 127;
+  return std::string(1, static_cast<char>(code));
+}
+
+void pause(int count, Where where) {
+  statement(where);
+  if (count < 0 || count > 65535) raiseError(5, location(op::Pause, 1));
+  Run& r = run();
+  // What was drawn before the pause is on screen during it.
+  presentIfDirty(true);
+  r.virtualMicros += std::int64_t{count} * 10'000;
+  r.platform->sleep(std::int64_t{count} * 10'000);
+}
+
+std::string timeText(Where where) {
+  statement(where);
+  Run& r = run();
+  std::int64_t elapsed = (r.platform->nowMicros() - r.clockBaseAt) / 1'000'000;
+  std::int64_t seconds = ((r.clockBase + elapsed) % 86400 + 86400) % 86400;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u", static_cast<unsigned>(seconds / 3600),
+                static_cast<unsigned>(seconds / 60 % 60), static_cast<unsigned>(seconds % 60));
+  KeyFeed& feed = r.feed;
+  if (feed.recording) {
+    // A replay must read this same time: put a {time} before the last key
+    // read, set back by the virtual time that passes until this read.
+    std::int64_t since = (r.virtualMicros - feed.virtualAtLastKey) / 1'000'000;
+    std::int64_t base = ((seconds - since) % 86400 + 86400) % 86400;
+    ScriptStep token{ScriptStep::Kind::Time, static_cast<int>(base)};
+    std::size_t slot = feed.recordTimeSlot;
+    if (slot > 0 && feed.record[slot - 1].kind == ScriptStep::Kind::Time) {
+      feed.record[slot - 1] = token;
+    } else {
+      feed.record.insert(feed.record.begin() + static_cast<std::ptrdiff_t>(slot), token);
+      ++feed.recordTimeSlot;
+    }
+  }
+  return text;
+}
+
+double rnd(double x, Where where) {
+  statement(where);
+  Run& r = run();
+  float single = static_cast<float>(x);
+  std::uint32_t bits;
+  std::memcpy(&bits, &single, 4);
+  if (bits != 0 && single < 0) r.rndSeed = (bits << 16) | (bits >> 16);
+  // x = 0 (all bits clear) takes the result of the current seed again.
+  bool step = bits != 0;
+  std::uint32_t m;
+  for (;;) {
+    if (step) r.rndSeed = r.rndSeed * 2058568021u + 1276750819u;
+    m = r.rndSeed >> 9;
+    if (m != 0) break;
+    step = true;
+  }
+  return m / 8388608.0;
+}
+
+void randomize(double seed, Where where) {
+  statement(where);
+  double rounded = std::round(seed);
+  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
+    raiseError(6, location(op::Argument32, 1));
+  }
+  run().rndSeed ^= static_cast<std::uint32_t>(static_cast<std::int32_t>(rounded));
+}
+
+}  // namespace console

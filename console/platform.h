@@ -1,0 +1,82 @@
+// The platform seam: the handful of things the runtime needs from the machine it
+// runs on. One implementation opens a real window (SDL2, the only code that
+// includes SDL); the other keeps everything in memory with virtual time, for
+// --headless runs, tests and benchmarks. Nothing above this interface knows
+// which of the two it is talking to.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace console {
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 384;
+
+// The text caret as the window should overlay it on the picture.
+struct Caret {
+  bool shown = false;
+  int x = 0, y = 0, width = 2, height = 16;
+};
+
+enum class MessageIcon { Warning, Error };
+
+// What the window needs from the command line; none of it changes the picture.
+struct WindowOptions {
+  int scale = 0;             // 0: the largest integer scale that fits the desktop
+  bool fullscreen = false;   // desktop (borderless) full screen
+  bool keypadDigits = false; // keypad gives digits whatever NumLock says
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Opens the window with the given title and a 640 x 384 client area. Returns
+  // false when no window can be shown on this machine (no display).
+  virtual bool openWindow(const std::string& title) = 0;
+  // Destroys the window; later calls of present and pumpEvents do nothing.
+  virtual void closeWindow() = 0;
+
+  // Shows a 640 x 384 picture of 0x00RRGGBB pixels (row-major, top row first)
+  // with the caret over it. The window keeps a copy for repainting on expose.
+  virtual void present(const std::uint32_t* pixels, const Caret& caret) = 0;
+  // The display's refresh period, the shortest gap between two presents.
+  virtual std::int64_t framePeriodMicros() const = 0;
+
+  // Drains the window's event queue without waiting. Key presses become
+  // one-byte key codes appended to keys, in order. Returns false once the user
+  // has closed the window.
+  virtual bool pumpEvents(std::vector<std::uint8_t>& keys) = 0;
+
+  // The game polled the keyboard and found nothing, which costs this many
+  // microseconds of idle time: virtual time advances by exactly that; a real
+  // window paces such polls against a steady clock and sleeps while it is
+  // ahead, waking early when input arrives.
+  virtual void idle(std::int64_t micros) = 0;
+  // Blocks for this long without handling any events (the runtime's pause).
+  virtual void sleep(std::int64_t micros) = 0;
+  // Blocks until an event is waiting or the timeout passes (key-waits of
+  // error reports).
+  virtual void waitForEvent(std::int64_t timeoutMicros) = 0;
+  // Microseconds since start-up on a steady clock (virtual time when headless).
+  virtual std::int64_t nowMicros() const = 0;
+
+  virtual bool hasFocus() const = 0;
+  virtual void beep() = 0;
+  // A modal message box; headless (or without a display) it goes to stderr.
+  virtual void messageBox(const std::string& caption, const std::string& textUtf8,
+                          MessageIcon icon) = 0;
+  // The per-user folder for the runtime's own records, created if needed.
+  virtual std::optional<std::filesystem::path> userDataFolder(const std::string& organisation,
+                                                              const std::string& product) = 0;
+};
+
+std::unique_ptr<Platform> makeHeadlessPlatform();
+std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options);
+
+}  // namespace console

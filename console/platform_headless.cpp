@@ -1,0 +1,58 @@
+// The platform without a window: an in-memory screen and virtual time that
+// advances only by what the runtime spends (pauses and empty polls).
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "console/platform.h"
+
+namespace console {
+
+namespace {
+
+class HeadlessPlatform final : public Platform {
+ public:
+  bool openWindow(const std::string&) override { return true; }
+  void closeWindow() override {}
+  void present(const std::uint32_t*, const Caret&) override {}
+  std::int64_t framePeriodMicros() const override { return 16'667; }
+  bool pumpEvents(std::vector<std::uint8_t>&) override { return true; }
+  void idle(std::int64_t micros) override { now_ += micros; }
+  void sleep(std::int64_t micros) override { now_ += micros; }
+  void waitForEvent(std::int64_t) override {}
+  std::int64_t nowMicros() const override { return now_; }
+  bool hasFocus() const override { return false; }
+  void beep() override {}
+
+  void messageBox(const std::string& caption, const std::string& text, MessageIcon) override {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  }
+
+  // The same folder a desktop session would use: $XDG_DATA_HOME (or
+  // ~/.local/share), then the organisation and the product.
+  std::optional<std::filesystem::path> userDataFolder(const std::string& organisation,
+                                                      const std::string& product) override {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+      base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+      base = std::filesystem::path(home) / ".local" / "share";
+    } else {
+      return std::nullopt;
+    }
+    std::filesystem::path folder = base / organisation / product;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return std::nullopt;
+    return folder;
+  }
+
+ private:
+  std::int64_t now_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makeHeadlessPlatform() { return std::make_unique<HeadlessPlatform>(); }
+
+}  // namespace console

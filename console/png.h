@@ -1,0 +1,21 @@
+// PNG files of the screen: --screenshot writes them, tests and tools read them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace console {
+
+// Writes a width x height picture of 0x00RRGGBB pixels (row-major, top row
+// first) as an 8-bit RGB PNG. Throws std::invalid_argument for a size below
+// 1 x 1 and std::runtime_error with a one-line message when the file cannot be
+// written (a partly written file is removed).
+void writePng(const std::filesystem::path& file, const std::uint32_t* pixels, int width, int height);
+
+// Reads a PNG (RGB or RGBA; other colour types are converted, alpha is
+// dropped) into 0x00RRGGBB pixels, row-major, top row first. Throws
+// std::runtime_error with a one-line message on failure.
+std::vector<std::uint32_t> readPng(const std::filesystem::path& file, int& width, int& height);
+
+}  // namespace console

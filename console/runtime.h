@@ -1,0 +1,169 @@
+// The runtime's own state: the process-wide run record and the main window's
+// private data (character grid, graphics layer, key buffer). Internal to
+// console/; the game sees only console.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/keyscript.h"
+#include "console/platform.h"
+
+namespace console {
+
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 24;
+inline constexpr int kCellWidth = 8;
+inline constexpr int kCellHeight = 16;
+
+// One cell of the character grid.
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t color = 7;
+  std::uint8_t mode = 4;
+  std::uint8_t byteKind = 0;  // 0 single byte, 1 first and 2 second byte of a double-byte character
+};
+
+using TextRow = std::array<Cell, kColumns>;
+
+// The 256-byte ring of typed key codes; holds at most 255.
+struct KeyBuffer {
+  std::array<std::uint8_t, 256> cells{};
+  std::uint8_t read = 0;
+  std::uint8_t write = 0;
+
+  bool empty() const { return read == write; }
+  bool full() const { return static_cast<std::uint8_t>(write + 1) == read; }
+  bool push(std::uint8_t code) {
+    if (full()) return false;
+    cells[write++] = code;
+    return true;
+  }
+  std::uint8_t front() const { return cells[read]; }
+  void pop() { ++read; }
+  void clear() { read = write; }
+};
+
+struct MainWindow {
+  std::array<TextRow, kRows> textLayer{};
+  std::vector<std::uint32_t> screen;         // what the window shows
+  std::vector<std::uint32_t> graphicsLayer;  // graphics only, never text
+
+  int cursorColumn = 0, cursorRow = 0;
+  int textColorNumber = 7;
+  int backColorNumber = 0;
+  int graphicsColorNumber = 15;
+  int textMode = 4;
+  int lineWidth = kColumns;
+  int regionTop = 0, regionHeight = kRows;
+  bool cursorVisible = false;
+  // The pending lead byte: the first byte of a double-byte character whose
+  // second byte has not been printed yet, the cell it keeps and where the
+  // cursor stood after it.
+  std::uint8_t pendingLeadByte = 0;
+  int pendingColumn = 0, pendingRow = 0;
+  int pendingCursorColumn = 0, pendingCursorRow = 0;
+
+  double lastPointX = 0, lastPointY = 0;
+
+  KeyBuffer keyBuffer;
+  bool dirty = true;  // the screen changed since it was last presented
+};
+
+enum class EndReason { EndProgram, WindowClosed, Break, RuntimeError, ScriptEnded, MainReturned };
+
+// The script keys still to be delivered and the record of what was read.
+struct KeyFeed {
+  std::vector<ScriptStep> script;
+  std::size_t next = 0;
+  std::int64_t waitsLeft = 0;  // polls of the current {wait N} still to find nothing
+
+  bool recording = false;
+  std::vector<ScriptStep> record;
+  std::int64_t emptyPollsSinceKey = 0;
+  std::int64_t virtualAtLastKey = 0;
+  std::size_t recordTimeSlot = 0;  // where a {time} token for the last key goes
+};
+
+struct Run {
+  std::unique_ptr<Platform> platform;
+  std::optional<MainWindow> window;
+  bool windowOpen = false;
+  bool headless = false;
+
+  std::string programName;
+  int exitCode = 0;
+  bool ended = false;
+  bool terminating = false;
+  bool inShutdown = false;
+  std::uint16_t currentLine = 0;
+  std::int32_t statementCountdown = 0;
+  std::int32_t pumpInterval = 10;
+  std::optional<Module> module;
+
+  bool breakEnabled = true;
+  bool breakPending = false;
+
+  std::uint32_t rndSeed = 204;
+
+  // Time: every pause and empty poll, counted in microseconds in every mode.
+  std::int64_t virtualMicros = 0;
+  std::int64_t lastPresentMicros = -1'000'000'000;
+  // The clock reads clockBase seconds plus the time since clockBaseAt.
+  std::int64_t clockBase = 0;
+  std::int64_t clockBaseAt = 0;
+
+  KeyFeed feed;
+
+  // The data list's read position: the record it is in, and the offset in
+  // that record's text; atRecordStart while it stands on the record's zero byte.
+  bool dataSet = false;
+  std::size_t dataRecord = 0;
+  std::size_t dataOffset = 0;
+  bool dataAtRecordStart = true;
+  std::uint16_t dataLine = 0;
+
+  int errorCode = 0;
+  std::uint16_t errorLine = 0;
+  int errorLocation = 0;
+  bool inErrorReport = false;
+  EndReason endReason = EndReason::MainReturned;
+};
+
+Run& run();
+
+// Thrown when the program ends, whichever way; main catches it, runs the
+// shutdown sequence and writes the dumps.
+struct ProgramEnd {
+  EndReason reason;
+};
+
+// ---- shared internals ----------------------------------------------------------
+
+// The statement hook: records the line, pumps every 11th call, runs a pending break.
+void statement(const Where& where);
+// Drains the window's events into the key buffer; throws ProgramEnd when closed.
+void pumpMessages();
+// Puts the screen on the window when it changed (at most once per frame unless forced).
+void presentIfDirty(bool force);
+// The main window, after the checks every operation makes (error 1000 when gone).
+MainWindow& targetWindow(int window, int operation);
+
+// Text output with the output rules (CR, LF, wrapping, scrolling), no fit rule.
+void outputBytes(MainWindow& w, std::string_view sjisBytes);
+// Copies the graphics layer to the screen and draws every text row over it.
+void repaint(MainWindow& w);
+void appendKey(std::uint8_t code);
+// One poll of the keyboard: true when a key is waiting in the buffer, after
+// the script had its chance to deliver one. Ends a headless run whose script
+// is used up.
+bool pollForKey(MainWindow& w);
+
+std::uint32_t graphicsColor(int number);
+
+}  // namespace console

@@ -1,0 +1,583 @@
+// The character screen: 80 x 24 cells over the graphics layer, the colour
+// rule, printing with its fit rule, separators, wrapping and scrolling, and
+// Shift-JIS double-byte characters with the pending lead byte.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "console/errors.h"
+#include "console/font.h"
+#include "console/runtime.h"
+#include "console/sjis.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::array<std::uint32_t, 16> kTextColors = {
+    0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0xC0C0C0,
+    0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF};
+
+constexpr std::array<std::uint32_t, 16> kGraphicsColors = {
+    0x000000, 0x808080, 0x000080, 0x0000FF, 0x800000, 0xFF0000, 0x800080, 0xFF00FF,
+    0x008000, 0x00FF00, 0x008080, 0x00FFFF, 0x808000, 0xFFFF00, 0xC0C0C0, 0xFFFFFF};
+
+bool isReverse(int color, int mode) { return color >= 8 || mode == 1 || mode == 5; }
+
+std::uint32_t textRgb(int color, int mode) {
+  int index = (color % 8) + ((mode == 4 || mode == 5) ? 8 : 0);
+  return kTextColors[index];
+}
+
+// Restores a block of cells on the screen from the graphics layer.
+void restoreCells(MainWindow& w, int column, int row, int count) {
+  int x0 = column * kCellWidth;
+  int x1 = std::min(kColumns, column + count) * kCellWidth;
+  for (int y = row * kCellHeight; y < (row + 1) * kCellHeight; ++y) {
+    std::copy(w.graphicsLayer.begin() + y * kScreenWidth + x0,
+              w.graphicsLayer.begin() + y * kScreenWidth + x1,
+              w.screen.begin() + y * kScreenWidth + x0);
+  }
+  w.dirty = true;
+}
+
+// Draws the glyph of a cell (one, or two for a double-byte character) by the
+// colour rule, over what the screen holds there.
+void drawCell(MainWindow& w, int column, int row) {
+  const Cell& cell = w.textLayer[row][column];
+  if (cell.byteKind == 2) return;  // drawn with its first byte
+  int width = 1;
+  const std::uint8_t* glyph = nullptr;
+  if (cell.byteKind == 1 && column + 1 < kColumns) {
+    width = 2;
+    glyph = font::fullWidthGlyph(cell.character, w.textLayer[row][column + 1].character);
+  } else {
+    glyph = font::halfWidthGlyph(cell.character);
+  }
+  bool reverse = isReverse(cell.color, cell.mode);
+  std::uint32_t ink = textRgb(cell.color, cell.mode);
+  std::uint32_t paper = kGraphicsColors[w.backColorNumber];
+  if (reverse) std::swap(ink, paper);
+  int x0 = column * kCellWidth;
+  int y0 = row * kCellHeight;
+  for (int y = 0; y < kCellHeight; ++y) {
+    std::uint32_t* line = &w.screen[(y0 + y) * kScreenWidth + x0];
+    for (int x = 0; x < width * kCellWidth; ++x) {
+      bool on = glyph && (glyph[y * width + x / 8] & (0x80 >> (x % 8)));
+      if (on) {
+        line[x] = ink;
+      } else if (reverse) {
+        line[x] = paper;
+      }
+    }
+  }
+  w.dirty = true;
+}
+
+// A cell about to be overwritten must not leave half a double-byte
+// character behind in its neighbour.
+void breakPairAt(MainWindow& w, int column, int row) {
+  Cell& cell = w.textLayer[row][column];
+  int partner = -1;
+  if (cell.byteKind == 1 && column + 1 < kColumns) partner = column + 1;
+  if (cell.byteKind == 2 && column > 0) partner = column - 1;
+  if (partner < 0) return;
+  Cell& other = w.textLayer[row][partner];
+  other.character = ' ';
+  other.byteKind = 0;
+  restoreCells(w, partner, row, 1);
+  drawCell(w, partner, row);
+}
+
+void storeCell(MainWindow& w, int column, int row, std::uint8_t character, std::uint8_t kind) {
+  breakPairAt(w, column, row);
+  Cell& cell = w.textLayer[row][column];
+  cell.character = character;
+  cell.color = static_cast<std::uint8_t>(w.textColorNumber);
+  cell.mode = static_cast<std::uint8_t>(w.textMode);
+  cell.byteKind = kind;
+}
+
+void clearRow(MainWindow& w, int row) {
+  for (Cell& cell : w.textLayer[row]) {
+    cell = Cell{' ', static_cast<std::uint8_t>(w.textColorNumber),
+                static_cast<std::uint8_t>(w.textMode), 0};
+  }
+  restoreCells(w, 0, row, kColumns);
+  if (w.textMode == 1 || w.textMode == 5 || w.textColorNumber >= 8) {
+    for (int c = 0; c < kColumns; ++c) drawCell(w, c, row);
+  }
+}
+
+void clearRows(MainWindow& w, int first, int count) {
+  for (int row = first; row < first + count && row < kRows; ++row) clearRow(w, row);
+}
+
+// Scrolls the region up one row: the screen's pixels and the text move, the
+// graphics layer stays, the last row of the region is cleared.
+void scrollRegion(MainWindow& w) {
+  int top = w.regionTop;
+  int end = std::min(kRows, w.regionTop + w.regionHeight);
+  auto rowStart = [](int row) { return row * kCellHeight * kScreenWidth; };
+  std::copy(w.screen.begin() + rowStart(top + 1), w.screen.begin() + rowStart(end),
+            w.screen.begin() + rowStart(top));
+  for (int row = top; row + 1 < end; ++row) w.textLayer[row] = w.textLayer[row + 1];
+  clearRow(w, end - 1);
+  w.dirty = true;
+}
+
+void lineFeed(MainWindow& w) {
+  int top = w.regionTop;
+  int end = std::min(kRows, w.regionTop + w.regionHeight);
+  int row = w.cursorRow;
+  if (row >= top && row < end) {
+    if (row + 1 >= end) {
+      scrollRegion(w);
+      w.cursorRow = end - 1;
+    } else {
+      w.cursorRow = row + 1;
+    }
+  } else if (row < top) {
+    if (row + 1 >= top) {
+      clearRows(w, 0, top);
+      w.cursorRow = 0;
+    } else {
+      w.cursorRow = row + 1;
+    }
+  } else {
+    if (row + 1 >= kRows) {
+      clearRows(w, end, kRows - end);
+      w.cursorRow = end;
+    } else {
+      w.cursorRow = row + 1;
+    }
+  }
+}
+
+void wrapIfAtEnd(MainWindow& w) {
+  if (w.cursorColumn >= kColumns) {
+    w.cursorColumn = 0;
+    lineFeed(w);
+  }
+}
+
+void putSingle(MainWindow& w, std::uint8_t byte) {
+  int c = w.cursorColumn, r = w.cursorRow;
+  storeCell(w, c, r, byte, 0);
+  restoreCells(w, c, r, 1);
+  drawCell(w, c, r);
+  ++w.cursorColumn;
+  wrapIfAtEnd(w);
+}
+
+void putDouble(MainWindow& w, std::uint8_t lead, std::uint8_t trail) {
+  if (w.cursorColumn == kColumns - 1) {
+    // The character does not fit: a space in the last column, the whole
+    // character on the next row.
+    putSingle(w, ' ');
+  }
+  int c = w.cursorColumn, r = w.cursorRow;
+  storeCell(w, c, r, lead, 1);
+  storeCell(w, c + 1, r, trail, 2);
+  restoreCells(w, c, r, 2);
+  drawCell(w, c, r);
+  w.cursorColumn += 2;
+  wrapIfAtEnd(w);
+}
+
+// A piece of characters between line breaks.
+void outputPiece(MainWindow& w, std::string_view piece) {
+  std::size_t i = 0;
+  if (w.pendingLeadByte != 0) {
+    std::uint8_t lead = w.pendingLeadByte;
+    w.pendingLeadByte = 0;
+    bool cursorStayed =
+        w.cursorColumn == w.pendingCursorColumn && w.cursorRow == w.pendingCursorRow;
+    if (cursorStayed && !piece.empty()) {
+      // The held byte and this first byte make one character, drawn from the
+      // kept cell on.
+      std::uint8_t trail = static_cast<std::uint8_t>(piece[0]);
+      if (w.pendingColumn < kColumns - 1) {
+        w.cursorColumn = w.pendingColumn;
+        w.cursorRow = w.pendingRow;
+      }
+      putDouble(w, lead, trail);
+      i = 1;
+    }
+  }
+  while (i < piece.size()) {
+    auto byte = static_cast<std::uint8_t>(piece[i]);
+    if (sjis::isLeadByte(byte)) {
+      if (i + 1 < piece.size()) {
+        putDouble(w, byte, static_cast<std::uint8_t>(piece[i + 1]));
+        i += 2;
+        continue;
+      }
+      // The piece ends with a lead byte: hold it, keep its cell as a space.
+      w.pendingColumn = w.cursorColumn;
+      w.pendingRow = w.cursorRow;
+      putSingle(w, ' ');
+      w.pendingLeadByte = byte;
+      w.pendingCursorColumn = w.cursorColumn;
+      w.pendingCursorRow = w.cursorRow;
+      ++i;
+      continue;
+    }
+    putSingle(w, byte);
+    ++i;
+  }
+}
+
+// The text of a number: a sign position, the digits, one trailing space.
+std::string numberText(double value, bool trailingSpace) {
+  std::string text;
+  if (std::isnan(value)) {
+    text = "nan";
+  } else if (std::isinf(value)) {
+    text = value < 0 ? "-inf" : "inf";
+  } else {
+    char digits[64];
+    double magnitude = std::fabs(value);
+    if (magnitude == std::floor(magnitude) && magnitude < 1e15) {
+      std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+    } else {
+      std::snprintf(digits, sizeof digits, "%.15G", magnitude);
+      std::string d = digits;
+      if (d.rfind("0.", 0) == 0) d.erase(0, 1);  // no zero before the point
+      std::snprintf(digits, sizeof digits, "%s", d.c_str());
+    }
+    text = (value < 0 ? "-" : " ");
+    text += digits;
+  }
+  if (trailingSpace) text += ' ';
+  return text;
+}
+
+std::string expandTabs(std::string_view bytes, int startColumn) {
+  if (bytes.find('\t') == std::string_view::npos) return std::string(bytes);
+  std::string out;
+  int column = startColumn;
+  for (char ch : bytes) {
+    if (ch == '\t') {
+      do {
+        out += ' ';
+        ++column;
+      } while (column % 8 != 0);
+    } else {
+      out += ch;
+      column = (ch == '\r' || ch == '\n') ? 0 : column + 1;
+    }
+  }
+  return out;
+}
+
+void applySeparator(MainWindow& w, Separator separator) {
+  if (separator == Separator::Newline) {
+    outputBytes(w, "\r\n");
+  } else if (separator == Separator::Comma) {
+    int zone = (w.cursorColumn / 14 + 1) * 14;
+    if (zone + 14 <= w.lineWidth) {
+      outputBytes(w, std::string(static_cast<std::size_t>(zone - w.cursorColumn), ' '));
+    } else {
+      outputBytes(w, "\r\n");
+    }
+  }
+}
+
+// ---- print using -------------------------------------------------------------
+
+struct Field {
+  std::size_t begin = 0, end = 0;  // the field's place in the format
+  int digits = 0;                  // positions before the point
+  int decimals = -1;               // positions after it, -1 without a point
+  bool leadingPlus = false, trailingPlus = false, trailingMinus = false;
+  bool starFill = false, currency = false, commas = false, exponent = false;
+};
+
+bool startsField(std::string_view f, std::size_t i) {
+  char ch = f[i];
+  auto next = [&](std::size_t k) { return i + k < f.size() ? f[i + k] : '\0'; };
+  if (ch == '#') return true;
+  if (ch == '.' && next(1) == '#') return true;
+  if (ch == '+' && (next(1) == '#' || next(1) == '.' || next(1) == '*' || next(1) == '\\'))
+    return true;
+  if (ch == '*' && next(1) == '*') return true;
+  if (ch == '\\' && next(1) == '\\') return true;
+  return false;
+}
+
+// Whether a string field ("!", "&" or "\ \") starts here: the wrong kind for a number.
+bool startsStringField(std::string_view f, std::size_t i) { return f[i] == '!' || f[i] == '&'; }
+
+Field parseField(std::string_view f, std::size_t i) {
+  Field field;
+  field.begin = i;
+  if (f[i] == '+') {
+    field.leadingPlus = true;
+    ++i;
+  }
+  if (i + 1 < f.size() && f[i] == '*' && f[i + 1] == '*') {
+    field.starFill = true;
+    field.digits += 2;
+    i += 2;
+    if (i < f.size() && f[i] == '\\') {
+      field.currency = true;
+      ++field.digits;
+      ++i;
+    }
+  } else if (i + 1 < f.size() && f[i] == '\\' && f[i + 1] == '\\') {
+    field.currency = true;
+    field.digits += 2;
+    i += 2;
+  }
+  while (i < f.size() && (f[i] == '#' || (f[i] == ',' && field.digits > 0))) {
+    if (f[i] == ',') field.commas = true;
+    ++field.digits;
+    ++i;
+  }
+  if (i < f.size() && f[i] == '.') {
+    field.decimals = 0;
+    ++i;
+    while (i < f.size() && f[i] == '#') {
+      ++field.decimals;
+      ++i;
+    }
+  }
+  if (f.substr(i, 4) == "^^^^") {
+    field.exponent = true;
+    i += 4;
+  }
+  if (!field.leadingPlus && i < f.size() && (f[i] == '+' || f[i] == '-')) {
+    (f[i] == '+' ? field.trailingPlus : field.trailingMinus) = true;
+    ++i;
+  }
+  field.end = i;
+  return field;
+}
+
+std::string formatField(const Field& field, double value) {
+  int decimals = std::max(0, field.decimals);
+  bool negative = value < 0;
+  double magnitude = std::fabs(value);
+  char buffer[400];
+  std::string body;
+  if (field.exponent) {
+    std::snprintf(buffer, sizeof buffer, "%.*E", decimals + std::max(0, field.digits - 1),
+                  magnitude);
+    body = buffer;
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, magnitude);
+    body = buffer;
+    if (field.decimals < 0) {
+      // no point: the whole number only
+    } else if (field.decimals == 0) {
+      body += '.';
+    }
+    if (body.rfind("0.", 0) == 0 && field.digits == 0) body.erase(0, 1);
+    if (field.commas) {
+      std::size_t point = body.find('.');
+      std::string whole = body.substr(0, point);
+      std::string rest = point == std::string::npos ? "" : body.substr(point);
+      std::string grouped;
+      for (std::size_t k = 0; k < whole.size(); ++k) {
+        if (k > 0 && (whole.size() - k) % 3 == 0) grouped += ',';
+        grouped += whole[k];
+      }
+      body = grouped + rest;
+    }
+  }
+  std::string sign;
+  if (field.leadingPlus) sign = negative ? "-" : "+";
+  else if (!field.trailingPlus && !field.trailingMinus && negative) sign = "-";
+  std::string number = sign + (field.currency ? "\\" : "") + body;
+  int width = (field.leadingPlus ? 1 : 0) + field.digits +
+              (field.decimals >= 0 ? 1 + field.decimals : 0);
+  if (field.exponent) width += 4;
+  std::string suffix;
+  if (field.trailingPlus) suffix = negative ? "-" : "+";
+  if (field.trailingMinus) suffix = negative ? "-" : " ";
+  if (static_cast<int>(number.size()) > width) {
+    return "%" + numberText(value, false) + suffix;
+  }
+  std::string padded(static_cast<std::size_t>(width) - number.size(), field.starFill ? '*' : ' ');
+  return padded + number + suffix;
+}
+
+}  // namespace
+
+std::uint32_t graphicsColor(int number) { return kGraphicsColors[number & 15]; }
+
+void outputBytes(MainWindow& w, std::string_view bytes) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    bool lineBreak = i < bytes.size() && (bytes[i] == '\r' || bytes[i] == '\n');
+    if (i == bytes.size() || lineBreak) {
+      if (i > start) outputPiece(w, bytes.substr(start, i - start));
+      if (lineBreak) {
+        if (bytes[i] == '\r') {
+          w.cursorColumn = 0;
+        } else {
+          lineFeed(w);
+        }
+      }
+      start = i + 1;
+    }
+  }
+}
+
+void repaint(MainWindow& w) {
+  w.screen = w.graphicsLayer;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const Cell& cell = w.textLayer[row][column];
+      bool blank = cell.byteKind == 0 && cell.character == ' ';
+      if (!blank || isReverse(cell.color, cell.mode)) drawCell(w, column, row);
+    }
+  }
+  w.dirty = true;
+}
+
+void clearScreen(int window, int mode, Where where) {
+  statement(where);
+  MainWindow& w = targetWindow(window, op::ClearScreen);
+  if (mode < 0 || mode > 5) raiseError(5, location(op::ClearScreen, 2));
+  int end = std::min(kRows, w.regionTop + w.regionHeight);
+  switch (mode) {
+    case 0:
+      w.cursorColumn = 0;
+      w.cursorRow = w.regionTop;
+      w.regionTop = 0;
+      w.regionHeight = kRows;
+      for (int row = 0; row < kRows; ++row) {
+        for (Cell& cell : w.textLayer[row]) {
+          cell = Cell{' ', static_cast<std::uint8_t>(w.textColorNumber),
+                      static_cast<std::uint8_t>(w.textMode), 0};
+        }
+      }
+      std::fill(w.graphicsLayer.begin(), w.graphicsLayer.end(), graphicsColor(w.backColorNumber));
+      break;
+    case 1:
+      if (w.regionHeight > 0) {
+        w.cursorColumn = 0;
+        w.cursorRow = w.regionTop;
+        clearRows(w, w.regionTop, end - w.regionTop);
+      }
+      break;
+    case 2:
+      if (w.regionTop > 0) {
+        w.cursorColumn = 0;
+        w.cursorRow = 0;
+        clearRows(w, 0, w.regionTop);
+      }
+      break;
+    case 3:
+      if (end < kRows) {
+        clearRows(w, end, kRows - end);
+        w.cursorColumn = 0;
+        w.cursorRow = end;
+      }
+      break;
+    case 4:
+      w.cursorColumn = 0;
+      w.cursorRow = w.regionTop;
+      clearRows(w, 0, kRows);
+      break;
+    case 5:
+      std::fill(w.graphicsLayer.begin(), w.graphicsLayer.end(), graphicsColor(w.backColorNumber));
+      break;
+  }
+  w.pendingLeadByte = 0;
+  repaint(w);
+  presentIfDirty(true);
+  run().statementCountdown = 0;
+}
+
+void setColor(int window, int textColor, Where where) {
+  setColor(window, textColor, std::nullopt, std::nullopt, std::nullopt, where);
+}
+
+void setColor(int window, std::optional<int> textColor, std::optional<int> backColor,
+              std::optional<int> graphicsColorNumber, std::optional<int> textMode, Where where) {
+  statement(where);
+  MainWindow& w = targetWindow(window, op::SetColor);
+  auto colorOk = [](std::optional<int> n) { return !n || (*n >= 0 && *n <= 15); };
+  if (!colorOk(textColor)) raiseError(5, location(op::SetColor, 2));
+  if (!colorOk(backColor)) raiseError(5, location(op::SetColor, 3));
+  if (!colorOk(graphicsColorNumber)) raiseError(5, location(op::SetColor, 4));
+  if (textMode && !(*textMode == 0 || *textMode == 1 || *textMode == 4 || *textMode == 5)) {
+    raiseError(5, location(op::SetColor, 5));
+  }
+  if (textColor) {
+    if (w.textColorNumber >= 8 && *textColor < 8) {
+      if (w.textMode == 1) w.textMode = 0;
+      if (w.textMode == 5) w.textMode = 4;
+    }
+    w.textColorNumber = *textColor;
+  }
+  if (backColor) w.backColorNumber = *backColor;
+  if (graphicsColorNumber) w.graphicsColorNumber = *graphicsColorNumber;
+  if (textMode) w.textMode = *textMode;
+}
+
+void locate(int window, int column, int row, Where where) {
+  statement(where);
+  MainWindow& w = targetWindow(window, op::Locate);
+  if (column < 0 || column >= kColumns) raiseError(5, location(op::Locate, 2));
+  if (row < 0 || row >= kRows) raiseError(5, location(op::Locate, 3));
+  w.cursorColumn = column;
+  w.cursorRow = row;
+}
+
+void locate(int window, int column, int row, int cursorVisible, Where where) {
+  statement(where);
+  MainWindow& w = targetWindow(window, op::Locate);
+  if (column < 0 || column >= kColumns) raiseError(5, location(op::Locate, 2));
+  if (row < 0 || row >= kRows) raiseError(5, location(op::Locate, 3));
+  if (cursorVisible < 0 || cursorVisible > 1) raiseError(5, location(op::Locate, 4));
+  w.cursorColumn = column;
+  w.cursorRow = row;
+  w.cursorVisible = cursorVisible == 1;
+  w.dirty = true;
+}
+
+void printText(int window, const PrintItem& item, Separator separator, Where where) {
+  statement(where);
+  MainWindow& w = targetWindow(window, op::PrintTarget);
+  std::string bytes = item.isNumber() ? numberText(item.number(), true)
+                                      : expandTabs(sjis::fromUtf8(item.text()), w.cursorColumn);
+  // The fit rule: an item that would run past the line width starts on a new line.
+  if (w.cursorColumn > 0 && w.cursorColumn + static_cast<int>(bytes.size()) > w.lineWidth) {
+    outputBytes(w, "\r\n");
+  }
+  outputBytes(w, bytes);
+  applySeparator(w, separator);
+}
+
+void printUsing(int window, std::string_view format, double value, Separator separator,
+                Where where) {
+  statement(where);
+  MainWindow& w = targetWindow(window, op::PrintTarget);
+  std::string f = sjis::fromUtf8(format);
+  std::size_t i = 0;
+  std::string out;
+  while (i < f.size() && !startsField(f, i)) {
+    if (startsStringField(f, i)) raiseError(13, location(op::PrintUsingReal, 1));
+    out += f[i++];
+  }
+  if (i == f.size()) raiseError(5, location(op::PrintUsingStart, 1));
+  Field field = parseField(f, i);
+  out += formatField(field, value);
+  // The literal text after the field, up to the next field or the end.
+  i = field.end;
+  while (i < f.size() && !startsField(f, i) && !startsStringField(f, i)) out += f[i++];
+  outputBytes(w, out);
+  applySeparator(w, separator);
+}
+
+std::string spaces(int count, Where where) {
+  statement(where);
+  if (count < 0) raiseError(5, location(op::Spaces, 1));
+  return std::string(static_cast<std::size_t>(count), ' ');
+}
+
+}  // namespace console

@@ -1,0 +1,45 @@
+// Starting, running and ending the runtime: what main and the tests use
+// around the game. The game itself includes only console.h.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/keyscript.h"
+#include "console/platform.h"
+
+namespace console {
+
+struct SessionOptions {
+  std::string programPath = "norza95";  // argv[0]: the window title comes from it
+  std::vector<ScriptStep> script;       // keys delivered before the real keyboard's
+  std::optional<int> clockSeconds;      // the clock's start, seconds since midnight
+  bool record = false;                  // keep every key read, for recordedScript()
+};
+
+// The start-up sequence. Returns false after showing the start-up failure
+// message when no window can be opened; the game must not run then.
+bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform);
+
+// Runs the game's main routine until the program ends, whichever way.
+void runProgram(void (*mainRoutine)());
+
+// The shutdown sequence: closes the window and releases the runtime.
+void shutdown();
+
+int exitCode();
+
+// What the dumps need, valid until shutdown.
+std::string textDump();
+void writeScreenshot(const std::filesystem::path& file);
+std::uint32_t rndState();
+std::string recordedScript();
+
+// The program's name as the window title shows it.
+std::string programNameFrom(const std::string& path);
+
+}  // namespace console

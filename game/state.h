@@ -1,0 +1,137 @@
+// The game's shared tables: every value the phases of a game share lives
+// here, for the whole run. All of them are signed 16-bit integers; every
+// table is zero at program start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+
+namespace game {
+
+using std::int16_t;
+
+// ---- the Board ---------------------------------------------------------------
+
+inline constexpr int kBoardColumns = 47;  // columns 0..46; the play area is 1..46
+inline constexpr int kBoardRows = 18;     // rows 0..17; the play area is 1..17
+
+// Terrain codes: the units digit of a Board element.
+enum Terrain : int16_t {
+  OffBoard = 0,
+  Land = 4,
+  Sea = 5,
+  MineLowerLeft = 7,  // held by a hex: minefield on the edge to its lower-left neighbour
+  MineUpperLeft = 8,  // held by a hex: minefield on the edge to its upper-left neighbour
+  MineRight = 9,      // held by a right half: minefield on the vertical edge it lies on
+};
+
+// Occupant codes: the tens digit of a Board element.
+enum Occupant : int16_t {
+  OccupantSub = 1,   // a submarine squadron, or the headquarters
+  OccupantShip = 2,  // a cruiser, destroyer, carrier or fort
+};
+
+// Board[c][r] = terrain + 10 x occupant of element (column c, row r). A hex is
+// an element whose column + row is odd; the element right of it is its right
+// half. The battleship never marks the Board.
+extern int16_t Board[kBoardColumns][kBoardRows];
+
+// ---- the UnitTable -----------------------------------------------------------
+
+inline constexpr int kSlots = 49;  // slots 0..48; 1 .. unitCount are in use
+
+// One slot of the UnitTable: ten 16-bit fields, in this order.
+struct UnitSlot {
+  int16_t damage;     // DamageNone, DamagedNew or DamagedOld
+  int16_t col;        // Board column of the unit's hex
+  int16_t row;        // Board row of the unit's hex
+  int16_t movesLeft;  // steps left in the current movement phase
+  int16_t attack;     // attack strength (boats for a squadron)
+  int16_t defense;    // defence; the unit exists while it is at least 1
+  int16_t move;       // steps per movement phase
+  int16_t range;      // firing range
+  int16_t startCol;   // column at the start of the movement phase
+  int16_t startRow;   // row at the start of the movement phase
+};
+static_assert(sizeof(UnitSlot) == 10 * sizeof(int16_t));
+
+enum Damage : int16_t { DamageNone = 0, DamagedNew = 1, DamagedOld = 2 };
+
+extern UnitSlot UnitTable[kSlots];
+
+// The kind of unit a slot holds; also the first index of shipImages.
+enum UnitKind : int16_t { Cruiser = 0, Carrier = 1, Destroyer = 2, Submarine = 3, Fort = 4 };
+
+UnitKind unitKindOf(int slot);
+// The kind's display name.
+const char* unitNameOf(int slot);
+
+// ---- the EnemyEquipment table --------------------------------------------------
+
+// Rows of EnemyEquipment; row 0 is never used.
+enum EquipmentKind : int16_t { Missile = 1, MainGun = 2, SecondaryGun = 3, DepthCharge = 4, Propulsion = 5 };
+
+// One row of EnemyEquipment: six 16-bit fields; field 0 is never used.
+struct EquipmentRow {
+  int16_t unused;
+  int16_t count;               // pieces left
+  int16_t eqAttack;            // attack of one piece
+  int16_t eqDefense;           // defence of one piece
+  int16_t eqRange;             // range
+  int16_t concentratedAttack;  // attack committed so far to concentrated fire on this kind
+};
+static_assert(sizeof(EquipmentRow) == 6 * sizeof(int16_t));
+
+extern EquipmentRow EnemyEquipment[6];
+
+// ---- the SpriteBank ------------------------------------------------------------
+
+using console::ImageArray;
+
+enum SpriteVariant : int16_t { Commanded = 0, Ready = 1, Held = 2, Finished = 3, Damaged = 4 };
+
+extern ImageArray battleshipImage;   // the enemy battleship
+extern ImageArray hqImages[2];       // 0 the headquarters standing, 1 destroyed
+extern ImageArray shipImages[5][5];  // by UnitKind and SpriteVariant
+extern ImageArray scratchImage;      // the image last copied for drawing
+extern int16_t patternGrid[20][20];  // the pixel pattern being turned into images
+
+// ---- settings and per-game values ------------------------------------------------
+
+extern int16_t gameType;                  // 1..5: number of ten-slot blocks in use
+extern int16_t typeKey;                   // the game-type key as pressed; 6..9 asks for free placement
+extern int16_t difficulty;                // 0..4: the difficulty key minus one
+extern int16_t messageTime;               // 0..9
+extern int16_t pauseLength;               // messageTime x 50, in pause units of 10 ms
+extern int16_t completeVictoryThreshold;  // fleetStrength a complete defensive victory must exceed
+extern int16_t hqIntact;                  // 1 while the headquarters stands
+extern int16_t enemyCol;                  // the battleship's hex
+extern int16_t enemyRow;
+extern int16_t enemyAfloat;    // 0 when every EnemyEquipment count is below 1
+extern int16_t fleetStrength;  // attack of the units still in existence
+extern int16_t unitCount;      // gameType x 10 - 2: the last slot in use
+
+// The enemy move phase's values that live for the whole run.
+extern int16_t openingDone;
+extern int16_t mainGunsSeen;
+
+// The last result's text, as shown; null before any result.
+extern const char* grade;
+
+// ---- board geometry --------------------------------------------------------------
+
+inline bool isHex(int c, int r) { return (c + r) % 2 == 1; }
+// The top-left pixel of hex (c, r).
+inline int cellX(int c) { return 10 * c - 9; }
+inline int cellY(int r) { return 20 * r - 20; }
+
+// ---- the program -------------------------------------------------------------------
+
+// The game's main routine.
+void programStart();
+// Waits for a key and returns it (never empty).
+std::string waitForKey(console::Where where = console::Where::current());
+
+}  // namespace game

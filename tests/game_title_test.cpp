@@ -1,0 +1,183 @@
+// The title, the menu and the options, played through key scripts on the
+// headless runtime; the sprites built under the title.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "console_fixture.h"
+#include "game/sprites.h"
+#include "game/start.h"
+#include "game/state.h"
+
+using namespace console;
+
+namespace {
+
+// Every table of the game back to zero, as at program start.
+void resetGame() {
+  using namespace game;
+  std::memset(Board, 0, sizeof Board);
+  std::memset(UnitTable, 0, sizeof UnitTable);
+  std::memset(EnemyEquipment, 0, sizeof EnemyEquipment);
+  battleshipImage = {};
+  std::memset(hqImages, 0, sizeof hqImages);
+  std::memset(shipImages, 0, sizeof shipImages);
+  scratchImage = {};
+  gameType = typeKey = difficulty = messageTime = pauseLength = completeVictoryThreshold = 0;
+  hqIntact = enemyCol = enemyRow = enemyAfloat = fleetStrength = unitCount = 0;
+  openingDone = mainGunsSeen = 0;
+  grade = nullptr;
+}
+
+class GameTitleTest : public test::ConsoleTest {
+ protected:
+  void SetUp() override { resetGame(); }
+
+  // Runs the program with this script until it ends; returns how.
+  EndReason play(const std::string& script, int clock = 10 * 3600 + 7) {
+    start(script, clock);
+    runProgram(game::programStart);
+    return run().endReason;
+  }
+
+  std::string line(int row) { return textDump().empty() ? "" : splitDump()[row]; }
+  std::vector<std::string> splitDump() {
+    std::vector<std::string> lines;
+    std::string dump = textDump(), current;
+    for (char c : dump) {
+      if (c == '\n') {
+        lines.push_back(current);
+        current.clear();
+      } else {
+        current += c;
+      }
+    }
+    return lines;
+  }
+};
+
+}  // namespace
+
+TEST_F(GameTitleTest, StopsAtTheMenuWithTitleAndMenuTexts) {
+  EXPECT_EQ(play(""), EndReason::ScriptEnded);
+  std::vector<std::string> lines = splitDump();
+  ASSERT_EQ(lines.size(), 24u);
+  EXPECT_EQ(lines[1], std::string(26, ' ') + "ミニシミュレーションゲーム");
+  EXPECT_EQ(lines[4], std::string(20, ' ') + "ノルザーグ！  for  WINDOWS 95 以降      Ver. 4.0");
+  EXPECT_EQ(lines[9], std::string(30, ' ') + "どちらにしますか ？");
+  EXPECT_EQ(lines[13], std::string(29, ' ') + "１　ゲームをおこなう");
+  EXPECT_EQ(lines[16], std::string(29, ' ') + "２　説明を見る");
+  EXPECT_EQ(lines[20], std::string(32, ' ') + "Hit 1 - 2 Key");
+  // The sprite names were cleared with the rest of rows 9..21.
+  EXPECT_EQ(lines[12].find("敵戦艦"), std::string::npos);
+  EXPECT_EQ(rndState(), 203u);  // the clock's seconds, 7, mixed into 204
+  // Text colours: title yellow, the prompt green.
+  EXPECT_EQ(cell(26, 1).color, 6);
+  EXPECT_EQ(cell(20, 4).color, 7);
+  EXPECT_EQ(cell(30, 9).color, 4);
+  EXPECT_EQ(cell(29, 13).color, 6);
+}
+
+TEST_F(GameTitleTest, OptionsFromTheKeys) {
+  EXPECT_EQ(play("1725"), EndReason::EndProgram);
+  EXPECT_EQ(game::gameType, 2);
+  EXPECT_EQ(game::typeKey, 7);
+  EXPECT_EQ(game::difficulty, 1);
+  EXPECT_EQ(game::messageTime, 5);
+  EXPECT_EQ(game::pauseLength, 250);
+  EXPECT_EQ(game::completeVictoryThreshold, 30);
+  EXPECT_EQ(game::hqIntact, 1);
+  std::vector<std::string> lines = splitDump();
+  EXPECT_EQ(lines[10], std::string(16, ' ') + "ＧＡＭＥ ＴＹＰＥは　？　  Hit  1  -  5  Key");
+  EXPECT_EQ(lines[11], std::string(45, ' ') + "(簡略) (複雑)");
+  EXPECT_EQ(lines[15], std::string(27, ' ') + "難易度は　？　  Hit  1  -  3  Key");
+  EXPECT_EQ(lines[16], std::string(46, ' ') + "(易)   (難)");
+  EXPECT_EQ(lines[20], std::string(15, ' ') + "メッセージ表示時間は　？    Hit  0  -  9  Key");
+  EXPECT_EQ(lines[21], std::string(46, ' ') + "(短)   (長)");
+  EXPECT_EQ(lines[22], std::string(34, ' ') + "9 では 何かキーを 押すまで停止");
+}
+
+TEST_F(GameTitleTest, KeyRulesOfTheThreeQuestions) {
+  struct Case {
+    const char* script;
+    int gameType, typeKey, difficulty, messageTime, pauseLength;
+  } cases[] = {
+      {"1x3a1", 2, 0, 2, 1, 50},      // any non-digit is game type 2; "a" at message time ignored
+      {"10x29", 2, 0, 1, 9, 450},     // 0 is game type 2; "x" at the difficulty ignored
+      {"1506043", 5, 0, 3, 3, 150},   // difficulty: 0 and 6 ignored, 4 accepted
+      {"1950", 4, 9, 4, 0, 0},        // key 9: free placement with game type 4; "0": message time 0
+      {"1650", 1, 6, 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    resetGame();
+    EXPECT_EQ(play(c.script), EndReason::EndProgram) << c.script;
+    EXPECT_EQ(game::gameType, c.gameType) << c.script;
+    EXPECT_EQ(game::typeKey, c.typeKey) << c.script;
+    EXPECT_EQ(game::difficulty, c.difficulty) << c.script;
+    EXPECT_EQ(game::messageTime, c.messageTime) << c.script;
+    EXPECT_EQ(game::pauseLength, c.pauseLength) << c.script;
+  }
+}
+
+TEST_F(GameTitleTest, MessageTimeZeroKeepsThePauseLength) {
+  game::pauseLength = 300;
+  EXPECT_EQ(play("1120"), EndReason::EndProgram);
+  EXPECT_EQ(game::messageTime, 0);
+  EXPECT_EQ(game::pauseLength, 300);
+}
+
+TEST_F(GameTitleTest, VictoryThresholdByGameType) {
+  const int expected[] = {18, 30, 50, 66, 66};
+  for (int t = 1; t <= 5; ++t) {
+    resetGame();
+    EXPECT_EQ(play("1" + std::to_string(t) + "11"), EndReason::EndProgram);
+    EXPECT_EQ(game::completeVictoryThreshold, expected[t - 1]) << t;
+  }
+}
+
+TEST_F(GameTitleTest, OtherKeysLeaveTheMenuUnchanged) {
+  EXPECT_EQ(play("x93"), EndReason::ScriptEnded);
+  std::vector<std::string> lines = splitDump();
+  EXPECT_EQ(lines[9], std::string(30, ' ') + "どちらにしますか ？");
+  EXPECT_EQ(lines[20], std::string(32, ' ') + "Hit 1 - 2 Key");
+}
+
+TEST_F(GameTitleTest, SpritesHaveTheirBackgroundsAndFigureColours) {
+  EXPECT_EQ(play(""), EndReason::ScriptEnded);
+  // Put each image somewhere and look at its pixels.
+  auto colours = [&](const ImageArray& image) {
+    putImage(0, 600, 300, true, 19, 19, image);
+    std::set<std::uint32_t> seen;
+    for (int y = 300; y < 320; ++y)
+      for (int x = 600; x < 620; ++x) seen.insert(pixel(x, y));
+    return seen;
+  };
+  EXPECT_EQ(colours(game::battleshipImage), (std::set<std::uint32_t>{0x00FFFF, 0xFF0000}));
+  EXPECT_EQ(colours(game::hqImages[0]), (std::set<std::uint32_t>{0x808080, 0xFFFF00}));
+  EXPECT_EQ(colours(game::hqImages[1]), (std::set<std::uint32_t>{0x808080, 0xFF0000}));
+  EXPECT_EQ(colours(game::shipImages[game::Fort][game::Ready]),
+            (std::set<std::uint32_t>{0x00FF00, 0xFFFF00}));
+  EXPECT_EQ(colours(game::shipImages[game::Cruiser][game::Commanded]),
+            (std::set<std::uint32_t>{0x00FFFF, 0x0000FF}));
+  EXPECT_EQ(colours(game::shipImages[game::Submarine][game::Damaged]),
+            (std::set<std::uint32_t>{0x00FFFF, 0xFF0000}));
+  // The headquarters images differ only where the figure is.
+  EXPECT_NE(game::hqImages[0], game::hqImages[1]);
+}
+
+TEST_F(GameTitleTest, UnitKindsBySlot) {
+  using namespace game;
+  struct Case {
+    int slot;
+    UnitKind kind;
+  } cases[] = {{1, Submarine}, {4, Submarine}, {5, Destroyer}, {6, Carrier}, {7, Cruiser},
+               {8, Destroyer}, {9, Fort}, {10, Fort}, {18, Carrier}, {28, Destroyer},
+               {38, Carrier}, {48, Destroyer}, {45, Destroyer}, {40, Fort}};
+  for (const Case& c : cases) EXPECT_EQ(unitKindOf(c.slot), c.kind) << c.slot;
+  EXPECT_STREQ(unitNameOf(9), "要塞砲");
+  EXPECT_STREQ(unitNameOf(18), "航空母艦");
+  EXPECT_TRUE(isHex(2, 1));
+  EXPECT_FALSE(isHex(2, 2));
+  EXPECT_EQ(cellX(44), 431);
+  EXPECT_EQ(cellY(9), 160);
+}

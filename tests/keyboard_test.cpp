@@ -1,0 +1,141 @@
+// The key buffer, readKey with scripted keys, the break key, pause, the clock
+// and the random generator.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "console_fixture.h"
+#include "console/errors.h"
+
+using namespace console;
+using test::ConsoleTest;
+
+using KeyboardTest = ConsoleTest;
+
+TEST_F(KeyboardTest, RandomSequenceFromTheInitialSeed) {
+  EXPECT_EQ(rnd(1), 620765 / 8388608.0);
+  EXPECT_EQ(run().rndSeed, 317832095u);
+  EXPECT_EQ(rnd(1), 7771819 / 8388608.0);
+  EXPECT_EQ(run().rndSeed, 3979171502u);
+  EXPECT_EQ(rnd(0), 7771819 / 8388608.0);  // the last value again
+  EXPECT_EQ(rnd(1), 747984 / 8388608.0);
+  EXPECT_EQ(run().rndSeed, 382968233u);
+}
+
+TEST_F(KeyboardTest, RandomizeMixesIntoTheSeed) {
+  randomize(0);
+  EXPECT_EQ(run().rndSeed, 204u);
+  randomize(7);
+  EXPECT_EQ(run().rndSeed, 204u ^ 7u);
+  randomize(2.5);  // arguments round half away from zero
+  EXPECT_EQ(run().rndSeed, 204u ^ 7u ^ 3u);
+  double first = rnd(-1);
+  start("");
+  EXPECT_EQ(rnd(-1), first);  // a negative argument reseeds from its bits
+}
+
+TEST_F(KeyboardTest, ScriptedKeysArriveOnePerEmptyPoll) {
+  start("ab{wait 2}c");
+  EXPECT_EQ(readKey(0), "a");
+  EXPECT_EQ(readKey(0), "b");
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(readKey(0), "c");
+  // The script is used up: the next empty poll ends a headless run.
+  EXPECT_EQ(test::endOf([] { readKey(0); }), EndReason::ScriptEnded);
+}
+
+TEST_F(KeyboardTest, EmptyPollsAndPausesCostVirtualTime) {
+  start("{wait 5}x");
+  std::int64_t before = run().platform->nowMicros();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(run().platform->nowMicros() - before, 5 * 200);
+  EXPECT_EQ(readKey(0), "x");
+  EXPECT_EQ(run().platform->nowMicros() - before, 5 * 200);
+  pause(250);
+  EXPECT_EQ(run().platform->nowMicros() - before, 5 * 200 + 2'500'000);
+  pause(0);
+  EXPECT_EQ(test::endOf([] { pause(65536); }), EndReason::RuntimeError);
+  EXPECT_EQ(run().errorCode, 5);
+}
+
+TEST_F(KeyboardTest, ClockReadsTheStartPlusWholeSecondsOfVirtualTime) {
+  start("", 9 * 3600 + 5 * 60 + 3);
+  EXPECT_EQ(timeText(), "09:05:03");
+  pause(99);
+  EXPECT_EQ(timeText(), "09:05:03");
+  pause(1);
+  EXPECT_EQ(timeText(), "09:05:04");
+  start("{time 23:59:59}", 0);
+  pause(100);
+  EXPECT_EQ(timeText(), "00:00:00");
+  start("a{time 12:00:00}b", 0);
+  EXPECT_EQ(readKey(0), "a");
+  EXPECT_EQ(timeText(), "00:00:00");
+  EXPECT_EQ(readKey(0), "b");
+  EXPECT_EQ(timeText(), "12:00:00");
+}
+
+TEST_F(KeyboardTest, BufferHoldsAt255AndDeleteReadsAs127) {
+  for (int i = 0; i < 300; ++i) appendKey('k');
+  int count = 0;
+  while (!window().keyBuffer.empty()) {
+    window().keyBuffer.pop();
+    ++count;
+  }
+  EXPECT_EQ(count, 255);
+  appendKey(4);
+  EXPECT_EQ(readKey(0), "\x7f");
+}
+
+TEST_F(KeyboardTest, CtrlCGivesTheBreakReport) {
+  start("{ctrl-c}");
+  locate(0, 0, 5);
+  EXPECT_EQ(test::endOf([] { readKey(0); }), EndReason::Break);
+  EXPECT_TRUE(run().ended);
+}
+
+TEST_F(KeyboardTest, CloseTokenEndsTheRunAtThePollThatTakesIt) {
+  start("a{close}b");
+  EXPECT_EQ(readKey(0), "a");
+  EXPECT_EQ(test::endOf([] { readKey(0); }), EndReason::WindowClosed);
+}
+
+TEST_F(KeyboardTest, ReadKeyOnAnotherTargetIsRefused) {
+  EXPECT_EQ(test::endOf([] { readKey(3); }), EndReason::RuntimeError);
+  EXPECT_EQ(run().errorCode, 1000);
+}
+
+TEST_F(KeyboardTest, RecordingReplaysWaitsKeysAndClockReads) {
+  start("{wait 3}1{time 10:00:30}2", 0);
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(readKey(0), "1");
+  EXPECT_EQ(readKey(0), "2");
+  pause(250);
+  EXPECT_EQ(timeText(), "10:00:32");
+  std::string recorded = recordedScript();
+  std::vector<ScriptStep> steps = parseKeyScript(recorded);
+  // Replayed, the same polls give the same keys and the clock the same time.
+  start(recorded, 0);
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(readKey(0), "1");
+  EXPECT_EQ(readKey(0), "2");
+  pause(250);
+  EXPECT_EQ(timeText(), "10:00:32") << recorded;
+}
+
+TEST_F(KeyboardTest, StatementHookPumpsEveryEleventhStatement) {
+  run().statementCountdown = 0;
+  int before = run().statementCountdown;
+  EXPECT_EQ(before, 0);
+  spaces(1);  // pumps, reloads 10
+  EXPECT_EQ(run().statementCountdown, 10);
+  for (int i = 0; i < 10; ++i) spaces(1);
+  EXPECT_EQ(run().statementCountdown, 0);
+  clearScreen(0, 0);
+  EXPECT_EQ(run().statementCountdown, 0);
+}

@@ -1,0 +1,119 @@
+// The norza95 program from the outside: its options, exit codes and dumps.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int exitCode;
+  std::string err;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("norza95-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the program with these arguments (shell-quoted by the caller).
+  Result runProgram(const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen") {
+    std::string err = (dir_ / "stderr").string();
+    std::string command = "cd '" + dir_.string() + "' && " + env + " XDG_DATA_HOME='" +
+                          dir_.string() + "' '" NORZA95_BINARY "' " + args + " 2>'" + err + "'";
+    int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(err)};
+  }
+  std::string read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, HeadlessRunStopsAtTheMenuAndWritesAllDumps) {
+  Result r = runProgram(
+      "--headless --clock=10:00:07 --dump-text=t --dump-state=s.json --screenshot=s.png");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string text = read(dir_ / "t");
+  EXPECT_NE(text.find("どちらにしますか ？"), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 24);
+  std::string state = read(dir_ / "s.json");
+  EXPECT_NE(state.find("\"rndSeed\":203"), std::string::npos);
+  EXPECT_NE(state.find("\"grade\":null"), std::string::npos);
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels = console::readPng(dir_ / "s.png", w, h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 384);
+}
+
+TEST_F(ProgramTest, OptionsFromTheKeysReachTheStateDump) {
+  Result r = runProgram("--headless --clock=10:00:07 --keys=1725 --dump-state=s.json");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string state = read(dir_ / "s.json");
+  for (const char* field : {"\"gameType\":2", "\"typeKey\":7", "\"difficulty\":1",
+                            "\"messageTime\":5", "\"pauseLength\":250",
+                            "\"completeVictoryThreshold\":30"}) {
+    EXPECT_NE(state.find(field), std::string::npos) << field;
+  }
+}
+
+TEST_F(ProgramTest, RecordedRunReplaysToTheSameState) {
+  Result r = runProgram("--headless --clock=11:22:33 --keys='x{wait 40}17{wait 3}25' "
+                        "--record=rec --dump-state=a.json --dump-text=a.txt");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = runProgram("--headless --keys-file=rec --dump-state=b.json --dump-text=b.txt");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(read(dir_ / "a.json"), read(dir_ / "b.json")) << read(dir_ / "rec");
+  EXPECT_EQ(read(dir_ / "a.txt"), read(dir_ / "b.txt"));
+}
+
+TEST_F(ProgramTest, BadOptionsAndScriptsExitWith2AndOneLine) {
+  const char* cases[] = {"--bogus", "--keys='{nope}'", "--keys-file=missing-file", "--clock=25:00:00",
+                         "--scale=0", "--keys='あ'"};
+  for (const char* args : cases) {
+    Result r = runProgram(std::string("--headless ") + args);
+    EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+  }
+}
+
+TEST_F(ProgramTest, HelpAndVersion) {
+  EXPECT_EQ(runProgram("--help >help.txt").exitCode, 0);
+  EXPECT_NE(read(dir_ / "help.txt").find("--headless"), std::string::npos);
+  EXPECT_EQ(runProgram("--version >version.txt").exitCode, 0);
+  EXPECT_EQ(read(dir_ / "version.txt").rfind("norza95 ", 0), 0u);
+}
+
+TEST_F(ProgramTest, WithoutADisplayTheStartUpMessageAndExitZero) {
+  // No display and no driver asked for: SDL's silent fallback counts as no window.
+  Result r = runProgram("--keys=1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("ウィンドウをオープンできません"), std::string::npos) << r.err;
+}
+
+TEST_F(ProgramTest, WindowRunEndsByCloseAndLooksLikeTheHeadlessOne) {
+  Result r = runProgram("--clock=10:00:07 --keys='{wait 50}{close}' --screenshot=w.png");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = runProgram("--headless --clock=10:00:07 --screenshot=h.png");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  int w1, h1, w2, h2;
+  EXPECT_EQ(console::readPng(dir_ / "w.png", w1, h1), console::readPng(dir_ / "h.png", w2, h2));
+}

@@ -84,7 +84,8 @@ std::vector<std::uint32_t> readPng(const std::filesystem::path& file, int& width
   if (png_image_begin_read_from_file(&g.image, file.string().c_str()) == 0) {
     readFailed(file, libpngMessage(g.image));
   }
-  if (g.image.width == 0 || g.image.height == 0 || g.image.width > png_uint_32{kMaxSide} || g.image.height > png_uint_32{kMaxSide} ||
+  constexpr png_uint_32 side = kMaxSide;
+  if (g.image.width == 0 || g.image.height == 0 || g.image.width > side || g.image.height > side ||
       std::size_t{g.image.width} * g.image.height > kMaxPixels) {
     readFailed(file, "picture size " + std::to_string(g.image.width) + " x " + std::to_string(g.image.height) +
                          " is not supported");

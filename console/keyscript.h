@@ -1,0 +1,61 @@
+// Key scripts: the text that drives a run's keyboard (--keys, --keys-file) and
+// that --record writes back.
+//
+// Accepted forms (parseKeyScript):
+//  - Every printable ASCII character 0x20..0x7E except '{' is one key press with
+//    its own code; a plain space is the space key, a '}' outside a token is the
+//    '}' key.
+//  - A literal TAB character is the tab key (code 9).
+//  - CR and LF are ignored (CR LF, LF and a lone CR each end a line for the
+//    positions in error messages).
+//  - Tokens, lower case, no blanks inside except exactly one space before an
+//    argument:
+//      {enter} 13   {esc} 27   {tab} 9   {bs} 8   {space} 32
+//      {ctrl-c} 3 (the break key)   {lbrace} '{'   {close}
+//      {key N}   N = 0..255
+//      {wait N}  N = 0..10000000
+//      {time HH:MM:SS}  exactly two digits each, HH 00..23, MM and SS 00..59
+//    N is plain decimal digits (leading zeros allowed, no sign, no blanks).
+//  - Errors: any other byte (other control characters, DEL, anything non-ASCII),
+//    an unknown token, a malformed or out-of-range argument, and a '{' without
+//    its '}' on the same line.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+struct ScriptStep {
+  enum class Kind { Key, Wait, Close, Time };
+  Kind kind;
+  int value;  // Key: the code 0..255 (3 for {ctrl-c} and for {key 3}); Wait: N >= 0;
+              // Time: seconds since midnight 0..86399; Close: 0
+
+  friend bool operator==(const ScriptStep&, const ScriptStep&) = default;
+};
+
+inline constexpr int kMaxScriptWait = 10'000'000;
+
+struct KeyScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Parses a whole script. Throws KeyScriptError (and nothing else) with a
+// one-line message naming the problem and its 1-based line and column, e.g.
+// "key script: line 2, column 5: unknown token {foo}".
+std::vector<ScriptStep> parseKeyScript(std::string_view text);
+
+// Writes steps back as script text that parseKeyScript reads to the same steps.
+// Printable ASCII is written as itself except '{' ({lbrace}); 13, 27, 9, 8 and
+// 3 as {enter} {esc} {tab} {bs} {ctrl-c}, other codes as {key N}. A wait longer
+// than kMaxScriptWait is split into several {wait} tokens of the same total.
+// A line ends after each {enter}, each {time} and once a line holds 60
+// characters; a space key that would end a line is written {space} so that
+// editors that strip trailing blanks keep it. Throws std::invalid_argument for
+// a step whose value is out of its range.
+std::string formatKeyScript(const std::vector<ScriptStep>& steps);
+
+}  // namespace console

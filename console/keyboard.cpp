@@ -93,7 +93,7 @@ bool pollForKey(MainWindow& w) {
     case Delivery::Key: return true;
     case Delivery::Nothing: return false;
     case Delivery::Exhausted:
-      if (run().headless) throw ProgramEnd{EndReason::ScriptEnded};
+      if (run().keysOnlyFromScript) throw ProgramEnd{EndReason::ScriptEnded};
       return false;
   }
   return false;

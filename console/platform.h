@@ -66,6 +66,9 @@ class Platform {
   // Microseconds since start-up on a steady clock (virtual time when headless).
   virtual std::int64_t nowMicros() const = 0;
 
+  // Whether a person can type: false headless, where keys come only from the
+  // key script and the run ends when the script is used up.
+  virtual bool hasKeyboard() const = 0;
   virtual bool hasFocus() const = 0;
   virtual void beep() = 0;
   // A modal message box; headless (or without a display) it goes to stderr.

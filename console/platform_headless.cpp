@@ -21,6 +21,7 @@ class HeadlessPlatform final : public Platform {
   void sleep(std::int64_t micros) override { now_ += micros; }
   void waitForEvent(std::int64_t) override {}
   std::int64_t nowMicros() const override { return now_; }
+  bool hasKeyboard() const override { return false; }
   bool hasFocus() const override { return false; }
   void beep() override {}
 

@@ -56,6 +56,7 @@ bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform) 
     return false;
   }
   r.windowOpen = true;
+  r.keysOnlyFromScript = !r.platform->hasKeyboard();
   r.clockBaseAt = r.platform->nowMicros();
 
   MainWindow& w = r.window.emplace();

@@ -94,7 +94,7 @@ struct Run {
   std::unique_ptr<Platform> platform;
   std::optional<MainWindow> window;
   bool windowOpen = false;
-  bool headless = false;
+  bool keysOnlyFromScript = false;  // no keyboard: the run ends with the script
 
   std::string programName;
   int exitCode = 0;

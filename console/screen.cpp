@@ -359,6 +359,12 @@ std::string formatField(const Field& field, double value) {
   int decimals = std::max(0, field.decimals);
   bool negative = value < 0;
   double magnitude = std::fabs(value);
+  if (!field.exponent) {
+    // Rounded to the field's digits, halves away from zero.
+    double scale = std::pow(10.0, decimals);
+    double rounded = std::round(magnitude * scale) / scale;
+    if (std::isfinite(rounded)) magnitude = rounded;
+  }
   char buffer[400];
   std::string body;
   if (field.exponent) {

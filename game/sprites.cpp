@@ -2,6 +2,8 @@
 // drawn point by point over a background box and captured as images.
 #include "game/sprites.h"
 
+#include <algorithm>
+
 #include "game/state.h"
 
 namespace game {
@@ -183,6 +185,8 @@ constexpr DataRecord kPixelData[] = {
 };
 static_assert(std::size(kPixelData) == 160);
 
+constexpr int kScreenBottom = 383;
+
 // The figure colours of the five variants, Commanded to Damaged.
 constexpr int kVariantColors[5] = {3, 13, 15, 7, 5};
 
@@ -232,7 +236,10 @@ void buildSprites() {
 
   // The units, five colourings each, Damaged down to Commanded.
   for (int kind = Cruiser; kind <= Fort; ++kind) {
-    int top = 54 * kind + 162;
+    // The fort's box (54 x 4 + 162 = 378) would reach 14 rows past the
+    // bottom of the screen, where nothing can be drawn and a capture finds
+    // no picture; it is kept on the screen so the image is whole.
+    int top = std::min(54 * kind + 162, kScreenBottom - 19);
     static constexpr const char* kNames[5] = {"巡洋艦", "航空母艦", "駆逐艦", "潜水艦", "要塞砲"};
     locate(0, 54, 3 * kind + 9);
     printText(0, kNames[kind]);

@@ -78,15 +78,8 @@ TEST_F(GameTitleTest, StopsAtTheMenuWithTitleAndMenuTexts) {
   EXPECT_EQ(cell(29, 13).color, 6);
 }
 
-TEST_F(GameTitleTest, OptionsFromTheKeys) {
-  EXPECT_EQ(play("1725"), EndReason::EndProgram);
-  EXPECT_EQ(game::gameType, 2);
-  EXPECT_EQ(game::typeKey, 7);
-  EXPECT_EQ(game::difficulty, 1);
-  EXPECT_EQ(game::messageTime, 5);
-  EXPECT_EQ(game::pauseLength, 250);
-  EXPECT_EQ(game::completeVictoryThreshold, 30);
-  EXPECT_EQ(game::hqIntact, 1);
+TEST_F(GameTitleTest, OptionQuestionsAtTheirPositions) {
+  EXPECT_EQ(play("172"), EndReason::ScriptEnded);  // stops at the message-time question
   std::vector<std::string> lines = splitDump();
   EXPECT_EQ(lines[10], std::string(16, ' ') + "ＧＡＭＥ ＴＹＰＥは　？　  Hit  1  -  5  Key");
   EXPECT_EQ(lines[11], std::string(45, ' ') + "(簡略) (複雑)");
@@ -95,9 +88,25 @@ TEST_F(GameTitleTest, OptionsFromTheKeys) {
   EXPECT_EQ(lines[20], std::string(15, ' ') + "メッセージ表示時間は　？    Hit  0  -  9  Key");
   EXPECT_EQ(lines[21], std::string(46, ' ') + "(短)   (長)");
   EXPECT_EQ(lines[22], std::string(34, ' ') + "9 では 何かキーを 押すまで停止");
+  EXPECT_EQ(game::gameType, 2);
+  EXPECT_EQ(game::typeKey, 7);
+  EXPECT_EQ(game::difficulty, 1);
+}
+
+TEST_F(GameTitleTest, OptionsFromTheKeys) {
+  EXPECT_EQ(play("1225"), EndReason::ScriptEnded);
+  EXPECT_EQ(game::gameType, 2);
+  EXPECT_EQ(game::typeKey, 0);
+  EXPECT_EQ(game::difficulty, 1);
+  EXPECT_EQ(game::messageTime, 5);
+  EXPECT_EQ(game::pauseLength, 250);
+  EXPECT_EQ(game::completeVictoryThreshold, 30);
+  EXPECT_EQ(game::hqIntact, 1);
 }
 
 TEST_F(GameTitleTest, KeyRulesOfTheThreeQuestions) {
+  // typeKey is checked after the game started: free placement (keys 6 to 9)
+  // has set it back to the game type by then.
   struct Case {
     const char* script;
     int gameType, typeKey, difficulty, messageTime, pauseLength;
@@ -105,23 +114,27 @@ TEST_F(GameTitleTest, KeyRulesOfTheThreeQuestions) {
       {"1x3a1", 2, 0, 2, 1, 50},      // any non-digit is game type 2; "a" at message time ignored
       {"10x29", 2, 0, 1, 9, 450},     // 0 is game type 2; "x" at the difficulty ignored
       {"1506043", 5, 0, 3, 3, 150},   // difficulty: 0 and 6 ignored, 4 accepted
-      {"1950", 4, 9, 4, 0, 0},        // key 9: free placement with game type 4; "0": message time 0
-      {"1650", 1, 6, 4, 0, 0},
+      {"1950", 4, 4, 4, 0, 0},        // key 9: free placement with game type 4; "0": message time 0
+      {"1650", 1, 1, 4, 0, 0},
   };
   for (const Case& c : cases) {
     resetGame();
-    EXPECT_EQ(play(c.script), EndReason::EndProgram) << c.script;
+    EXPECT_EQ(play(c.script), EndReason::ScriptEnded) << c.script;
     EXPECT_EQ(game::gameType, c.gameType) << c.script;
     EXPECT_EQ(game::typeKey, c.typeKey) << c.script;
     EXPECT_EQ(game::difficulty, c.difficulty) << c.script;
     EXPECT_EQ(game::messageTime, c.messageTime) << c.script;
     EXPECT_EQ(game::pauseLength, c.pauseLength) << c.script;
   }
+  resetGame();
+  EXPECT_EQ(play("195"), EndReason::ScriptEnded);  // stops at the message-time question
+  EXPECT_EQ(game::typeKey, 9);
+  EXPECT_EQ(game::gameType, 4);
 }
 
 TEST_F(GameTitleTest, MessageTimeZeroKeepsThePauseLength) {
   game::pauseLength = 300;
-  EXPECT_EQ(play("1120"), EndReason::EndProgram);
+  EXPECT_EQ(play("1120"), EndReason::ScriptEnded);
   EXPECT_EQ(game::messageTime, 0);
   EXPECT_EQ(game::pauseLength, 300);
 }
@@ -130,7 +143,7 @@ TEST_F(GameTitleTest, VictoryThresholdByGameType) {
   const int expected[] = {18, 30, 50, 66, 66};
   for (int t = 1; t <= 5; ++t) {
     resetGame();
-    EXPECT_EQ(play("1" + std::to_string(t) + "11"), EndReason::EndProgram);
+    EXPECT_EQ(play("1" + std::to_string(t) + "11"), EndReason::ScriptEnded);
     EXPECT_EQ(game::completeVictoryThreshold, expected[t - 1]) << t;
   }
 }

@@ -68,11 +68,13 @@ TEST_F(ProgramTest, OptionsFromTheKeysReachTheStateDump) {
   Result r = runProgram("--headless --clock=10:00:07 --keys=1725 --dump-state=s.json");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::string state = read(dir_ / "s.json");
-  for (const char* field : {"\"gameType\":2", "\"typeKey\":7", "\"difficulty\":1",
-                            "\"messageTime\":5", "\"pauseLength\":250",
-                            "\"completeVictoryThreshold\":30"}) {
+  for (const char* field : {"\"gameType\":2", "\"difficulty\":1", "\"messageTime\":5",
+                            "\"pauseLength\":250", "\"completeVictoryThreshold\":30"}) {
     EXPECT_NE(state.find(field), std::string::npos) << field;
   }
+  // Stopped at the message-time question, before free placement ran.
+  r = runProgram("--headless --clock=10:00:07 --keys=172 --dump-state=s.json");
+  EXPECT_NE(read(dir_ / "s.json").find("\"typeKey\":7"), std::string::npos);
 }
 
 TEST_F(ProgramTest, RecordedRunReplaysToTheSameState) {

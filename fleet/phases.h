@@ -1,0 +1,17 @@
+// The player's phases of every turn, and free placement.
+#pragma once
+
+namespace game {
+
+// Turn phase 3: every sound unit moves with the movement command.
+void playerMovePhase();
+// Turn phase 4. Returns true when an attack left every EnemyEquipment count
+// below 1 (the rest of the phase is skipped and the checks decide).
+bool playerAttackPhase();
+// Turn phase 5, run while a destroyer is afloat.
+void destroyerMovePhase();
+// The first turn of a game asked for with keys 6 to 9: the fleet is
+// rearranged; ends by setting typeKey to gameType.
+void freePlacement();
+
+}  // namespace game

@@ -1,0 +1,106 @@
+// Hex frames, message pauses and the battleship's equipment panel.
+#include "game/frames.h"
+
+namespace game {
+
+using namespace console;
+
+namespace {
+
+// The outline of hex (c, r) and the marks of the minefields on its left
+// edges; a fort's hex gets the outline only.
+void frameCell(int c, int r, bool marks) {
+  drawBox(0, 10 * c - 9, 20 * r - 20, 10 * c + 11, 20 * r, 0);
+  if (!marks) return;
+  if (Board[c][r] % 10 == MineLowerLeft) fillBox(0, 10 * c - 8, 20 * r - 2, 10 * c - 1, 20 * r - 1, 0);
+  if (Board[c][r] % 10 == MineUpperLeft) fillBox(0, 10 * c - 8, 20 * r - 19, 10 * c - 1, 20 * r - 18, 0);
+  if (Board[c - 1][r] % 10 == MineRight) drawBox(0, 10 * c - 11, 20 * r - 18, 10 * c - 10, 20 * r - 3, 0);
+  if (Board[c + 1][r] % 10 == MineRight) drawBox(0, 10 * c + 9, 20 * r - 18, 10 * c + 10, 20 * r - 3, 0);
+}
+
+void pauseFor(int length) {
+  if (messageTime == 0) return;
+  if (messageTime == 9) {
+    waitAnyKey();
+    return;
+  }
+  pause(length);
+}
+
+}  // namespace
+
+void drawUnit(int slot, SpriteVariant variant) {
+  scratchImage = shipImages[unitKindOf(slot)][variant];
+  putImage(0, cellX(UnitTable[slot].col), cellY(UnitTable[slot].row), true, 20, 20, scratchImage);
+  frameUnitCell(slot);
+}
+
+void frameUnitCell(int slot) {
+  bool fort = slot % 10 == 0 || slot % 10 == 9;
+  frameCell(UnitTable[slot].col, UnitTable[slot].row, !fort);
+}
+
+void frameEnemyCell() { frameCell(enemyCol, enemyRow, true); }
+
+void messagePause() { pauseFor(pauseLength); }
+
+void shortPause() { pauseFor(roundArgument(pauseLength / 2.0)); }
+
+void waitAnyKey() {
+  setColor(0, 4);
+  int polls = 0;
+  for (;;) {
+    std::string key = readKey(0);
+    ++polls;
+    if (polls > 3000) polls = 0;
+    locate(0, 24, 22);
+    if (polls == 1) {
+      printText(0, "Hit Any Key");
+    } else if (polls == 1500) {
+      printText(0, spaces(12));
+    }
+    if (!key.empty()) break;
+  }
+  locate(0, 24, 22);
+  printText(0, spaces(12));
+}
+
+void showEnemyEquipment() {
+  putImage(0, 390, 375, true, 20, 20, battleshipImage);
+  setColor(0, 6);
+  locate(0, 48, 22);
+  printText(0, "敵艦 装備");
+  locate(0, 64, 18);
+  printText(0, spaces(16));
+  locate(0, 76, 18);
+  printText(0, "射程");
+  struct Line {
+    int row;
+    const char* label;
+    EquipmentKind kind;
+    const char* format;
+    int countColumn;
+    const char* range;
+  };
+  static constexpr Line kLines[] = {
+      {19, "対艦ミサイル    ", Missile, "##", 59, "5"},
+      {20, "主砲　　　　    ", MainGun, "##", 59, "3"},
+      {21, "副砲　　　      ", SecondaryGun, "##", 59, "2"},
+      {22, "爆雷発射機      ", DepthCharge, "##", 59, "1"},
+      {23, "推進機         ", Propulsion, "###", 58, nullptr},
+  };
+  for (const Line& line : kLines) {
+    locate(0, 64, line.row);
+    printText(0, line.label);
+    locate(0, 58, line.row);
+    printText(0, spaces(3));
+    locate(0, line.countColumn, line.row);
+    printUsing(0, line.format, EnemyEquipment[line.kind].count);
+    if (line.range) {
+      locate(0, 78, line.row);
+      printText(0, line.range);
+    }
+  }
+}
+
+}  // namespace game

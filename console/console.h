@@ -16,14 +16,20 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace console {
 
-using Where = std::source_location;
+// Where a call was made: the caller's source line, taken by a default
+// argument of every operation (Where::current() in a default argument is
+// evaluated at the call).
+struct Where {
+  static constexpr Where current(std::uint_least32_t line = __builtin_LINE()) { return Where{line}; }
+  constexpr std::uint_least32_t line() const { return line_; }
+  std::uint_least32_t line_ = 0;
+};
 
 // ---- program -------------------------------------------------------------
 

@@ -109,8 +109,8 @@ void fillEquipment() {
   }
 }
 
-// The battleship starts on the west edge, in the row band where the fleet's
-// attack strength is weakest.
+}  // namespace
+
 void chooseStartingHex() {
   enemyCol = 2;
   int a = 0, b = 0, c = 0, d = 0;
@@ -138,8 +138,6 @@ void chooseStartingHex() {
     enemyRow = rnd(1) > 0.5 ? 11 : 7;
   }
 }
-
-}  // namespace
 
 void deployForces() {
   unitCount = storeInteger(gameType * 10 - 2);

@@ -6,4 +6,8 @@ namespace game {
 
 void deployForces();
 
+// Step four of the deployment: the battleship's starting hex on the west
+// edge, from the fleet's attack strength by row band.
+void chooseStartingHex();
+
 }  // namespace game

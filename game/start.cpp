@@ -3,7 +3,11 @@
 
 #include <cmath>
 
+#include "game/instructions.h"
+#include "game/deploy.h"
+#include "game/map.h"
 #include "game/sprites.h"
+#include "game/turns.h"
 #include "game/state.h"
 
 namespace game {
@@ -24,9 +28,10 @@ void programStart() {
   registerModule(Module{"NORZA95", pixelData()});
   for (;;) {
     newGameEntry();
-    // The board, the deployment and the turns come here; until they exist the
-    // program ends once the options are set.
-    endProgram(0);
+    generateMap();
+    deployForces();
+    // Returns when the player has chosen to play again.
+    turnLoop();
   }
 }
 
@@ -69,8 +74,8 @@ bool mainMenu() {
     int16_t choice = keyValue(waitForKey());
     if (choice == 1) break;
     if (choice == 2) {
-      // The instruction pages come here; until they exist the program ends.
-      endProgram(0);
+      showInstructions();
+      return false;
     }
   }
   for (int row = 9; row <= 21; ++row) {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "console_fixture.h"
+#include "game_fixture.h"
 #include "game/sprites.h"
 #include "game/start.h"
 #include "game/state.h"
@@ -13,21 +13,7 @@ using namespace console;
 
 namespace {
 
-// Every table of the game back to zero, as at program start.
-void resetGame() {
-  using namespace game;
-  std::memset(Board, 0, sizeof Board);
-  std::memset(UnitTable, 0, sizeof UnitTable);
-  std::memset(EnemyEquipment, 0, sizeof EnemyEquipment);
-  battleshipImage = {};
-  std::memset(hqImages, 0, sizeof hqImages);
-  std::memset(shipImages, 0, sizeof shipImages);
-  scratchImage = {};
-  gameType = typeKey = difficulty = messageTime = pauseLength = completeVictoryThreshold = 0;
-  hqIntact = enemyCol = enemyRow = enemyAfloat = fleetStrength = unitCount = 0;
-  openingDone = mainGunsSeen = 0;
-  grade = nullptr;
-}
+using test::resetGame;
 
 class GameTitleTest : public test::ConsoleTest {
  protected:

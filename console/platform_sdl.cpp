@@ -1,0 +1,397 @@
+// The platform with a real window: SDL2 video, a streaming texture scaled by
+// whole pixels, key presses translated to the game's key codes, and empty
+// polls paced against the performance counter.
+#include <SDL.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/platform.h"
+#include "console/platform_sdl_test_access.h"
+#include "console/sdl_keys.h"
+#include "console/window_scale.h"
+
+namespace console {
+
+namespace {
+
+int millisRoundedUp(std::int64_t micros) {
+  if (micros <= 0) return 0;
+  const std::int64_t ms = (micros + 999) / 1000;
+  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+// Inverts what is under it when drawn in white: the caret stays visible over
+// text and background alike. Not every renderer supports it (the software one
+// does not); the caret is then plain white.
+SDL_BlendMode invertingBlendMode() {
+  return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ZERO,
+                                    SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                    SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+}
+
+class SdlPlatform final : public Platform {
+ public:
+  explicit SdlPlatform(const WindowOptions& options)
+      : options_(options),
+        counterStart_(SDL_GetPerformanceCounter()),
+        counterFrequency_(SDL_GetPerformanceFrequency()) {}
+
+  ~SdlPlatform() override { closeWindow(); }
+
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  bool openWindow(const std::string& title) override {
+    if (window_) {
+      SDL_SetWindowTitle(window_, title.c_str());
+      return true;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+    initialised_ = true;
+    if (isFallbackDriver(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
+      closeWindow();
+      return false;
+    }
+
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    const int scale = options_.scale > 0 ? options_.scale : desktopScale();
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kScreenWidth * scale, kScreenHeight * scale, flags);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_) {
+      SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+      SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+      createTexture();
+    }
+    if (!texture_) {
+      closeWindow();
+      return false;
+    }
+    SDL_StopTextInput();
+
+    // The only blended drawing is the caret's.
+    if (SDL_SetRenderDrawBlendMode(renderer_, invertingBlendMode()) != 0) {
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    }
+    focus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    closed_ = false;
+    havePicture_ = false;
+    caret_ = Caret{};
+    framePeriod_ = refreshPeriod();
+    pacer_.start(nowMicros());
+    // Black until the first picture, rather than whatever the window held.
+    render();
+    SDL_RenderPresent(renderer_);
+    return true;
+  }
+
+  void closeWindow() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (initialised_) SDL_Quit();
+    initialised_ = false;
+    focus_ = false;
+    havePicture_ = false;
+  }
+
+  void present(const std::uint32_t* pixels, const Caret& caret) override {
+    if (!texture_) return;
+    SDL_UpdateTexture(texture_, nullptr, pixels, kScreenWidth * sizeof(std::uint32_t));
+    last_.assign(pixels, pixels + kScreenWidth * kScreenHeight);
+    havePicture_ = true;
+    caret_ = caret;
+    render();
+    SDL_RenderPresent(renderer_);
+  }
+
+  std::int64_t framePeriodMicros() const override { return framePeriod_; }
+
+  bool pumpEvents(std::vector<std::uint8_t>& keys) override {
+    if (closed_) return false;
+    if (!window_) return true;
+    bool repaint = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      switch (event.type) {
+        case SDL_QUIT:
+          closed_ = true;
+          break;
+        case SDL_WINDOWEVENT:
+          windowEvent(event.window, repaint);
+          break;
+        case SDL_KEYDOWN:
+          if (!closed_) keyDown(event.key, keys);
+          break;
+        case SDL_RENDER_TARGETS_RESET:
+          repaint = true;
+          break;
+        case SDL_RENDER_DEVICE_RESET:
+          // The texture's contents are gone with the device: make it again
+          // from the copy of the last picture.
+          if (texture_) SDL_DestroyTexture(texture_);
+          texture_ = nullptr;
+          createTexture();
+          if (texture_ && havePicture_) {
+            SDL_UpdateTexture(texture_, nullptr, last_.data(),
+                              kScreenWidth * sizeof(std::uint32_t));
+          }
+          repaint = true;
+          break;
+        default:
+          break;
+      }
+    }
+    if (repaint && !closed_ && texture_) {
+      render();
+      SDL_RenderPresent(renderer_);
+    }
+    return !closed_;
+  }
+
+  void idle(std::int64_t micros) override {
+    const std::int64_t waitMs = pacer_.charge(nowMicros(), micros);
+    if (waitMs <= 0) return;
+    const int ms = waitMs > INT_MAX ? INT_MAX : static_cast<int>(waitMs);
+    // A null event only looks: an arriving key ends the wait and stays queued
+    // for the next pumpEvents.
+    if (window_) {
+      SDL_WaitEventTimeout(nullptr, ms);
+    } else {
+      SDL_Delay(static_cast<Uint32>(ms));
+    }
+  }
+
+  void sleep(std::int64_t micros) override {
+    SDL_Delay(static_cast<Uint32>(millisRoundedUp(micros)));
+    pacer_.slept(micros);
+  }
+
+  void waitForEvent(std::int64_t timeoutMicros) override {
+    const int ms = millisRoundedUp(timeoutMicros);
+    if (window_) {
+      SDL_WaitEventTimeout(nullptr, ms);
+    } else {
+      SDL_Delay(static_cast<Uint32>(ms));
+    }
+  }
+
+  std::int64_t nowMicros() const override {
+    const Uint64 elapsed = SDL_GetPerformanceCounter() - counterStart_;
+    const Uint64 whole = elapsed / counterFrequency_;
+    const Uint64 part = elapsed % counterFrequency_;
+    return static_cast<std::int64_t>(whole * 1'000'000 + part * 1'000'000 / counterFrequency_);
+  }
+
+  bool hasKeyboard() const override { return true; }
+  bool hasFocus() const override { return focus_; }
+
+  void beep() override {
+    std::fputs("\a", stderr);
+    std::fflush(stderr);
+  }
+
+  void messageBox(const std::string& caption, const std::string& textUtf8,
+                  MessageIcon icon) override {
+    const Uint32 flags = icon == MessageIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
+    if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), textUtf8.c_str(), window_) != 0) {
+      std::fprintf(stderr, "%s: %s\n", caption.c_str(), textUtf8.c_str());
+    }
+  }
+
+  std::optional<std::filesystem::path> userDataFolder(const std::string& organisation,
+                                                      const std::string& product) override {
+    char* folder = SDL_GetPrefPath(organisation.c_str(), product.c_str());
+    if (!folder) return std::nullopt;
+    std::string utf8 = folder;
+    SDL_free(folder);
+    while (utf8.size() > 1 && (utf8.back() == '/' || utf8.back() == '\\')) utf8.pop_back();
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  }
+
+  // For the test hooks.
+  SDL_Window* window() const { return window_; }
+
+  WindowPicture readBack() {
+    WindowPicture picture;
+    if (!texture_) return picture;
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    const int width = static_cast<int>(kScreenWidth * scaleX + 0.5f);
+    const int height = static_cast<int>(kScreenHeight * scaleY + 0.5f);
+    picture.pixels.resize(static_cast<std::size_t>(width) * height);
+    render();
+    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888,
+                                           picture.pixels.data(),
+                                           width * static_cast<int>(sizeof(std::uint32_t))) == 0;
+    SDL_RenderPresent(renderer_);
+    if (!read) return WindowPicture{};
+    for (std::uint32_t& p : picture.pixels) p &= 0x00FFFFFF;
+    picture.width = width;
+    picture.height = height;
+    return picture;
+  }
+
+ private:
+  void createTexture() {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenWidth, kScreenHeight);
+  }
+
+  // The largest comfortable scale on the display the window will open on.
+  static int desktopScale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      return chooseScale(usable.w, usable.h);
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) return chooseScale(mode.w, mode.h);
+    return 1;
+  }
+
+  std::int64_t refreshPeriod() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) {
+      return framePeriodForRefreshRate(0);
+    }
+    return framePeriodForRefreshRate(mode.refresh_rate);
+  }
+
+  // The last picture from the texture, letterboxed in black, with the caret.
+  void render() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (havePicture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (havePicture_ && caret_.shown && focus_) {
+      SDL_Rect rect{caret_.x, caret_.y, caret_.width, caret_.height};
+      const SDL_Rect screen{0, 0, kScreenWidth, kScreenHeight};
+      SDL_Rect visible;
+      if (SDL_IntersectRect(&rect, &screen, &visible)) {
+        SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+        SDL_RenderFillRect(renderer_, &visible);
+      }
+    }
+  }
+
+  void windowEvent(const SDL_WindowEvent& event, bool& repaint) {
+    switch (event.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focus_ = true;
+        repaint = true;
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        focus_ = false;
+        repaint = true;
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        repaint = true;
+        break;
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        framePeriod_ = refreshPeriod();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void keyDown(const SDL_KeyboardEvent& event, std::vector<std::uint8_t>& keys) {
+    const SDL_Keysym& key = event.keysym;
+    if (isFullscreenToggle(key.sym, key.mod)) {
+      if (!event.repeat) toggleFullscreen();
+      return;
+    }
+    for (std::uint8_t code : translateKey(key.sym, key.mod, options_.keypadDigits)) {
+      keys.push_back(code);
+    }
+  }
+
+  void toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                      SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  WindowOptions options_;
+  Uint64 counterStart_;
+  Uint64 counterFrequency_;
+
+  bool initialised_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+
+  bool closed_ = false;  // the user closed the window; stays so
+  bool focus_ = false;
+  bool havePicture_ = false;
+  Caret caret_;
+  std::vector<std::uint32_t> last_;  // for recreating the texture after a device reset
+
+  std::int64_t framePeriod_ = framePeriodForRefreshRate(0);
+  IdlePacer pacer_;
+};
+
+SdlPlatform* sdlPlatform(Platform& platform) { return dynamic_cast<SdlPlatform*>(&platform); }
+
+}  // namespace
+
+std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options) {
+  return std::make_unique<SdlPlatform>(options);
+}
+
+WindowPicture readBackForTest(Platform& platform) {
+  SdlPlatform* sdl = sdlPlatform(platform);
+  return sdl ? sdl->readBack() : WindowPicture{};
+}
+
+bool isFullscreenForTest(Platform& platform) {
+  SdlPlatform* sdl = sdlPlatform(platform);
+  if (!sdl || !sdl->window()) return false;
+  return (SDL_GetWindowFlags(sdl->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+         SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void pushKeyDownForTest(std::int32_t keycode, std::uint16_t mod, bool repeat) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.repeat = repeat ? 1 : 0;
+  event.key.keysym.sym = keycode;
+  event.key.keysym.scancode = SDL_GetScancodeFromKey(keycode);
+  event.key.keysym.mod = mod;
+  SDL_PushEvent(&event);
+}
+
+void pushQuitForTest() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}
+
+void pushWindowEventForTest(Platform& platform, TestWindowEvent which) {
+  SdlPlatform* sdl = sdlPlatform(platform);
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = sdl && sdl->window() ? SDL_GetWindowID(sdl->window()) : 0;
+  switch (which) {
+    case TestWindowEvent::FocusGained: event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; break;
+    case TestWindowEvent::FocusLost: event.window.event = SDL_WINDOWEVENT_FOCUS_LOST; break;
+    case TestWindowEvent::Close: event.window.event = SDL_WINDOWEVENT_CLOSE; break;
+  }
+  SDL_PushEvent(&event);
+}
+
+}  // namespace console

@@ -1,0 +1,35 @@
+// Test-only hooks into the SDL window: what the renderer shows, and events put
+// on SDL's queue as the system would deliver them. SDL-free, so tests need not
+// include SDL.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "console/platform.h"
+
+namespace console {
+
+// The picture area of the window as the renderer draws it (re-rendered from
+// the last present, caret included), at the window's pixel resolution:
+// 640 x 384 at scale 1. Pixels are 0x00RRGGBB. Empty when the platform is not
+// an open SDL window.
+struct WindowPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+WindowPicture readBackForTest(Platform& platform);
+
+// Whether the open SDL window is in desktop full screen.
+bool isFullscreenForTest(Platform& platform);
+
+// Queues a key press: keycode an SDL_Keycode, mod SDL_Keymod bits.
+void pushKeyDownForTest(std::int32_t keycode, std::uint16_t mod, bool repeat = false);
+// Queues the application's quit request.
+void pushQuitForTest();
+
+enum class TestWindowEvent { FocusGained, FocusLost, Close };
+// Queues a window event for the platform's window.
+void pushWindowEventForTest(Platform& platform, TestWindowEvent event);
+
+}  // namespace console

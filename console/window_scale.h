@@ -1,0 +1,89 @@
+// The window's small decisions, kept apart from SDL so they can be checked
+// with plain tables: the starting scale, whether SDL fell back to a driver
+// without a display, the frame period for a refresh rate, and the pacing of
+// empty keyboard polls.
+#pragma once
+
+#include <cstdint>
+
+namespace console {
+
+// The largest whole scale whose 640 x 384 picture takes at most 90 % of the
+// usable desktop in both directions, which leaves room for panels and window
+// decorations; at least 1 however small the desktop.
+constexpr int chooseScale(int desktopW, int desktopH) {
+  if (desktopW <= 0 || desktopH <= 0) return 1;
+  const std::int64_t byWidth = std::int64_t{desktopW} * 9 / (640 * 10);
+  const std::int64_t byHeight = std::int64_t{desktopH} * 9 / (384 * 10);
+  const std::int64_t scale = byWidth < byHeight ? byWidth : byHeight;
+  return scale < 1 ? 1 : static_cast<int>(scale);
+}
+
+// SDL quietly picks its "offscreen" or "dummy" driver when there is no
+// display. That only counts as a window when the user asked for that driver
+// by name in SDL_VIDEODRIVER (requested; a comma-separated list, compared
+// without regard to case as SDL does; null when unset).
+constexpr bool isFallbackDriver(const char* driver, const char* requested) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  auto equalAt = [&](const char* name, const char* begin, const char* end) {
+    for (; begin != end; ++begin, ++name) {
+      if (*name == '\0' || lower(*name) != lower(*begin)) return false;
+    }
+    return *name == '\0';
+  };
+  if (!driver) return false;
+  const char* end = driver;
+  while (*end) ++end;
+  if (!equalAt("offscreen", driver, end) && !equalAt("dummy", driver, end)) return false;
+  if (!requested) return true;
+  const char* item = requested;
+  for (const char* p = requested;; ++p) {
+    if (*p == ',' || *p == '\0') {
+      if (equalAt(driver, item, p)) return false;
+      if (*p == '\0') break;
+      item = p + 1;
+    }
+  }
+  return true;
+}
+
+// The shortest gap between two presents for a display refreshing this many
+// times a second; 60 Hz when the rate is unknown (0).
+constexpr std::int64_t framePeriodForRefreshRate(int hertz) {
+  if (hertz <= 0) hertz = 60;
+  return (1'000'000 + hertz / 2) / hertz;
+}
+
+// Paces empty keyboard polls against a steady clock. Each poll charges its
+// cost to a paced time; while the paced time is ahead of the real clock the
+// caller waits the difference, so on average a poll costs its charge in wall
+// time whatever the granularity of the system's sleeps. When the real clock
+// has run far ahead (the game was busy, or a pause ran), the paced time is
+// moved up to it so the following polls do not race to catch up.
+class IdlePacer {
+ public:
+  static constexpr std::int64_t kWaitAbove = 1'000;     // microseconds ahead before waiting
+  static constexpr std::int64_t kResyncBelow = 50'000;  // microseconds behind before resyncing
+
+  constexpr void start(std::int64_t now) { paced_ = now; }
+
+  // Charges one empty poll costing micros at real time now; returns the whole
+  // milliseconds to wait (0: none).
+  constexpr std::int64_t charge(std::int64_t now, std::int64_t micros) {
+    paced_ += micros;
+    const std::int64_t ahead = paced_ - now;
+    if (ahead > kWaitAbove) return ahead / 1'000;
+    if (ahead < -kResyncBelow) paced_ = now;
+    return 0;
+  }
+
+  // A pause of this length ran; the real clock moved on by as much.
+  constexpr void slept(std::int64_t micros) { paced_ += micros; }
+
+  constexpr std::int64_t paced() const { return paced_; }
+
+ private:
+  std::int64_t paced_ = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,451 @@
+// The SDL window: key translation, the starting scale, the driver fallback,
+// idle pacing, and an offscreen window that shows pictures and turns queued
+// events into key codes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "console/platform.h"
+#include "console/platform_sdl_test_access.h"
+#include "console/sdl_keys.h"
+#include "console/window_scale.h"
+
+using namespace console;
+
+namespace {
+
+using Codes = std::vector<std::uint8_t>;
+
+struct KeyCase {
+  const char* what;
+  SDL_Keycode key;
+  int mod;
+  bool keypadDigits;
+  Codes expected;
+};
+
+TEST(SdlKeys, TranslationTable) {
+  const KeyCase cases[] = {
+      {"letter", SDLK_a, KMOD_NONE, false, {'a'}},
+      {"shifted letter", SDLK_q, KMOD_LSHIFT, false, {'Q'}},
+      {"caps lock letter", SDLK_z, KMOD_CAPS, false, {'Z'}},
+      {"shift cancels caps lock", SDLK_m, KMOD_RSHIFT | KMOD_CAPS, false, {'m'}},
+      {"num lock leaves letters alone", SDLK_b, KMOD_NUM, false, {'b'}},
+      {"ctrl+a", SDLK_a, KMOD_LCTRL, false, {1}},
+      {"ctrl+c", SDLK_c, KMOD_RCTRL, false, {3}},
+      {"ctrl+shift+z", SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, false, {26}},
+      {"ctrl+alt+c", SDLK_c, KMOD_LCTRL | KMOD_LALT, false, {}},
+      {"alt+letter", SDLK_x, KMOD_LALT, false, {}},
+      {"digit", SDLK_7, KMOD_NONE, false, {'7'}},
+      {"shift+1", SDLK_1, KMOD_LSHIFT, false, {'!'}},
+      {"shift+2", SDLK_2, KMOD_LSHIFT, false, {'@'}},
+      {"shift+6", SDLK_6, KMOD_LSHIFT, false, {'^'}},
+      {"shift+0", SDLK_0, KMOD_RSHIFT, false, {')'}},
+      {"minus", SDLK_MINUS, KMOD_NONE, false, {'-'}},
+      {"shift+minus", SDLK_MINUS, KMOD_LSHIFT, false, {'_'}},
+      {"shift+equals", SDLK_EQUALS, KMOD_LSHIFT, false, {'+'}},
+      {"shift+[", SDLK_LEFTBRACKET, KMOD_LSHIFT, false, {'{'}},
+      {"shift+]", SDLK_RIGHTBRACKET, KMOD_LSHIFT, false, {'}'}},
+      {"backslash", SDLK_BACKSLASH, KMOD_NONE, false, {'\\'}},
+      {"shift+backslash", SDLK_BACKSLASH, KMOD_LSHIFT, false, {'|'}},
+      {"shift+;", SDLK_SEMICOLON, KMOD_LSHIFT, false, {':'}},
+      {"quote", SDLK_QUOTE, KMOD_NONE, false, {'\''}},
+      {"shift+quote", SDLK_QUOTE, KMOD_LSHIFT, false, {'"'}},
+      {"shift+comma", SDLK_COMMA, KMOD_LSHIFT, false, {'<'}},
+      {"shift+period", SDLK_PERIOD, KMOD_LSHIFT, false, {'>'}},
+      {"shift+slash", SDLK_SLASH, KMOD_LSHIFT, false, {'?'}},
+      {"shift+backquote", SDLK_BACKQUOTE, KMOD_LSHIFT, false, {'~'}},
+      {"caps lock leaves digits alone", SDLK_3, KMOD_CAPS, false, {'3'}},
+      {"a layout's own @ key", SDLK_AT, KMOD_NONE, false, {'@'}},
+      {"space", SDLK_SPACE, KMOD_NONE, false, {32}},
+      {"return", SDLK_RETURN, KMOD_NONE, false, {13}},
+      {"execute", SDLK_EXECUTE, KMOD_NONE, false, {13}},
+      {"backspace", SDLK_BACKSPACE, KMOD_NONE, false, {8}},
+      {"tab", SDLK_TAB, KMOD_NONE, false, {9}},
+      {"escape", SDLK_ESCAPE, KMOD_NONE, false, {27}},
+      {"alt+return", SDLK_RETURN, KMOD_LALT, false, {}},
+      {"alt+keypad enter", SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM, false, {}},
+      // The navigation keys, whatever NumLock says.
+      {"clear", SDLK_CLEAR, KMOD_NONE, false, {12}},
+      {"home", SDLK_HOME, KMOD_NUM, false, {11}},
+      {"shift+home", SDLK_HOME, KMOD_LSHIFT, false, {12}},
+      {"up", SDLK_UP, KMOD_NONE, false, {30}},
+      {"page up", SDLK_PAGEUP, KMOD_NONE, false, {19}},
+      {"left", SDLK_LEFT, KMOD_NONE, false, {29}},
+      {"right", SDLK_RIGHT, KMOD_NUM, false, {28}},
+      {"end", SDLK_END, KMOD_NONE, false, {21}},
+      {"down", SDLK_DOWN, KMOD_NONE, false, {31}},
+      {"page down", SDLK_PAGEDOWN, KMOD_NONE, false, {20}},
+      {"insert", SDLK_INSERT, KMOD_NONE, false, {18}},
+      {"delete", SDLK_DELETE, KMOD_NONE, false, {4}},
+      {"ctrl+right", SDLK_RIGHT, KMOD_LCTRL, false, {28}},
+      // The keypad with NumLock on.
+      {"kp 0 numlock", SDLK_KP_0, KMOD_NUM, false, {'0'}},
+      {"kp 5 numlock", SDLK_KP_5, KMOD_NUM, false, {'5'}},
+      {"kp 9 numlock", SDLK_KP_9, KMOD_NUM, false, {'9'}},
+      {"kp period numlock", SDLK_KP_PERIOD, KMOD_NUM, false, {'.'}},
+      {"kp divide numlock", SDLK_KP_DIVIDE, KMOD_NUM, false, {'/'}},
+      {"kp enter numlock", SDLK_KP_ENTER, KMOD_NUM, false, {13}},
+      // ... and with it off.
+      {"kp 7", SDLK_KP_7, KMOD_NONE, false, {11}},
+      {"shift+kp 7", SDLK_KP_7, KMOD_LSHIFT, false, {12}},
+      {"kp 8", SDLK_KP_8, KMOD_NONE, false, {30}},
+      {"kp 9", SDLK_KP_9, KMOD_NONE, false, {19}},
+      {"kp 4", SDLK_KP_4, KMOD_NONE, false, {29}},
+      {"kp 5", SDLK_KP_5, KMOD_NONE, false, {12}},
+      {"kp 6", SDLK_KP_6, KMOD_NONE, false, {28}},
+      {"kp 1", SDLK_KP_1, KMOD_NONE, false, {21}},
+      {"kp 2", SDLK_KP_2, KMOD_NONE, false, {31}},
+      {"kp 3", SDLK_KP_3, KMOD_NONE, false, {20}},
+      {"kp 0", SDLK_KP_0, KMOD_NONE, false, {18}},
+      {"kp period", SDLK_KP_PERIOD, KMOD_NONE, false, {4}},
+      {"kp divide", SDLK_KP_DIVIDE, KMOD_NONE, false, {'/'}},
+      {"kp multiply", SDLK_KP_MULTIPLY, KMOD_NONE, false, {'*'}},
+      {"kp minus", SDLK_KP_MINUS, KMOD_NONE, false, {'-'}},
+      {"kp plus", SDLK_KP_PLUS, KMOD_NONE, false, {'+'}},
+      {"kp enter", SDLK_KP_ENTER, KMOD_NONE, false, {13}},
+      // keypadDigits overrides NumLock off.
+      {"kp 7 digits", SDLK_KP_7, KMOD_NONE, true, {'7'}},
+      {"kp 0 digits", SDLK_KP_0, KMOD_NONE, true, {'0'}},
+      {"kp period digits", SDLK_KP_PERIOD, KMOD_NONE, true, {'.'}},
+      {"home digits", SDLK_HOME, KMOD_NONE, true, {11}},
+      // Nothing for the game.
+      {"f1", SDLK_F1, KMOD_NONE, false, {}},
+      {"f12", SDLK_F12, KMOD_NONE, false, {}},
+      {"left shift", SDLK_LSHIFT, KMOD_LSHIFT, false, {}},
+      {"right ctrl", SDLK_RCTRL, KMOD_RCTRL, false, {}},
+      {"caps lock", SDLK_CAPSLOCK, KMOD_CAPS, false, {}},
+      {"left alt", SDLK_LALT, KMOD_LALT, false, {}},
+      {"print screen", SDLK_PRINTSCREEN, KMOD_NONE, false, {}},
+      {"unknown", SDLK_UNKNOWN, KMOD_NONE, false, {}},
+      {"alt+digit", SDLK_1, KMOD_RALT, false, {}},
+      {"alt+up", SDLK_UP, KMOD_LALT, false, {}},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(translateKey(c.key, static_cast<std::uint16_t>(c.mod), c.keypadDigits), c.expected)
+        << c.what;
+  }
+}
+
+TEST(SdlKeys, OnlyAltWithEnterTogglesFullScreen) {
+  EXPECT_TRUE(isFullscreenToggle(SDLK_RETURN, KMOD_LALT));
+  EXPECT_TRUE(isFullscreenToggle(SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM));
+  EXPECT_FALSE(isFullscreenToggle(SDLK_RETURN, KMOD_NONE));
+  EXPECT_FALSE(isFullscreenToggle(SDLK_RETURN, KMOD_LCTRL));
+  EXPECT_FALSE(isFullscreenToggle(SDLK_SPACE, KMOD_LALT));
+}
+
+TEST(WindowScale, LargestComfortableScale) {
+  struct Case {
+    int w, h, scale;
+  };
+  const Case cases[] = {
+      {640, 384, 1},   {320, 200, 1},    {0, 0, 1},        {800, 600, 1},
+      {1024, 768, 1},  {1280, 1024, 1},  {1366, 768, 1},   {1440, 900, 2},
+      {1920, 1080, 2}, {1920, 1040, 2},  {2560, 1440, 3},  {3840, 2160, 5},
+      {3840, 2100, 4}, {7680, 4320, 10}, {1920, 400, 1},   {5000, 1080, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(chooseScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+  }
+}
+
+TEST(WindowScale, FallbackDriverUnlessAskedFor) {
+  struct Case {
+    const char* driver;
+    const char* requested;
+    bool fallback;
+  };
+  const Case cases[] = {
+      {"x11", nullptr, false},
+      {"wayland", "x11", false},
+      {"offscreen", nullptr, true},
+      {"dummy", nullptr, true},
+      {"offscreen", "offscreen", false},
+      {"offscreen", "OFFSCREEN", false},
+      {"dummy", "dummy", false},
+      {"offscreen", "dummy", true},
+      {"offscreen", "", true},
+      {"offscreen", "x11,offscreen", false},
+      {"offscreen", "offscreen,x11", false},
+      {"offscreen", "x11,wayland", true},
+      {"offscreen", "offscreenx", true},
+      {"offscreen", "offscr", true},
+      {nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isFallbackDriver(c.driver, c.requested), c.fallback)
+        << (c.driver ? c.driver : "null") << " / " << (c.requested ? c.requested : "null");
+  }
+}
+
+TEST(WindowScale, FramePeriodFromRefreshRate) {
+  EXPECT_EQ(framePeriodForRefreshRate(0), 16'667);
+  EXPECT_EQ(framePeriodForRefreshRate(-1), 16'667);
+  EXPECT_EQ(framePeriodForRefreshRate(60), 16'667);
+  EXPECT_EQ(framePeriodForRefreshRate(75), 13'333);
+  EXPECT_EQ(framePeriodForRefreshRate(144), 6'944);
+}
+
+// A simulated game polling an empty keyboard on a clock whose waits last at
+// least as long as asked, rounded up to the system's sleep granularity.
+struct PollRun {
+  std::int64_t wallMicros = 0;
+  int waits = 0;
+};
+
+PollRun simulatePolls(IdlePacer& pacer, std::int64_t& now, int polls, std::int64_t granularity) {
+  PollRun run;
+  const std::int64_t start = now;
+  for (int i = 0; i < polls; ++i) {
+    now += 3;  // the poll itself
+    if (std::int64_t ms = pacer.charge(now, 200); ms > 0) {
+      ++run.waits;
+      now += (ms * 1000 + granularity - 1) / granularity * granularity;
+    }
+  }
+  run.wallMicros = now - start;
+  return run;
+}
+
+TEST(IdlePacing, EachEmptyPollCostsItsChargeOnAverage) {
+  for (std::int64_t granularity : {1, 1'000, 4'000, 15'625}) {
+    IdlePacer pacer;
+    std::int64_t now = 5'000'000;
+    pacer.start(now);
+    PollRun run = simulatePolls(pacer, now, 10'000, granularity);
+    // 10000 polls of 200 us: two seconds, give or take one wait.
+    EXPECT_NEAR(static_cast<double>(run.wallMicros), 2'000'000.0,
+                static_cast<double>(granularity + 1'200))
+        << "granularity " << granularity;
+    EXPECT_GT(run.waits, 0);
+  }
+}
+
+TEST(IdlePacing, NoBurstAfterBusyTime) {
+  IdlePacer pacer;
+  std::int64_t now = 0;
+  pacer.start(now);
+  simulatePolls(pacer, now, 100, 1'000);
+  now += 3'000'000;  // the game computed for three seconds
+  // Pacing resumes at once instead of letting 15000 polls through unpaced.
+  PollRun run = simulatePolls(pacer, now, 20, 1'000);
+  EXPECT_GT(run.waits, 0);
+  EXPECT_GE(run.wallMicros, 20 * 200 - 1'200);
+}
+
+TEST(IdlePacing, SmallDelaysAreMadeUpNotForgotten) {
+  IdlePacer pacer;
+  std::int64_t now = 0;
+  pacer.start(now);
+  simulatePolls(pacer, now, 50, 1'000);
+  now += 20'000;  // a short stall, below the resync threshold
+  // The next 100 polls (20 ms of charge) run unpaced while the stall is made up.
+  PollRun run = simulatePolls(pacer, now, 100, 1'000);
+  EXPECT_EQ(run.waits, 0);
+}
+
+TEST(IdlePacing, PausesKeepThePacedTimeInStep) {
+  IdlePacer pacer;
+  pacer.start(1'000);
+  pacer.slept(30'000);
+  EXPECT_EQ(pacer.paced(), 31'000);
+  EXPECT_EQ(pacer.charge(31'000, 200), 0);
+  EXPECT_EQ(pacer.charge(31'000, 1'000), 1);  // 1.2 ms ahead
+}
+
+// An SDL window on the offscreen driver, which needs no display. Drawn by the
+// software renderer unless the environment names another: that keeps the GL
+// libraries out of the process (their allocations outlive SDL_Quit and upset
+// the leak checker) and the pictures independent of the machine's GL.
+class OffscreenWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+  }
+
+  std::unique_ptr<Platform> open(int scale = 1) {
+    WindowOptions options;
+    options.scale = scale;
+    auto platform = makeSdlPlatform(options);
+    EXPECT_TRUE(platform->openWindow("norza95 テスト"));
+    drain(*platform);
+    return platform;
+  }
+
+  static Codes drain(Platform& platform) {
+    Codes keys;
+    EXPECT_TRUE(platform.pumpEvents(keys));
+    return keys;
+  }
+
+  // Black with a few distinct pixels, including the corners.
+  static std::vector<std::uint32_t> testPicture() {
+    std::vector<std::uint32_t> picture(kScreenWidth * kScreenHeight, 0);
+    picture[0] = 0xFF0000;
+    picture[kScreenWidth - 1] = 0x00FF00;
+    picture[(kScreenHeight - 1) * kScreenWidth] = 0x0000FF;
+    picture[kScreenWidth * kScreenHeight - 1] = 0xFFFFFF;
+    picture[100 * kScreenWidth + 200] = 0x123456;
+    picture[101 * kScreenWidth + 200] = 0xABCDEF;
+    return picture;
+  }
+};
+
+TEST_F(OffscreenWindow, ShowsThePicturePixelForPixel) {
+  auto platform = open(1);
+  std::vector<std::uint32_t> picture = testPicture();
+  platform->present(picture.data(), Caret{});
+  WindowPicture shown = readBackForTest(*platform);
+  ASSERT_EQ(shown.width, kScreenWidth);
+  ASSERT_EQ(shown.height, kScreenHeight);
+  EXPECT_EQ(shown.pixels, picture);
+}
+
+TEST_F(OffscreenWindow, ScalesByWholePixels) {
+  auto platform = open(2);
+  std::vector<std::uint32_t> picture = testPicture();
+  platform->present(picture.data(), Caret{});
+  WindowPicture shown = readBackForTest(*platform);
+  ASSERT_EQ(shown.width, 2 * kScreenWidth);
+  ASSERT_EQ(shown.height, 2 * kScreenHeight);
+  for (int y : {0, 1, 200, 201, 202, 203, 767}) {
+    for (int x : {0, 1, 400, 401, 1278, 1279}) {
+      EXPECT_EQ(shown.pixels[y * shown.width + x], picture[(y / 2) * kScreenWidth + x / 2])
+          << x << "," << y;
+    }
+  }
+}
+
+TEST_F(OffscreenWindow, CaretShowsOnlyWithFocus) {
+  auto platform = open(1);
+  std::vector<std::uint32_t> picture(kScreenWidth * kScreenHeight, 0);
+  const Caret caret{true, 16, 32, 2, 16};
+  auto caretPixels = [&] {
+    WindowPicture shown = readBackForTest(*platform);
+    int lit = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (shown.pixels[y * kScreenWidth + x] != 0) {
+          EXPECT_EQ(shown.pixels[y * kScreenWidth + x], 0xFFFFFFu) << x << "," << y;
+          EXPECT_TRUE(x >= 16 && x < 18 && y >= 32 && y < 48) << x << "," << y;
+          ++lit;
+        }
+      }
+    }
+    return lit;
+  };
+  pushWindowEventForTest(*platform, TestWindowEvent::FocusLost);
+  drain(*platform);
+  EXPECT_FALSE(platform->hasFocus());
+  platform->present(picture.data(), caret);
+  EXPECT_EQ(caretPixels(), 0);
+
+  pushWindowEventForTest(*platform, TestWindowEvent::FocusGained);
+  drain(*platform);
+  EXPECT_TRUE(platform->hasFocus());
+  platform->present(picture.data(), caret);
+  EXPECT_EQ(caretPixels(), 2 * 16);
+}
+
+TEST_F(OffscreenWindow, KeyPressesBecomeCodes) {
+  auto platform = open(1);
+  pushKeyDownForTest(SDLK_c, KMOD_LCTRL);
+  pushKeyDownForTest(SDLK_a, KMOD_LSHIFT);
+  pushKeyDownForTest(SDLK_a, KMOD_LSHIFT, true);  // auto-repeat
+  pushKeyDownForTest(SDLK_F5, KMOD_NONE);
+  pushKeyDownForTest(SDLK_KP_8, KMOD_NONE);
+  EXPECT_EQ(drain(*platform), (Codes{3, 'A', 'A', 30}));
+  EXPECT_EQ(drain(*platform), Codes{});
+}
+
+TEST_F(OffscreenWindow, AltEnterTogglesFullScreenAndGivesNoKey) {
+  auto platform = open(1);
+  ASSERT_FALSE(isFullscreenForTest(*platform));
+  pushKeyDownForTest(SDLK_RETURN, KMOD_LALT);
+  pushKeyDownForTest(SDLK_RETURN, KMOD_LALT, true);  // holding it down toggles once
+  EXPECT_EQ(drain(*platform), Codes{});
+  EXPECT_TRUE(isFullscreenForTest(*platform));
+  pushKeyDownForTest(SDLK_KP_ENTER, KMOD_RALT);
+  EXPECT_EQ(drain(*platform), Codes{});
+  EXPECT_FALSE(isFullscreenForTest(*platform));
+}
+
+TEST_F(OffscreenWindow, QuitEndsThePumpForGood) {
+  auto platform = open(1);
+  pushKeyDownForTest(SDLK_x, KMOD_NONE);
+  pushQuitForTest();
+  pushKeyDownForTest(SDLK_y, KMOD_NONE);
+  Codes keys;
+  EXPECT_FALSE(platform->pumpEvents(keys));
+  EXPECT_EQ(keys, Codes{'x'});
+  keys.clear();
+  pushKeyDownForTest(SDLK_z, KMOD_NONE);
+  EXPECT_FALSE(platform->pumpEvents(keys));
+  EXPECT_EQ(keys, Codes{});
+}
+
+TEST_F(OffscreenWindow, ClosingTheWindowEndsThePump) {
+  auto platform = open(1);
+  pushWindowEventForTest(*platform, TestWindowEvent::Close);
+  Codes keys;
+  EXPECT_FALSE(platform->pumpEvents(keys));
+  EXPECT_FALSE(platform->pumpEvents(keys));
+}
+
+TEST_F(OffscreenWindow, ClosedByTheProgramDrawsNothing) {
+  auto platform = open(1);
+  platform->closeWindow();
+  std::vector<std::uint32_t> picture = testPicture();
+  platform->present(picture.data(), Caret{});  // must not touch the destroyed renderer
+  Codes keys;
+  EXPECT_TRUE(platform->pumpEvents(keys));
+  EXPECT_TRUE(readBackForTest(*platform).pixels.empty());
+  // And it opens again.
+  ASSERT_TRUE(platform->openWindow("again"));
+  platform->present(picture.data(), Caret{});
+  EXPECT_EQ(readBackForTest(*platform).pixels, picture);
+}
+
+TEST_F(OffscreenWindow, FramePeriodAndClock) {
+  auto platform = open(1);
+  const std::int64_t period = platform->framePeriodMicros();
+  EXPECT_GE(period, 1'000);
+  EXPECT_LE(period, 50'000);
+  const std::int64_t first = platform->nowMicros();
+  EXPECT_GE(first, 0);
+  EXPECT_LT(first, 60'000'000);  // counted from construction, not from boot
+  EXPECT_GE(platform->nowMicros(), first);
+  EXPECT_TRUE(platform->hasKeyboard());
+}
+
+TEST(SdlPlatform, UserDataFolderFollowsXdgDataHome) {
+  const char* old = std::getenv("XDG_DATA_HOME");
+  std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  std::filesystem::path base =
+      std::filesystem::temp_directory_path() / ("norza95-sdl-test-" + std::to_string(getpid()));
+  std::filesystem::remove_all(base);
+  std::filesystem::create_directories(base);
+  setenv("XDG_DATA_HOME", base.c_str(), 1);
+
+  auto platform = makeSdlPlatform(WindowOptions{});
+  std::optional<std::filesystem::path> folder = platform->userDataFolder("norza", "norza95");
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_EQ(*folder, base / "norza" / "norza95");
+  EXPECT_TRUE(std::filesystem::is_directory(*folder));
+
+  if (saved) {
+    setenv("XDG_DATA_HOME", saved->c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+  std::filesystem::remove_all(base);
+}
+
+}  // namespace

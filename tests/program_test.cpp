@@ -112,7 +112,11 @@ TEST_F(ProgramTest, WithoutADisplayTheStartUpMessageAndExitZero) {
 }
 
 TEST_F(ProgramTest, WindowRunEndsByCloseAndLooksLikeTheHeadlessOne) {
-  Result r = runProgram("--clock=10:00:07 --keys='{wait 50}{close}' --screenshot=w.png");
+  // The software renderer: the offscreen driver's GL library keeps memory
+  // past exit, which the leak checker of the sanitizer build would report.
+  Result r = runProgram("--clock=10:00:07 --keys='{wait 50}{close}' --screenshot=w.png",
+                        "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software "
+                        "SDL_FRAMEBUFFER_ACCELERATION=0");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   r = runProgram("--headless --clock=10:00:07 --screenshot=h.png");
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -1,0 +1,2 @@
+// Tests of the enemy attack routines.
+#include <gtest/gtest.h>

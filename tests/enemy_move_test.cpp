@@ -1,0 +1,2 @@
+// Tests of the enemy move routines.
+#include <gtest/gtest.h>

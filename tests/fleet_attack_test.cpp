@@ -1,0 +1,2 @@
+// Tests of the fleet attack routines.
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// Tests of the fleet move routines.
+#include <gtest/gtest.h>

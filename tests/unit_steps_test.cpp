@@ -1,0 +1,2 @@
+// Tests of the unit steps routines.
+#include <gtest/gtest.h>

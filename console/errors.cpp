@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
+#include "console/fault.h"
 #include "console/runtime.h"
 #include "console/sjis.h"
 
@@ -29,45 +31,47 @@ bool windowTakesText() {
   return r.windowOpen && r.window.has_value();
 }
 
-// The record of the last error, rewritten by every report: a small text file
-// of NAME=value lines, replaced in one rename so that it is never half written.
-void writeErrorRecord() {
-  Run& r = run();
-  std::optional<std::filesystem::path> folder =
-      r.platform ? r.platform->userDataFolder(kRecordOrganisation, kRecordProduct) : std::nullopt;
-  if (!folder) return;
+// Replaces dir/ERROR with this text in one rename, so that the record is
+// never half written; nothing is left behind when it cannot be written.
+void replaceRecord(const std::filesystem::path& dir, const std::string& text) {
   std::error_code ec;
-  std::filesystem::path dir = *folder / "RUNTIME";
   std::filesystem::create_directories(dir, ec);
   if (ec) return;
+  std::filesystem::path temporary = dir / "ERROR.tmp";
+  bool written;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    written = static_cast<bool>(out);
+  }
+  if (written) std::filesystem::rename(temporary, dir / "ERROR", ec);
+  if (!written || ec) std::filesystem::remove(temporary, ec);
+}
+
+// The record of the last error, rewritten by every report: a small text file
+// of NAME=value lines.
+void writeErrorRecord() {
+  Run& r = run();
+  std::optional<std::filesystem::path> folder = errorRecordFolder();
+  if (!folder) return;
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char when[64];
   std::snprintf(when, sizeof when, "%d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  std::filesystem::path file = dir / "ERROR";
-  std::filesystem::path temporary = dir / "ERROR.tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out << "MODL=" << moduleName() << '\n'
-        << "LINE=" << r.errorLine << '\n'
-        << "CODE=" << r.errorCode << '\n'
-        << "FUNC=" << r.errorLocation / 256 << '\n'
-        << "INFO=" << r.errorLocation % 256 << '\n'
-        << "TIME=" << when << '\n'
-        << "MODE=独立型\n"
-        << "RTL=" << kRuntimeVersion << '\n';
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(temporary, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) std::filesystem::remove(temporary, ec);
+  std::ostringstream text;
+  text << "MODL=" << moduleName() << '\n'
+       << "LINE=" << r.errorLine << '\n'
+       << "CODE=" << r.errorCode << '\n'
+       << "FUNC=" << r.errorLocation / 256 << '\n'
+       << "INFO=" << r.errorLocation % 256 << '\n'
+       << "TIME=" << when << '\n'
+       << "MODE=独立型\n"
+       << "RTL=" << kRuntimeVersion << '\n';
+  replaceRecord(*folder / "RUNTIME", text.str());
+  setFaultRecordBase(text.str());
 }
 
 void printToWindow(std::string_view utf8) { outputBytes(*run().window, sjis::fromUtf8(utf8)); }
@@ -103,6 +107,22 @@ void keyWait(bool printPrompt) {
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> errorRecordFolder() {
+  Run* r = runIfAny();
+  if (!r || !r->platform) return std::nullopt;
+  return r->platform->userDataFolder(kRecordOrganisation, kRecordProduct);
+}
+
+std::string readErrorRecordBase(const std::optional<std::filesystem::path>& folder) {
+  if (!folder) return "";
+  std::ifstream in(*folder / "RUNTIME" / "ERROR", std::ios::binary);
+  std::string line, base;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] != 'X') base += line + '\n';
+  }
+  return base;
+}
 
 void raiseError(int code, int errorLocation, std::optional<std::uint16_t> line) {
   Run& r = run();

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <optional>
 
 namespace console {
@@ -44,6 +46,11 @@ inline constexpr int location(int operation, int check) { return operation * 256
 // the shutdown runs, further errors end the program without a second report.
 // The line is the current line unless given (data errors give the record's).
 [[noreturn]] void raiseError(int code, int location, std::optional<std::uint16_t> line = {});
+
+// The per-user folder that holds the error record (RUNTIME/ERROR in it).
+std::optional<std::filesystem::path> errorRecordFolder();
+// The values of the record as it stands, but for those of a fault (X...).
+std::string readErrorRecordBase(const std::optional<std::filesystem::path>& folder);
 
 // Ctrl+C with the break trap enabled: the break report, then the end.
 [[noreturn]] void breakReport();

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "console/errors.h"
+#include "console/fault.h"
 #include "console/runtime.h"
 #include "console/session.h"
 
@@ -22,6 +23,7 @@ std::int64_t localSecondsNow() {
 }  // namespace
 
 Run& run() { return *current; }
+Run* runIfAny() { return current; }
 
 std::string programNameFrom(const std::string& path) {
   std::string name = path;
@@ -57,6 +59,11 @@ bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform) 
   }
   r.windowOpen = true;
   r.keysOnlyFromScript = !r.platform->hasKeyboard();
+  setFaultCaption(r.programName);
+  setFaultModuleName("");
+  std::optional<std::filesystem::path> folder = errorRecordFolder();
+  setFaultRecordBase(readErrorRecordBase(folder));
+  installFaultHandler(folder);
   r.clockBaseAt = r.platform->nowMicros();
 
   MainWindow& w = r.window.emplace();
@@ -81,6 +88,7 @@ void shutdown() {
   if (!current) return;
   Run& r = *current;
   r.inShutdown = true;
+  removeFaultHandler();
   if (r.windowOpen) {
     r.platform->closeWindow();
     r.windowOpen = false;
@@ -93,7 +101,10 @@ void shutdown() {
 
 int exitCode() { return current ? current->exitCode : 0; }
 
-void registerModule(const Module& module) { run().module = module; }
+void registerModule(const Module& module) {
+  run().module = module;
+  setFaultModuleName(std::string(module.name));
+}
 
 void endProgram(int code, Where where) {
   statement(where);

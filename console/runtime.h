@@ -136,6 +136,8 @@ struct Run {
 };
 
 Run& run();
+// The run record, or null before start-up and after shutdown.
+Run* runIfAny();
 
 // Thrown when the program ends, whichever way; main catches it, runs the
 // shutdown sequence and writes the dumps.

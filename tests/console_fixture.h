@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -14,6 +18,30 @@
 
 namespace test {
 
+// The per-user data folder of the tests' runs: a fresh folder of this test
+// process, so that error records never reach the real home folder.
+inline std::filesystem::path testDataHome() {
+  static const std::filesystem::path home = [] {
+    // A death test's child process inherits its parent's folder.
+    if (const char* inherited = std::getenv("NORZA95_TEST_HOME")) return std::filesystem::path(inherited);
+    auto dir = std::filesystem::temp_directory_path() /
+               ("norza95-data-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ::setenv("NORZA95_TEST_HOME", dir.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    static const struct Cleanup {
+      std::filesystem::path dir;
+      ~Cleanup() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+      }
+    } cleanup{dir};
+    return dir;
+  }();
+  return home;
+}
+
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override { start(""); }
@@ -22,6 +50,7 @@ class ConsoleTest : public ::testing::Test {
   // Restarts the runtime with this key script.
   void start(const std::string& script, std::optional<int> clock = 36007) {
     console::shutdown();
+    testDataHome();
     console::SessionOptions options;
     options.script = console::parseKeyScript(script);
     options.clockSeconds = clock;

@@ -1,0 +1,119 @@
+// Fatal signals (a segmentation fault, an abort, ...) end in one report: the
+// message on stderr, the fault's values added to the error record, then the
+// default action of the signal ends the process. The handler runs on its own
+// stack and uses only what it can use safely there: fixed buffers prepared
+// beforehand, snprintf into them, open, write, rename.
+#include "console/fault.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/runtime.h"
+
+namespace console {
+
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+struct FaultState {
+  bool installed = false;
+  char caption[300] = "norza95";
+  char moduleName[64] = "";
+  char recordBase[2048] = "";
+  char recordDir[1024] = "";
+  char recordTemporary[1100] = "";
+  char recordFile[1100] = "";
+  struct sigaction previous[std::size(kSignals)]{};
+};
+
+FaultState fault;
+alignas(16) char alternateStack[64 * 1024];
+
+void copyInto(char* buffer, std::size_t size, const std::string& text) {
+  std::snprintf(buffer, size, "%s", text.c_str());
+}
+
+void writeAll(int fd, const char* text) {
+  std::size_t left = std::strlen(text);
+  while (left > 0) {
+    ssize_t n = ::write(fd, text, left);
+    if (n <= 0) return;
+    text += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+void onFault(int signal, siginfo_t* info, void*) {
+  Run* r = runIfAny();
+  unsigned line = r ? r->currentLine : 0;
+  const char* module = fault.moduleName[0] ? fault.moduleName : "(モジュール名不明)";
+  static char message[512];
+  std::snprintf(message, sizeof message, "%s: 続行不可能なエラーが発生しました %s [%u行]\r\n",
+                fault.caption, module, line);
+  writeAll(STDERR_FILENO, message);
+
+  if (fault.recordFile[0]) {
+    ::mkdir(fault.recordDir, 0700);
+    int fd = ::open(fault.recordTemporary, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) {
+      static char values[1024];
+      std::snprintf(values, sizeof values,
+                    "XMODL=%s\nXLINE=%u\nXMODE=独立型\nXRTL=V6.30 L10 U002+1\nXADDR=%p\nXCODE=%d\n",
+                    fault.moduleName, line, info ? info->si_addr : nullptr, signal);
+      writeAll(fd, fault.recordBase);
+      writeAll(fd, values);
+      bool ok = ::fsync(fd) == 0;
+      ::close(fd);
+      if (ok) {
+        ::rename(fault.recordTemporary, fault.recordFile);
+      } else {
+        ::unlink(fault.recordTemporary);
+      }
+    }
+  }
+  // SA_RESETHAND put the default action back: raising again ends the process.
+  ::raise(signal);
+}
+
+}  // namespace
+
+void installFaultHandler(const std::optional<std::filesystem::path>& recordFolder) {
+  if (recordFolder) {
+    std::filesystem::path dir = *recordFolder / "RUNTIME";
+    copyInto(fault.recordDir, sizeof fault.recordDir, dir.string());
+    copyInto(fault.recordTemporary, sizeof fault.recordTemporary, (dir / "ERROR.tmp").string());
+    copyInto(fault.recordFile, sizeof fault.recordFile, (dir / "ERROR").string());
+  }
+  stack_t stack{};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof alternateStack;
+  ::sigaltstack(&stack, nullptr);
+  struct sigaction action{};
+  action.sa_sigaction = onFault;
+  action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    ::sigaction(kSignals[i], &action, &fault.previous[i]);
+  }
+  fault.installed = true;
+}
+
+void removeFaultHandler() {
+  if (!fault.installed) return;
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    ::sigaction(kSignals[i], &fault.previous[i], nullptr);
+  }
+  fault.installed = false;
+}
+
+void setFaultCaption(const std::string& caption) { copyInto(fault.caption, sizeof fault.caption, caption); }
+void setFaultModuleName(const std::string& name) { copyInto(fault.moduleName, sizeof fault.moduleName, name); }
+void setFaultRecordBase(const std::string& text) { copyInto(fault.recordBase, sizeof fault.recordBase, text); }
+
+}  // namespace console

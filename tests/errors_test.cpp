@@ -1,0 +1,141 @@
+// Runtime error reports, the break report, the error record and the report
+// of an unexpected fault.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "console/errors.h"
+#include "game_fixture.h"
+
+using namespace console;
+
+namespace {
+
+std::filesystem::path recordFile() {
+  return test::testDataHome() / "Vostrel" / "Q-MORAV V6.3" / "RUNTIME" / "ERROR";
+}
+
+std::string readRecord() {
+  std::ifstream in(recordFile(), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> dumpLines() {
+  std::vector<std::string> lines;
+  std::istringstream in(textDump());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class ErrorsTest : public test::GameTest {
+ protected:
+  void SetUp() override {
+    test::GameTest::SetUp();
+    std::filesystem::remove_all(recordFile().parent_path());
+  }
+};
+
+}  // namespace
+
+TEST_F(ErrorsTest, ReportAtTheCursorThenTheKeyPromptAndOneKeyEnds) {
+  begin("x");
+  locate(0, 10, 5);
+  ImageArray image{};
+  int line = __LINE__ + 1;
+  EndReason end = test::endOf([&] { putImage(0, -9, 0, true, 20, 20, image); });
+  EXPECT_EQ(end, EndReason::RuntimeError);
+  std::vector<std::string> lines = dumpLines();
+  EXPECT_EQ(lines[6], "NORZA95 [" + std::to_string(line) + "行]:エラー[5]");
+  EXPECT_EQ(lines[7], "任意のキーを押してください");
+  // The key ended the wait, which then printed its line break.
+  EXPECT_EQ(window().cursorRow, 8);
+  EXPECT_EQ(window().cursorColumn, 0);
+  EXPECT_EQ(run().feed.next, run().feed.script.size());
+  EXPECT_TRUE(run().terminating);
+
+  std::string record = readRecord();
+  for (const std::string& value :
+       std::vector<std::string>{"MODL=NORZA95\n", "LINE=" + std::to_string(line) + "\n", "CODE=5\n", "FUNC=67\n",
+        "INFO=3\n", "MODE=独立型\n", "RTL=V6.30 L10 U002+1\n"}) {
+    EXPECT_NE(record.find(value), std::string::npos) << value << " in\n" << record;
+  }
+  EXPECT_TRUE(std::regex_search(record, std::regex("TIME=\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\n")))
+      << record;
+  EXPECT_FALSE(std::filesystem::exists(recordFile().string() + ".tmp"));
+}
+
+TEST_F(ErrorsTest, KeysTypedBeforeTheErrorDoNotEndTheKeyWait) {
+  begin("b");
+  appendKey('a');
+  appendKey('a');
+  EXPECT_EQ(test::endOf([] { locate(0, 99, 0); }), EndReason::RuntimeError);
+  // The buffer was emptied: the wait took the script's "b", not the typed "a".
+  EXPECT_EQ(run().feed.next, run().feed.script.size());
+  EXPECT_TRUE(window().keyBuffer.empty());
+  EXPECT_EQ(window().cursorRow, 3);
+
+  // Without any key the wait runs until the script is used up: no line break.
+  begin("");
+  appendKey('a');
+  EXPECT_EQ(test::endOf([] { locate(0, 99, 0); }), EndReason::RuntimeError);
+  EXPECT_EQ(window().cursorRow, 2);
+  EXPECT_EQ(window().cursorColumn, 26);  // after the 13 full-width characters of the prompt
+}
+
+TEST_F(ErrorsTest, AnErrorDuringAReportGivesNoSecondReport) {
+  run().inErrorReport = true;
+  EXPECT_EQ(test::endOf([] { setColor(0, 99); }), EndReason::RuntimeError);
+  EXPECT_EQ(textDump(), std::string(24, '\n'));
+  EXPECT_EQ(run().errorCode, 0);
+  EXPECT_FALSE(std::filesystem::exists(recordFile()));
+}
+
+TEST_F(ErrorsTest, ClosingTheWindowDuringTheKeyWaitEndsAtOnce) {
+  begin("{close}");
+  EXPECT_EQ(test::endOf([] { spaces(-1); }), EndReason::RuntimeError);
+  EXPECT_FALSE(run().windowOpen);
+}
+
+TEST_F(ErrorsTest, BreakReportNamesTheLineOfTheStatement) {
+  begin("{ctrl-c}z");
+  locate(0, 0, 3);
+  int line = __LINE__ + 1;
+  EXPECT_EQ(test::endOf([] { readKey(0); }), EndReason::Break);
+  std::vector<std::string> lines = dumpLines();
+  EXPECT_EQ(lines[4], "中断しました NORZA95[" + std::to_string(line) + "行]");
+  EXPECT_EQ(lines[5], "任意のキーを押してください");
+  EXPECT_TRUE(run().ended);
+  EXPECT_EQ(run().exitCode, 0);
+}
+
+TEST_F(ErrorsTest, UnwritableDataFolderStillReports) {
+  // A data folder below a plain file cannot be created.
+  auto blocker = test::testDataHome() / "blocker";
+  std::ofstream(blocker) << "x";
+  ::setenv("XDG_DATA_HOME", blocker.c_str(), 1);
+  begin("k");
+  EXPECT_EQ(test::endOf([] { pause(-1); }), EndReason::RuntimeError);
+  ::setenv("XDG_DATA_HOME", test::testDataHome().c_str(), 1);
+  EXPECT_EQ(dumpLines()[1], "NORZA95 [" + std::to_string(run().errorLine) + "行]:エラー[5]");
+}
+
+TEST_F(ErrorsTest, FatalSignalGivesTheFaultReportAndItsRecord) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        locate(0, 1, 1);
+        std::raise(SIGSEGV);
+      },
+      testing::KilledBySignal(SIGSEGV), "続行不可能なエラーが発生しました NORZA95 \\[[0-9]+行\\]");
+  std::string record = readRecord();
+  for (const char* value : {"XMODL=NORZA95\n", "XMODE=独立型\n", "XRTL=V6.30 L10 U002+1\n",
+                            "XCODE=11\n", "XADDR="}) {
+    EXPECT_NE(record.find(value), std::string::npos) << value << " in\n" << record;
+  }
+  EXPECT_NE(record.find("XLINE="), std::string::npos);
+}

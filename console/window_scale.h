@@ -62,7 +62,9 @@ constexpr std::int64_t framePeriodForRefreshRate(int hertz) {
 // moved up to it so the following polls do not race to catch up.
 class IdlePacer {
  public:
-  static constexpr std::int64_t kWaitAbove = 1'000;     // microseconds ahead before waiting
+  // Microseconds ahead before waiting: a waiting game wakes about 125 times a
+  // second, runs its 40 polls and sleeps again (an arriving key wakes it early).
+  static constexpr std::int64_t kWaitAbove = 8'000;
   static constexpr std::int64_t kResyncBelow = 50'000;  // microseconds behind before resyncing
 
   constexpr void start(std::int64_t now) { paced_ = now; }

@@ -220,7 +220,7 @@ TEST(IdlePacing, EachEmptyPollCostsItsChargeOnAverage) {
     PollRun run = simulatePolls(pacer, now, 10'000, granularity);
     // 10000 polls of 200 us: two seconds, give or take one wait.
     EXPECT_NEAR(static_cast<double>(run.wallMicros), 2'000'000.0,
-                static_cast<double>(granularity + 1'200))
+                static_cast<double>(granularity + IdlePacer::kWaitAbove + 200))
         << "granularity " << granularity;
     EXPECT_GT(run.waits, 0);
   }
@@ -233,9 +233,9 @@ TEST(IdlePacing, NoBurstAfterBusyTime) {
   simulatePolls(pacer, now, 100, 1'000);
   now += 3'000'000;  // the game computed for three seconds
   // Pacing resumes at once instead of letting 15000 polls through unpaced.
-  PollRun run = simulatePolls(pacer, now, 20, 1'000);
+  PollRun run = simulatePolls(pacer, now, 100, 1'000);
   EXPECT_GT(run.waits, 0);
-  EXPECT_GE(run.wallMicros, 20 * 200 - 1'200);
+  EXPECT_GE(run.wallMicros, 100 * 200 - IdlePacer::kWaitAbove - 200);
 }
 
 TEST(IdlePacing, SmallDelaysAreMadeUpNotForgotten) {
@@ -255,7 +255,8 @@ TEST(IdlePacing, PausesKeepThePacedTimeInStep) {
   pacer.slept(30'000);
   EXPECT_EQ(pacer.paced(), 31'000);
   EXPECT_EQ(pacer.charge(31'000, 200), 0);
-  EXPECT_EQ(pacer.charge(31'000, 1'000), 1);  // 1.2 ms ahead
+  // Past the waiting threshold: the whole milliseconds ahead.
+  EXPECT_EQ(pacer.charge(31'000, IdlePacer::kWaitAbove), (IdlePacer::kWaitAbove + 200) / 1'000);
 }
 
 // An SDL window on the offscreen driver, which needs no display. Drawn by the

@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "app/state_dump.h"
 #include "console/session.h"
+#include "game/icon.h"
 #include "game/state.h"
 
 namespace {
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
   session.script = options.script;
   session.clockSeconds = options.clockSeconds;
   session.record = !options.record.empty();
+  options.window.iconSize = 64;
+  options.window.icon = game::battleshipIcon(options.window.iconSize);
   auto platform = options.headless ? console::makeHeadlessPlatform()
                                    : console::makeSdlPlatform(options.window);
   // Without a window the start-up failure message has been shown; the exit

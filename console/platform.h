@@ -30,6 +30,9 @@ struct WindowOptions {
   int scale = 0;             // 0: the largest integer scale that fits the desktop
   bool fullscreen = false;   // desktop (borderless) full screen
   bool keypadDigits = false; // keypad gives digits whatever NumLock says
+  // The window's icon: iconSize x iconSize pixels of 0xAARRGGBB, or none.
+  std::vector<std::uint32_t> icon;
+  int iconSize = 0;
 };
 
 class Platform {

@@ -74,6 +74,7 @@ class SdlPlatform final : public Platform {
       return false;
     }
     SDL_StopTextInput();
+    setIcon();
 
     // The only blended drawing is the caret's.
     if (SDL_SetRenderDrawBlendMode(renderer_, invertingBlendMode()) != 0) {
@@ -89,6 +90,16 @@ class SdlPlatform final : public Platform {
     render();
     SDL_RenderPresent(renderer_);
     return true;
+  }
+
+  void setIcon() {
+    const int n = options_.iconSize;
+    if (n <= 0 || options_.icon.size() != static_cast<std::size_t>(n) * n) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        options_.icon.data(), n, n, 32, n * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
   }
 
   void closeWindow() override {

@@ -3,7 +3,8 @@
 # missing. Runs apt-get as root, or through sudo.
 set -euo pipefail
 
-packages=(g++ clang cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev)
+packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev
+          desktop-file-utils dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

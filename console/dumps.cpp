@@ -40,9 +40,7 @@ std::uint32_t rndState() { return run().rndSeed; }
 
 std::string recordedScript() {
   std::vector<ScriptStep> steps = run().feed.record;
-  if (run().feed.emptyPollsSinceKey > 0) {
-    steps.push_back({ScriptStep::Kind::Wait, static_cast<int>(run().feed.emptyPollsSinceKey)});
-  }
+  appendWaits(steps, run().feed.emptyPollsSinceKey);
   if (run().endReason == EndReason::WindowClosed) steps.push_back({ScriptStep::Kind::Close, 0});
   return formatKeyScript(steps);
 }

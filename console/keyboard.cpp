@@ -1,5 +1,6 @@
 // The keyboard buffer and readKey (with the scripted keys of a key script),
 // pause, the clock and the random generator.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -56,9 +57,7 @@ Delivery deliverScriptKey(MainWindow& w) {
 void recordKey(std::uint8_t code) {
   KeyFeed& feed = run().feed;
   if (!feed.recording) return;
-  if (feed.emptyPollsSinceKey > 0) {
-    feed.record.push_back({ScriptStep::Kind::Wait, static_cast<int>(feed.emptyPollsSinceKey)});
-  }
+  appendWaits(feed.record, feed.emptyPollsSinceKey);
   feed.emptyPollsSinceKey = 0;
   feed.recordTimeSlot = feed.record.size();
   feed.record.push_back({ScriptStep::Kind::Key, code});
@@ -73,6 +72,12 @@ void emptyPoll() {
 }
 
 }  // namespace
+
+void appendWaits(std::vector<ScriptStep>& steps, std::int64_t polls) {
+  for (; polls > 0; polls -= kMaxScriptWait) {
+    steps.push_back({ScriptStep::Kind::Wait, static_cast<int>(std::min<std::int64_t>(polls, kMaxScriptWait))});
+  }
+}
 
 void appendKey(std::uint8_t code) {
   Run& r = run();

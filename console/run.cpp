@@ -11,7 +11,7 @@ namespace console {
 
 namespace {
 
-Run* current = nullptr;
+std::unique_ptr<Run> current;
 
 std::int64_t localSecondsNow() {
   std::time_t t = std::time(nullptr);
@@ -23,7 +23,7 @@ std::int64_t localSecondsNow() {
 }  // namespace
 
 Run& run() { return *current; }
-Run* runIfAny() { return current; }
+Run* runIfAny() { return current.get(); }
 
 std::string programNameFrom(const std::string& path) {
   std::string name = path;
@@ -34,8 +34,7 @@ std::string programNameFrom(const std::string& path) {
 }
 
 bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform) {
-  delete current;
-  current = new Run();
+  current = std::make_unique<Run>();
   Run& r = *current;
   r.platform = std::move(platform);
   r.programName = programNameFrom(options.programPath);
@@ -53,8 +52,7 @@ bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform) 
 
   if (!r.platform->openWindow(r.programName)) {
     r.platform->messageBox(r.programName + ".EXE", "ウィンドウをオープンできません", MessageIcon::Error);
-    delete current;
-    current = nullptr;
+    current.reset();
     return false;
   }
   r.windowOpen = true;
@@ -93,10 +91,7 @@ void shutdown() {
     r.platform->closeWindow();
     r.windowOpen = false;
   }
-  r.window.reset();
-  r.platform.reset();
-  delete current;
-  current = nullptr;
+  current.reset();
 }
 
 int exitCode() { return current ? current->exitCode : 0; }

@@ -72,12 +72,26 @@ std::string stateDumpJson() {
       {"unitCount", unitCount},
       {"openingDone", openingDone},
       {"mainGunsSeen", mainGunsSeen},
+      {"redoMode", redoMode},
+      {"holdPending", holdPending},
+      {"destroyerPhase", destroyerPhase},
+      {"redoWaitPolls", redoWaitPolls},
+      {"redoWaitTicks", redoWaitTicks},
+      {"targetKey", targetKey},
+      {"enemyMovesLeft", enemyMovesLeft},
+      {"rammingTries", rammingTries},
+      {"shotsLeft", shotsLeft},
+      {"shotStrength", shotStrength},
+      {"firedThisPass", firedThisPass},
+      {"smallSubsPass", smallSubsPass},
   };
   for (const auto& [name, value] : values) {
     out += ",\n\"";
     out += name;
     out += "\":" + std::to_string(value);
   }
+  out += ",\n\"threatSurvey\":";
+  appendRow(out, ThreatSurvey, 17);
   out += ",\n\"rndSeed\":" + std::to_string(console::rndState());
   out += ",\n\"grade\":" + (grade ? jsonString(grade) : std::string("null"));
   out += "\n}\n";

@@ -3,6 +3,11 @@
 
 namespace game {
 
+// The movement command of every movement phase: offers the movable units one
+// by one in slot order and steps them with the keypad's direction keys; on
+// return every afloat ship stands drawn Ready on its new start hex.
+void moveCommand();
+
 // Turn phase 3: every sound unit moves with the movement command.
 void playerMovePhase();
 // Turn phase 4. Returns true when an attack left every EnemyEquipment count

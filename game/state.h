@@ -117,6 +117,23 @@ extern int16_t unitCount;      // gameType x 10 - 2: the last slot in use
 extern int16_t openingDone;
 extern int16_t mainGunsSeen;
 
+// The player's movement command and attack phase: values that live for the whole run.
+inline int16_t redoMode;        // 1 from the player's Y to the redo question until the command returns
+inline int16_t holdPending;     // 1 once a unit has been held in the current sweep
+inline int16_t destroyerPhase;  // 1 only while the destroyer move phase runs the command
+inline int16_t redoWaitPolls;   // keyboard polls counted in the redo question's wait, 0..19
+inline int16_t redoWaitTicks;   // completed groups of 20 polls in that wait
+inline int16_t targetKey;       // the digit value of the key pressed for the firing unit
+
+// The enemy phases' working values, shared by their routines and rebuilt by each phase.
+inline int16_t enemyMovesLeft;    // moves still open to the battleship in this move phase
+inline int16_t rammingTries;      // ramming checks ended by a ramming step or a pass, 0..2
+inline int16_t ThreatSurvey[17];  // the move phase's threat counters, indexed by ThreatCounter
+inline int16_t shotsLeft;         // shots still open to the weapon kind now firing
+inline int16_t shotStrength;      // strength of the shot fireAtUnit resolves
+inline int16_t firedThisPass;     // 1 once a shot was fired in the current target pass
+inline int16_t smallSubsPass;     // 1 in the second submarine pass, which takes one-boat squadrons
+
 // The last result's text, as shown; null before any result.
 extern const char* grade;
 

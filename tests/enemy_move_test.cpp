@@ -1,2 +1,383 @@
-// Tests of the enemy move routines.
+// Tests of the enemy move routines: the survey, the step rules with their
+// swerves, holds and fall-back, ramming by kind, the headquarters and the
+// withdrawal, on small prepared boards of open sea.
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "enemy/battleship.h"
+#include "enemy/phases.h"
+#include "game_fixture.h"
+
+using namespace console;
+using namespace game;
+
+namespace {
+
+std::uint32_t stepSeed(std::uint32_t seed) { return seed * 2058568021u + 1276750819u; }
+
+// The first seed whose next draws fall in these [low, high) ranges, in order.
+std::uint32_t seedFor(const std::vector<std::pair<double, double>>& ranges) {
+  for (std::uint32_t seed = 1;; ++seed) {
+    std::uint32_t s = seed;
+    bool fits = true;
+    for (const auto& [low, high] : ranges) {
+      s = stepSeed(s);
+      double draw = (s >> 9) / 8388608.0;
+      if (draw < low || draw >= high) {
+        fits = false;
+        break;
+      }
+    }
+    if (fits) return seed;
+  }
+}
+
+// How many draws took the generator from one state to the other.
+int drawsBetween(std::uint32_t from, std::uint32_t to) {
+  int n = 0;
+  for (; from != to && n < 1000; from = stepSeed(from)) ++n;
+  return n;
+}
+
+class EnemyMoveTest : public test::GameTest {
+ protected:
+  void SetUp() override {
+    test::GameTest::SetUp();
+    // Open sea inside a frame of land; the headquarters on (44, 9).
+    for (int c = 1; c <= 46; ++c) {
+      for (int r = 1; r <= 17; ++r) Board[c][r] = (c >= 2 && c <= 44 && r >= 2 && r <= 16) ? Sea : Land;
+    }
+    Board[44][9] = Sea + 10;
+    hqIntact = 1;
+    gameType = 1;
+    difficulty = 0;
+    unitCount = 8;
+    openingDone = 1;
+    EnemyEquipment[Missile].count = 5;
+    EnemyEquipment[MainGun].count = 0;
+    EnemyEquipment[SecondaryGun].count = 4;
+    EnemyEquipment[DepthCharge].count = 4;
+    EnemyEquipment[Propulsion].count = 30;
+    enemyCol = 2;
+    enemyRow = 9;
+    for (int16_t& v : ThreatSurvey) v = 0;
+    enemyMovesLeft = rammingTries = 0;
+  }
+
+  // A unit in a slot, marked on the Board as the deployment marks it.
+  static void place(int slot, int c, int r, int defense = 3, int16_t damage = DamageNone) {
+    UnitSlot& unit = UnitTable[slot];
+    unit.col = static_cast<int16_t>(c);
+    unit.row = static_cast<int16_t>(r);
+    unit.defense = static_cast<int16_t>(defense);
+    unit.attack = static_cast<int16_t>(defense);
+    unit.damage = damage;
+    Board[c][r] = static_cast<int16_t>(Board[c][r] + (unitKindOf(slot) == Submarine ? 10 : 20));
+  }
+
+  static void surroundWithLand(int c, int r) {
+    for (auto [dc, dr] : {std::pair{2, 0}, {-2, 0}, {1, -1}, {1, 1}, {-1, -1}, {-1, 1}}) Board[c + dc][r + dr] = Land;
+  }
+};
+
+TEST_F(EnemyMoveTest, MoveAllowanceByThirdsOfTheStartingPropulsion) {
+  struct Case {
+    int type, difficulty, propulsion, allowance;
+  };
+  const Case cases[] = {
+      {1, 0, 30, 3}, {1, 0, 21, 3}, {1, 0, 20, 2}, {1, 0, 11, 2}, {1, 0, 10, 1},
+      {1, 0, 1, 1},  {1, 0, 0, 0},  {1, 0, -1, 0}, {2, 1, 41, 3}, {2, 1, 40, 2},
+  };
+  for (const Case& c : cases) {
+    gameType = static_cast<int16_t>(c.type);
+    difficulty = static_cast<int16_t>(c.difficulty);
+    EnemyEquipment[Propulsion].count = static_cast<int16_t>(c.propulsion);
+    EXPECT_EQ(moveAllowance(), c.allowance) << c.type << "+" << c.difficulty << " with " << c.propulsion;
+  }
+}
+
+TEST_F(EnemyMoveTest, SurveyCountsEachSurfaceShipInTheFirstMatchingZone) {
+  struct Case {
+    int col, row;
+    ThreatCounter counter;
+  };
+  // The battleship on (20, 9) with 3 moves: near is s < 11 and a < 6.
+  const Case cases[] = {
+      {30, 9, nearEastNorth},  {29, 10, nearEastSouth}, {20, 5, nearEastNorth}, {11, 8, nearWestNorth},
+      {13, 12, nearWestSouth}, {31, 8, midEastNorth},   {26, 15, midEastSouth}, {14, 3, midWestNorth},
+      {14, 15, midWestSouth},   {17, 2, bandNorth},      {27, 16, bandSouth},    {35, 4, farEastNorth},
+      {40, 13, farEastSouth},  {5, 2, farWestNorth},    {3, 16, farWestSouth},
+  };
+  for (const Case& c : cases) {
+    std::memset(UnitTable, 0, sizeof UnitTable);
+    for (int16_t& v : ThreatSurvey) v = 0;
+    enemyCol = 20;
+    enemyMovesLeft = 3;
+    place(7, c.col, c.row);
+    surveyThreats();
+    for (int i = 1; i <= 14; ++i) {
+      EXPECT_EQ(ThreatSurvey[i], i == c.counter ? 1 : 0) << "ship on " << c.col << "," << c.row << " counter " << i;
+    }
+    EXPECT_EQ(ThreatSurvey[shipsAfloat], 1);
+  }
+}
+
+TEST_F(EnemyMoveTest, SurveySkipsSquadronsFortsAndSunkShipsAndUsesGunReach) {
+  enemyCol = 20;
+  enemyMovesLeft = 3;
+  gameType = 2;
+  unitCount = 18;
+  place(1, 22, 9);  // a squadron
+  place(9, 21, 8);  // a fort
+  place(6, 23, 10, 0);  // a sunk carrier
+  place(5, 26, 9);  // three hexes away: in reach of the main guns only
+  place(7, 17, 10);  // two hexes away, and also two hexes from (16, 9) behind
+  surveyThreats();
+  EXPECT_EQ(ThreatSurvey[shipsAfloat], 2);
+  EXPECT_EQ(ThreatSurvey[inReach], 1);
+  EXPECT_EQ(ThreatSurvey[inReachBehind], 1);
+
+  for (int16_t& v : ThreatSurvey) v = 0;
+  mainGunsSeen = 1;
+  surveyThreats();
+  EXPECT_EQ(ThreatSurvey[inReach], 2);
+}
+
+TEST_F(EnemyMoveTest, OpeningPhaseMakesTwoMovesLaterPhasesThree) {
+  // With no ships afloat every step from column 2 goes east.
+  openingDone = 0;
+  enemyMovePhase();
+  EXPECT_EQ(enemyCol, 6);
+  EXPECT_EQ(openingDone, 1);
+  EXPECT_EQ(enemyMovesLeft, 0);
+
+  enemyCol = 2;
+  enemyMovePhase();
+  EXPECT_EQ(enemyCol, 8);
+  EXPECT_EQ(enemyRow, 9);
+}
+
+TEST_F(EnemyMoveTest, MainGunsSeenStaysSetAfterTheGunsAreGone) {
+  EnemyEquipment[MainGun].count = 2;
+  enemyMovePhase();
+  EXPECT_EQ(mainGunsSeen, 1);
+  EnemyEquipment[MainGun].count = 0;
+  enemyMovePhase();
+  EXPECT_EQ(mainGunsSeen, 1);
+
+  mainGunsSeen = 0;
+  enemyMovePhase();
+  EXPECT_EQ(mainGunsSeen, 0);
+}
+
+TEST_F(EnemyMoveTest, HoldsWhenMoreThanGameTypeShipsAreInGunReach) {
+  for (int ships : {1, 2}) {
+    SetUp();
+    enemyCol = 10;
+    place(5, 12, 9);
+    if (ships == 2) place(7, 9, 10);
+    enemyMovePhase();
+    if (ships == 2) {
+      EXPECT_EQ(enemyCol, 10);
+      EXPECT_EQ(enemyRow, 9);
+      EXPECT_EQ(enemyMovesLeft, 0);
+    } else {
+      EXPECT_TRUE(enemyCol != 10 || enemyRow != 9);
+    }
+  }
+}
+
+TEST_F(EnemyMoveTest, SwervesTowardsAClusterOfFourShips) {
+  struct Case {
+    const char* name;
+    int startCol;
+    int ships[4][2];
+    int dc, dr;
+  };
+  const Case cases[] = {
+      {"north-east", 10, {{18, 9}, {20, 9}, {19, 8}, {17, 6}}, 1, -1},
+      {"south-east", 10, {{18, 11}, {20, 11}, {19, 10}, {17, 12}}, 1, 1},
+      {"north-west", 12, {{6, 9}, {5, 8}, {4, 9}, {3, 8}}, -1, -1},
+      {"south-west", 12, {{6, 11}, {5, 10}, {4, 11}, {3, 12}}, -1, 1},
+  };
+  // Six draws above 0.1: the random terms of the east swerves pass.
+  std::uint32_t seed = seedFor(std::vector<std::pair<double, double>>(6, {0.1001, 1.0}));
+  for (const Case& c : cases) {
+    SetUp();
+    enemyCol = static_cast<int16_t>(c.startCol);
+    for (int i = 0; i < 4; ++i) place(5 + i, c.ships[i][0], c.ships[i][1]);
+    run().rndSeed = seed;
+    enemyMovePhase();
+    EXPECT_EQ(enemyCol, c.startCol + 3 * c.dc) << c.name;
+    EXPECT_EQ(enemyRow, 9 + 3 * c.dr) << c.name;
+  }
+}
+
+TEST_F(EnemyMoveTest, NoSwerveWithoutFullPropulsion) {
+  // Two moves only: the cluster north-east is ignored and both steps go east.
+  EnemyEquipment[Propulsion].count = 20;
+  enemyCol = 10;
+  int ships[4][2] = {{18, 9}, {20, 9}, {19, 8}, {17, 6}};
+  for (int i = 0; i < 4; ++i) place(5 + i, ships[i][0], ships[i][1]);
+  run().rndSeed = seedFor(std::vector<std::pair<double, double>>(6, {0.1001, 1.0}));
+  enemyMovePhase();
+  EXPECT_EQ(enemyCol, 14);
+  EXPECT_EQ(enemyRow, 9);
+}
+
+TEST_F(EnemyMoveTest, FallsBackTwoHexesFromShipsInReachBehind) {
+  enemyCol = 12;
+  place(5, 7, 8);
+  place(6, 6, 9);
+  place(7, 7, 10);
+  enemyMovePhase();
+  EXPECT_EQ(enemyCol, 8);
+  EXPECT_EQ(enemyRow, 9);
+  EXPECT_EQ(enemyMovesLeft, 0);
+  EXPECT_EQ(EnemyEquipment[Propulsion].count, 30);
+
+  // Two ships behind are not enough for game type 1.
+  SetUp();
+  enemyCol = 12;
+  place(5, 7, 8);
+  place(6, 6, 9);
+  enemyMovePhase();
+  EXPECT_GE(enemyCol, 12);
+}
+
+TEST_F(EnemyMoveTest, RammingCostsAndResultsByKind) {
+  struct Case {
+    const char* name;
+    int slot, defense;
+    int16_t damage;
+    int depthCharges, propulsion;
+    double drawLow, drawHigh;  // the one draw of an undamaged ship
+    int propulsionAfter, defenseAfter;
+    int16_t damageAfter;
+    int boardAfter;
+  };
+  const Case cases[] = {
+      {"damaged cruiser", 7, 3, DamagedOld, 4, 1, 0, 1, -1, 0, DamagedOld, 5},
+      {"cruiser sunk", 7, 3, DamageNone, 4, 30, 0, 0.5, 28, 0, DamageNone, 5},
+      {"cruiser damaged", 7, 3, DamageNone, 4, 30, 0.5, 1, 28, 3, DamagedNew, 25},
+      {"damaged destroyer", 5, 2, DamagedNew, 4, 30, 0, 1, 29, 0, DamagedNew, 5},
+      {"damaged carrier", 6, 2, DamagedNew, 4, 30, 0, 1, 29, 0, DamagedNew, 5},
+      {"fort", 9, 1, DamageNone, 4, 30, 0, 1, 29, 0, DamageNone, 5},
+      {"squadron of three", 1, 3, DamageNone, 4, 30, 0, 1, 30, 2, DamageNone, 15},
+      {"squadron of one", 2, 1, DamageNone, 1, 30, 0, 1, 30, 0, DamageNone, 5},
+      {"squadron without depth charges", 3, 3, DamageNone, 0, 30, 0, 1, 30, 3, DamageNone, 15},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    gameType = 2;
+    unitCount = 18;
+    enemyCol = 20;
+    enemyMovesLeft = 3;
+    EnemyEquipment[DepthCharge].count = static_cast<int16_t>(c.depthCharges);
+    EnemyEquipment[Propulsion].count = static_cast<int16_t>(c.propulsion);
+    place(c.slot, 20, 9, c.defense, c.damage);
+    run().rndSeed = seedFor({{c.drawLow, c.drawHigh}});
+    resolveBattleshipArrival();
+    const UnitSlot& unit = UnitTable[c.slot];
+    EXPECT_EQ(EnemyEquipment[Propulsion].count, c.propulsionAfter) << c.name;
+    EXPECT_EQ(unit.defense, c.defenseAfter) << c.name;
+    if (unitKindOf(c.slot) == Submarine) {
+      EXPECT_EQ(unit.attack, c.defenseAfter) << c.name;
+    }
+    EXPECT_EQ(unit.damage, c.damageAfter) << c.name;
+    EXPECT_EQ(Board[20][9], c.boardAfter) << c.name;
+    EXPECT_EQ(enemyMovesLeft, 2) << c.name;
+  }
+}
+
+TEST_F(EnemyMoveTest, RamsOnlyTheFirstUnitOnTheHex) {
+  place(5, 20, 9, 2, DamagedOld);
+  UnitTable[7] = UnitTable[5];
+  enemyCol = 20;
+  resolveBattleshipArrival();
+  EXPECT_EQ(UnitTable[5].defense, 0);
+  EXPECT_EQ(UnitTable[7].defense, 2);
+  EXPECT_EQ(EnemyEquipment[Propulsion].count, 29);
+}
+
+TEST_F(EnemyMoveTest, HeadquartersFallsToARamAtOnceOrToAFreeStepAtTheNextDecision) {
+  // With depth charges the headquarters is rammed: the hex is cleared at once,
+  // and the battleship withdraws with the moves left.
+  enemyCol = 42;
+  enemyMovePhase();
+  EXPECT_EQ(hqIntact, 0);
+  EXPECT_EQ(Board[44][9], Sea);
+  EXPECT_EQ(enemyCol, 40);
+
+  // Without them the standard step sails onto it; the next decision destroys
+  // it and leaves the Board to the attack phase. The third draw, of S2, must
+  // exceed 0.15 for the step east.
+  SetUp();
+  EnemyEquipment[DepthCharge].count = 0;
+  enemyCol = 42;
+  run().rndSeed = seedFor({{0, 1}, {0, 1}, {0.16, 1}});
+  enemyMovePhase();
+  EXPECT_EQ(hqIntact, 0);
+  EXPECT_EQ(Board[44][9], Sea + 10);
+  EXPECT_LT(enemyCol, 44);
+}
+
+TEST_F(EnemyMoveTest, WithdrawalStopsAtColumnTwoOnceTheHeadquartersIsGone) {
+  hqIntact = 0;
+  Board[44][9] = Sea;
+  enemyCol = 4;
+  enemyMovePhase();
+  EXPECT_EQ(enemyCol, 2);
+  EXPECT_EQ(enemyRow, 9);
+  EXPECT_EQ(enemyMovesLeft, 2);
+}
+
+TEST_F(EnemyMoveTest, WithdrawalWhenUnarmedOrCrippled) {
+  struct Case {
+    int missiles, guns, propulsion, col;
+    bool withdraws;
+  };
+  const Case cases[] = {
+      {0, 0, 30, 34, true},  {0, 0, 30, 36, false}, {1, 0, 30, 34, false},
+      {5, 4, 10, 28, true},  {5, 4, 11, 28, false}, {5, 4, 10, 30, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EnemyEquipment[Missile].count = static_cast<int16_t>(c.missiles);
+    EnemyEquipment[SecondaryGun].count = static_cast<int16_t>(c.guns);
+    EnemyEquipment[Propulsion].count = static_cast<int16_t>(c.propulsion);
+    enemyCol = static_cast<int16_t>(c.col);
+    enemyMovePhase();
+    EXPECT_EQ(enemyCol < c.col, c.withdraws) << c.missiles << " " << c.guns << " " << c.propulsion << " " << c.col;
+  }
+}
+
+TEST_F(EnemyMoveTest, WithdrawalRamsAgainAUnitItCannotLeave) {
+  hqIntact = 0;
+  Board[44][9] = Sea;
+  enemyCol = 20;
+  surroundWithLand(20, 9);
+  place(1, 20, 9, 3);
+  std::uint32_t before = run().rndSeed;
+  enemyMovePhase();
+  EXPECT_EQ(enemyCol, 20);
+  EXPECT_EQ(UnitTable[1].defense, 0);
+  EXPECT_EQ(Board[20][9], Sea);
+  EXPECT_EQ(EnemyEquipment[Propulsion].count, 30);
+  EXPECT_EQ(enemyMovesLeft, 0);
+  // One draw per attempted step, by the choice between south-west and north-west.
+  EXPECT_EQ(drawsBetween(before, run().rndSeed), 3);
+}
+
+TEST_F(EnemyMoveTest, StandardStepSpendsAMoveWithoutAPassableNeighbour) {
+  enemyCol = 10;
+  surroundWithLand(10, 9);
+  enemyMovePhase();
+  EXPECT_EQ(enemyCol, 10);
+  EXPECT_EQ(enemyRow, 9);
+  EXPECT_EQ(enemyMovesLeft, 0);
+}
+
+}  // namespace

@@ -23,6 +23,9 @@ inline void resetGame() {
   gameType = typeKey = difficulty = messageTime = pauseLength = completeVictoryThreshold = 0;
   hqIntact = enemyCol = enemyRow = enemyAfloat = fleetStrength = unitCount = 0;
   openingDone = mainGunsSeen = 0;
+  redoMode = holdPending = destroyerPhase = redoWaitPolls = redoWaitTicks = targetKey = 0;
+  enemyMovesLeft = rammingTries = shotsLeft = shotStrength = firedThisPass = smallSubsPass = 0;
+  std::memset(ThreatSurvey, 0, sizeof ThreatSurvey);
   grade = nullptr;
 }
 

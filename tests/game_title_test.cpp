@@ -100,8 +100,8 @@ TEST_F(GameTitleTest, KeyRulesOfTheThreeQuestions) {
       {"1x3a1", 2, 0, 2, 1, 50},      // any non-digit is game type 2; "a" at message time ignored
       {"10x29", 2, 0, 1, 9, 450},     // 0 is game type 2; "x" at the difficulty ignored
       {"1506043", 5, 0, 3, 3, 150},   // difficulty: 0 and 6 ignored, 4 accepted
-      {"1950", 4, 4, 4, 0, 0},        // key 9: free placement with game type 4; "0": message time 0
-      {"1650", 1, 1, 4, 0, 0},
+      {"1950Z", 4, 4, 4, 0, 0},       // key 9: free placement with game type 4, ended with Z; "0": message time 0
+      {"1650Z", 1, 1, 4, 0, 0},
   };
   for (const Case& c : cases) {
     resetGame();

@@ -1,2 +1,158 @@
-// Tests of the unit steps routines.
+// A unit's step off one hex and onto the next, the ramming of the battleship,
+// and the three attack messages, on small prepared boards.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "enemy/steps.h"
+#include "game_fixture.h"
+
+using namespace console;
+using namespace game;
+
+namespace {
+
+class UnitStepTest : public test::GameTest {
+ protected:
+  void SetUp() override {
+    test::GameTest::SetUp();
+    gameType = 1;
+    unitCount = 8;
+    for (int c = 1; c <= 46; ++c) {
+      for (int r = 1; r <= 17; ++r) Board[c][r] = Sea;
+    }
+    enemyCol = 20;
+    enemyRow = 9;
+    EnemyEquipment[Propulsion].count = 30;
+  }
+
+  static void place(int slot, int c, int r, int defense, int movesLeft) {
+    UnitSlot& unit = UnitTable[slot];
+    unit.col = static_cast<int16_t>(c);
+    unit.row = static_cast<int16_t>(r);
+    unit.defense = static_cast<int16_t>(defense);
+    unit.movesLeft = static_cast<int16_t>(movesLeft);
+  }
+
+  // One step of the slot from where it stands to (c, r), as a movement
+  // phase makes it.
+  static void step(int slot, int c, int r) {
+    clearUnitCell(slot);
+    UnitTable[slot].col = static_cast<int16_t>(c);
+    UnitTable[slot].row = static_cast<int16_t>(r);
+    enterUnitCell(slot);
+  }
+
+  static std::vector<std::string> lines() {
+    std::vector<std::string> out;
+    std::string current;
+    for (char ch : textDump()) {
+      if (ch == '\n') {
+        out.push_back(current);
+        current.clear();
+      } else {
+        current += ch;
+      }
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(UnitStepTest, RammingCostsTheUnitAndOnePropulsionUnitPerBoat) {
+  buildSprites();
+  struct Case {
+    int slot;
+    int defense;
+    int propulsionLost;
+  };
+  const Case cases[] = {
+      {7, 3, 1},  // cruiser
+      {5, 2, 1},  // destroyer
+      {6, 2, 1},  // carrier
+      {1, 3, 3},  // a squadron of three boats
+      {2, 1, 1},  // a squadron of one boat
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.slot);
+    EnemyEquipment[Propulsion].count = 30;
+    place(k.slot, 18, 9, k.defense, 3);
+    Board[18][9] = unitKindOf(k.slot) == Submarine ? 15 : 25;
+    step(k.slot, 20, 9);
+    EXPECT_EQ(EnemyEquipment[Propulsion].count, 30 - k.propulsionLost);
+    EXPECT_EQ(UnitTable[k.slot].defense, 0);
+    EXPECT_EQ(UnitTable[k.slot].movesLeft, 0);
+    EXPECT_EQ(Board[20][9], Sea);  // no occupant digit on the battleship's hex
+    EXPECT_EQ(Board[18][9], Sea);
+    // The move count shown is the one after the step, before the loss.
+    EXPECT_EQ(rowText(12).substr(53, 3), " 2 ");
+    // The battleship's image covers the unit's: its pattern row 11 (pixel row
+    // 12 of the 21 the image is stretched over) is solid from x 1, where
+    // every unit's figure leaves the sea showing.
+    EXPECT_EQ(layerPixel(cellX(20) + 1, cellY(9) + 12), graphicsColor(5));
+  }
+}
+
+TEST_F(UnitStepTest, PropulsionMayFallBelowZeroByRamming) {
+  EnemyEquipment[Propulsion].count = 2;
+  place(1, 18, 9, 3, 2);
+  Board[18][9] = 15;
+  step(1, 20, 9);
+  EXPECT_EQ(EnemyEquipment[Propulsion].count, -1);
+}
+
+TEST_F(UnitStepTest, StepsMarkAndDropTheOccupantDigitAndKeepMinefields) {
+  struct Case {
+    int slot;
+    int occupant;
+  };
+  for (Case k : {Case{3, 10}, Case{7, 20}}) {
+    SCOPED_TRACE(k.slot);
+    Board[12][5] = Sea;
+    Board[10][5] = Sea + k.occupant;
+    Board[11][6] = MineLowerLeft;
+    place(k.slot, 10, 5, 2, 4);
+    step(k.slot, 11, 6);
+    EXPECT_EQ(Board[10][5], Sea);
+    EXPECT_EQ(Board[11][6], MineLowerLeft + k.occupant);
+    EXPECT_EQ(UnitTable[k.slot].movesLeft, 3);
+    EXPECT_EQ(rowText(12).substr(53, 3), " 3 ");
+    step(k.slot, 12, 5);
+    EXPECT_EQ(Board[11][6], MineLowerLeft);
+    EXPECT_EQ(Board[12][5], Sea + k.occupant);
+    EXPECT_EQ(UnitTable[k.slot].movesLeft, 2);
+    EXPECT_EQ(UnitTable[k.slot].defense, 2);
+  }
+  // The hex left is sea again, with its outline and its minefield mark.
+  EXPECT_EQ(layerPixel(cellX(11) + 5, cellY(6) + 10), graphicsColor(11));
+  EXPECT_EQ(layerPixel(cellX(11) + 1, 20 * 6 - 2), graphicsColor(0));
+  EXPECT_EQ(layerPixel(cellX(11), cellY(6) + 10), graphicsColor(0));
+}
+
+TEST_F(UnitStepTest, AttackMessagesOverwriteEachOtherAndHoldTheirPause) {
+  messageTime = 2;
+  pauseLength = 100;
+  struct Case {
+    void (*show)();
+    const char* text;
+    int color;
+    std::int64_t pauseMicros;
+  };
+  const Case cases[] = {
+      {showAttackStart, "攻撃開始 ！", 2, 500'000},
+      {showAttackHit, "命中\u3000！！", 4, 1'000'000},
+      {showAttackFailed, "失敗\u3000\u3000", 3, 1'000'000},
+      {showAttackStart, "攻撃開始 ！", 2, 500'000},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    std::int64_t before = run().virtualMicros;
+    k.show();
+    EXPECT_EQ(run().virtualMicros - before, k.pauseMicros);
+    EXPECT_EQ(lines()[7], std::string(63, ' ') + k.text);
+    EXPECT_EQ(cell(63, 7).color, k.color);
+    EXPECT_EQ(cell(76, 7).character, ' ');
+  }
+}

@@ -1,0 +1,71 @@
+// The battleship's routines below the two phases: its survey and steps, the
+// ramming of the units it runs onto, and the shots of its weapons.
+#pragma once
+
+#include <cstdlib>
+
+#include "game/state.h"
+
+namespace game {
+
+// Indices of ThreatSurvey.
+enum ThreatCounter : int16_t {
+  shipsAfloat = 0,
+  farEastNorth = 1,
+  farEastSouth = 2,
+  midEastNorth = 3,
+  midEastSouth = 4,
+  nearEastNorth = 5,
+  nearEastSouth = 6,
+  nearWestNorth = 7,
+  nearWestSouth = 8,
+  midWestNorth = 9,
+  midWestSouth = 10,
+  bandNorth = 11,
+  bandSouth = 12,
+  farWestNorth = 13,
+  farWestSouth = 14,
+  inReachBehind = 15,
+  inReach = 16,
+};
+
+// Hex distance at most reach, between the hex (c1, r1) and a unit on (c2, r2).
+inline bool withinReach(int c1, int r1, int c2, int r2, int reach) {
+  int dc = std::abs(c1 - c2), dr = std::abs(r1 - r2);
+  return dc + dr < 2 * reach + 1 && dr < reach + 1;
+}
+
+// ---- move phase ------------------------------------------------------------------
+
+// 5 x (gameType + difficulty) + 5: a third of the starting propulsion units.
+int propulsionThird();
+// Moves per phase from the present Propulsion count: 3, 2, 1 by thirds, 0 for none.
+int moveAllowance();
+// Counts the player's surface ships into ThreatSurvey, by zone and side.
+void surveyThreats();
+// Puts the battleship's image on its hex and redraws the hex's frame.
+void drawBattleship();
+// Paints the battleship's hex over as sea and redraws its frame.
+void eraseBattleship();
+// After a ramming step or a withdrawal step onto a unit: destroys the
+// headquarters or rams the first unit on the hex, and spends the move.
+void resolveBattleshipArrival();
+
+// ---- attack phase ----------------------------------------------------------------
+
+// (44 - enemyCol) + |enemyRow - 9| < 2 x reach + 1: no separate row bound.
+bool hqWithinReach(int reach);
+// One shot of this weapon at unit t, of strength shotStrength.
+void fireAtUnit(int t, EquipmentKind weapon);
+// The entries of fireAtUnit; fireDepthCharges takes the salvo's shotStrength as set.
+void fireDepthCharges(int t);
+void fireMissile(int t);
+void fireMainGun(int t);
+void fireSecondaryGun(int t);
+void showSunk(int t);
+void showDamaged(int t);
+void showEvaded(int t);
+// Repairs old damage, ages new damage and redraws every unit still in existence.
+void advanceDamageStates();
+
+}  // namespace game

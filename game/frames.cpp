@@ -14,8 +14,11 @@ void frameCell(int c, int r, bool marks) {
   if (!marks) return;
   if (Board[c][r] % 10 == MineLowerLeft) fillBox(0, 10 * c - 8, 20 * r - 2, 10 * c - 1, 20 * r - 1, 0);
   if (Board[c][r] % 10 == MineUpperLeft) fillBox(0, 10 * c - 8, 20 * r - 19, 10 * c - 1, 20 * r - 18, 0);
-  if (Board[c - 1][r] % 10 == MineRight) drawBox(0, 10 * c - 11, 20 * r - 18, 10 * c - 10, 20 * r - 3, 0);
-  if (Board[c + 1][r] % 10 == MineRight) drawBox(0, 10 * c + 9, 20 * r - 18, 10 * c + 10, 20 * r - 3, 0);
+  // The edge elements beside the hex; a hex on the board's rim has none beyond it.
+  if (c > 0 && Board[c - 1][r] % 10 == MineRight) drawBox(0, 10 * c - 11, 20 * r - 18, 10 * c - 10, 20 * r - 3, 0);
+  if (c + 1 < kBoardColumns && Board[c + 1][r] % 10 == MineRight) {
+    drawBox(0, 10 * c + 9, 20 * r - 18, 10 * c + 10, 20 * r - 3, 0);
+  }
 }
 
 void pauseFor(int length) {

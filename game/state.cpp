@@ -1,33 +1,7 @@
-// The shared tables, and the slot-number rule that fixes each unit's kind.
+// The slot-number rule that fixes each unit's kind, and the key wait.
 #include "game/state.h"
 
 namespace game {
-
-int16_t Board[kBoardColumns][kBoardRows];
-UnitSlot UnitTable[kSlots];
-EquipmentRow EnemyEquipment[6];
-
-ImageArray battleshipImage;
-ImageArray hqImages[2];
-ImageArray shipImages[5][5];
-ImageArray scratchImage;
-int16_t patternGrid[20][20];
-
-int16_t gameType;
-int16_t typeKey;
-int16_t difficulty;
-int16_t messageTime;
-int16_t pauseLength;
-int16_t completeVictoryThreshold;
-int16_t hqIntact;
-int16_t enemyCol;
-int16_t enemyRow;
-int16_t enemyAfloat;
-int16_t fleetStrength;
-int16_t unitCount;
-int16_t openingDone;
-int16_t mainGunsSeen;
-const char* grade;
 
 UnitKind unitKindOf(int slot) {
   switch (slot % 10) {

@@ -36,7 +36,7 @@ enum Occupant : int16_t {
 // Board[c][r] = terrain + 10 x occupant of element (column c, row r). A hex is
 // an element whose column + row is odd; the element right of it is its right
 // half. The battleship never marks the Board.
-extern int16_t Board[kBoardColumns][kBoardRows];
+inline int16_t Board[kBoardColumns][kBoardRows];
 
 // ---- the UnitTable -----------------------------------------------------------
 
@@ -59,7 +59,7 @@ static_assert(sizeof(UnitSlot) == 10 * sizeof(int16_t));
 
 enum Damage : int16_t { DamageNone = 0, DamagedNew = 1, DamagedOld = 2 };
 
-extern UnitSlot UnitTable[kSlots];
+inline UnitSlot UnitTable[kSlots];
 
 // The kind of unit a slot holds; also the first index of shipImages.
 enum UnitKind : int16_t { Cruiser = 0, Carrier = 1, Destroyer = 2, Submarine = 3, Fort = 4 };
@@ -84,7 +84,7 @@ struct EquipmentRow {
 };
 static_assert(sizeof(EquipmentRow) == 6 * sizeof(int16_t));
 
-extern EquipmentRow EnemyEquipment[6];
+inline EquipmentRow EnemyEquipment[6];
 
 // ---- the SpriteBank ------------------------------------------------------------
 
@@ -92,30 +92,30 @@ using console::ImageArray;
 
 enum SpriteVariant : int16_t { Commanded = 0, Ready = 1, Held = 2, Finished = 3, Damaged = 4 };
 
-extern ImageArray battleshipImage;   // the enemy battleship
-extern ImageArray hqImages[2];       // 0 the headquarters standing, 1 destroyed
-extern ImageArray shipImages[5][5];  // by UnitKind and SpriteVariant
-extern ImageArray scratchImage;      // the image last copied for drawing
-extern int16_t patternGrid[20][20];  // the pixel pattern being turned into images
+inline ImageArray battleshipImage;   // the enemy battleship
+inline ImageArray hqImages[2];       // 0 the headquarters standing, 1 destroyed
+inline ImageArray shipImages[5][5];  // by UnitKind and SpriteVariant
+inline ImageArray scratchImage;      // the image last copied for drawing
+inline int16_t patternGrid[20][20];  // the pixel pattern being turned into images
 
 // ---- settings and per-game values ------------------------------------------------
 
-extern int16_t gameType;                  // 1..5: number of ten-slot blocks in use
-extern int16_t typeKey;                   // the game-type key as pressed; 6..9 asks for free placement
-extern int16_t difficulty;                // 0..4: the difficulty key minus one
-extern int16_t messageTime;               // 0..9
-extern int16_t pauseLength;               // messageTime x 50, in pause units of 10 ms
-extern int16_t completeVictoryThreshold;  // fleetStrength a complete defensive victory must exceed
-extern int16_t hqIntact;                  // 1 while the headquarters stands
-extern int16_t enemyCol;                  // the battleship's hex
-extern int16_t enemyRow;
-extern int16_t enemyAfloat;    // 0 when every EnemyEquipment count is below 1
-extern int16_t fleetStrength;  // attack of the units still in existence
-extern int16_t unitCount;      // gameType x 10 - 2: the last slot in use
+inline int16_t gameType;                  // 1..5: number of ten-slot blocks in use
+inline int16_t typeKey;                   // the game-type key as pressed; 6..9 asks for free placement
+inline int16_t difficulty;                // 0..4: the difficulty key minus one
+inline int16_t messageTime;               // 0..9
+inline int16_t pauseLength;               // messageTime x 50, in pause units of 10 ms
+inline int16_t completeVictoryThreshold;  // fleetStrength a complete defensive victory must exceed
+inline int16_t hqIntact;                  // 1 while the headquarters stands
+inline int16_t enemyCol;                  // the battleship's hex
+inline int16_t enemyRow;
+inline int16_t enemyAfloat;    // 0 when every EnemyEquipment count is below 1
+inline int16_t fleetStrength;  // attack of the units still in existence
+inline int16_t unitCount;      // gameType x 10 - 2: the last slot in use
 
 // The enemy move phase's values that live for the whole run.
-extern int16_t openingDone;
-extern int16_t mainGunsSeen;
+inline int16_t openingDone;
+inline int16_t mainGunsSeen;
 
 // The player's movement command and attack phase: values that live for the whole run.
 inline int16_t redoMode;        // 1 from the player's Y to the redo question until the command returns
@@ -135,7 +135,7 @@ inline int16_t firedThisPass;     // 1 once a shot was fired in the current targ
 inline int16_t smallSubsPass;     // 1 in the second submarine pass, which takes one-boat squadrons
 
 // The last result's text, as shown; null before any result.
-extern const char* grade;
+inline const char* grade = nullptr;
 
 // ---- board geometry --------------------------------------------------------------
 

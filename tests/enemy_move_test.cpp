@@ -247,6 +247,35 @@ TEST_F(EnemyMoveTest, FallsBackTwoHexesFromShipsInReachBehind) {
   EXPECT_GE(enemyCol, 12);
 }
 
+TEST_F(EnemyMoveTest, RandomTermsDrawEvenWhenAnotherTermFails) {
+  // Fall-back: the swerves R8 and R9 each draw although no cluster is east,
+  // with full propulsion and with two moves alike; nothing else draws.
+  for (int propulsion : {30, 20}) {
+    SetUp();
+    EnemyEquipment[Propulsion].count = static_cast<int16_t>(propulsion);
+    enemyCol = 12;
+    place(5, 7, 8);
+    place(6, 6, 9);
+    place(7, 7, 10);
+    std::uint32_t before = run().rndSeed;
+    enemyMovePhase();
+    EXPECT_EQ(enemyCol, 8) << propulsion;
+    EXPECT_EQ(drawsBetween(before, run().rndSeed), 2) << propulsion;
+  }
+
+  // Opening standard step from column 2: S1 and S2 draw twice each though their
+  // other terms fail; then two ships in gun reach hold the battleship at R7.
+  SetUp();
+  openingDone = 0;
+  place(5, 4, 9);
+  place(6, 3, 8);
+  std::uint32_t before = run().rndSeed;
+  enemyMovePhase();
+  EXPECT_EQ(enemyCol, 4);
+  EXPECT_EQ(enemyRow, 9);
+  EXPECT_EQ(drawsBetween(before, run().rndSeed), 4);
+}
+
 TEST_F(EnemyMoveTest, RammingCostsAndResultsByKind) {
   struct Case {
     const char* name;

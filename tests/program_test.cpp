@@ -123,3 +123,16 @@ TEST_F(ProgramTest, WindowRunEndsByCloseAndLooksLikeTheHeadlessOne) {
   int w1, h1, w2, h2;
   EXPECT_EQ(console::readPng(dir_ / "w.png", w1, h1), console::readPng(dir_ / "h.png", w2, h2));
 }
+
+TEST_F(ProgramTest, RecordedWindowRunReplaysHeadlessToTheSameState) {
+  // A first turn in a window: its pauses take real time, its polls are paced.
+  Result r = runProgram("--clock=10:00:07 --keys='x1{wait 200}220{wait 500}{close}' "
+                        "--record=rec --dump-state=window.json",
+                        "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software "
+                        "SDL_FRAMEBUFFER_ACCELERATION=0");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = runProgram("--headless --keys-file=rec --dump-state=replay.json");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(read(dir_ / "window.json"), read(dir_ / "replay.json")) << read(dir_ / "rec");
+  EXPECT_NE(read(dir_ / "rec").find("{close}"), std::string::npos);
+}

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "enemy/battleship.h"
 #include "enemy/phases.h"
 #include "fleet/phases.h"
 #include "game/frames.h"
@@ -28,11 +29,6 @@ void clearRows(int column, int firstRow, int lastRow, int width) {
     locate(0, column, row);
     printText(0, spaces(width));
   }
-}
-
-void drawBattleship() {
-  putImage(0, cellX(enemyCol), cellY(enemyRow), true, 20, 20, battleshipImage);
-  frameEnemyCell();
 }
 
 void drawWreckHex() {

@@ -19,8 +19,6 @@ class BoardTest : public test::GameTest {
   }
 };
 
-std::uint32_t stepSeed(std::uint32_t seed) { return seed * 2058568021u + 1276750819u; }
-
 }  // namespace
 
 TEST_F(BoardTest, MapInvariantsOverManySeeds) {
@@ -72,7 +70,7 @@ TEST_F(BoardTest, MapIsAFunctionOfTheSeedAndDrawsOncePerRolledTest) {
   // Count the draws: 208 hexes roll at least once, a land hex once, a
   // minefield three or four times, sea twice.
   int draws = 0;
-  for (std::uint32_t s = 12345; s != after && draws < 2000; s = stepSeed(s)) ++draws;
+  for (std::uint32_t s = 12345; s != after && draws < 2000; s = test::stepSeed(s)) ++draws;
   int expected = 0;
   for (int r = 3; r <= 15; ++r) {
     for (int c = 13; c <= 44; ++c) {

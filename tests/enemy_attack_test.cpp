@@ -13,32 +13,12 @@
 using namespace console;
 using namespace game;
 
+using test::drawsBetween;
+using test::seedFor;
+using test::stepSeed;
+
 namespace {
 
-std::uint32_t stepSeed(std::uint32_t seed) { return seed * 2058568021u + 1276750819u; }
-
-// The first seed whose next draws fall in these [low, high) ranges, in order.
-std::uint32_t seedFor(const std::vector<std::pair<double, double>>& ranges) {
-  for (std::uint32_t seed = 1;; ++seed) {
-    std::uint32_t s = seed;
-    bool fits = true;
-    for (const auto& [low, high] : ranges) {
-      s = stepSeed(s);
-      double draw = (s >> 9) / 8388608.0;
-      if (draw < low || draw >= high) {
-        fits = false;
-        break;
-      }
-    }
-    if (fits) return seed;
-  }
-}
-
-int drawsBetween(std::uint32_t from, std::uint32_t to) {
-  int n = 0;
-  for (; from != to && n < 1000; from = stepSeed(from)) ++n;
-  return n;
-}
 
 // Draws that let every undamaged target evade: above 0.84, then at most 0.5.
 std::vector<std::pair<double, double>> evasions(int shots) {

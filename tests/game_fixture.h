@@ -2,13 +2,44 @@
 // registered, for tests that call the game's routines on prepared states.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "console_fixture.h"
 #include "game/sprites.h"
 #include "game/state.h"
 
 namespace test {
+
+// The random generator's next state, as rnd steps it.
+inline std::uint32_t stepSeed(std::uint32_t seed) { return seed * 2058568021u + 1276750819u; }
+
+// The first seed whose next draws fall in these [low, high) ranges, in order:
+// a test sets it to steer each draw into the branch it is about.
+inline std::uint32_t seedFor(const std::vector<std::pair<double, double>>& ranges) {
+  for (std::uint32_t seed = 1;; ++seed) {
+    std::uint32_t s = seed;
+    bool fits = true;
+    for (const auto& [low, high] : ranges) {
+      s = stepSeed(s);
+      double draw = (s >> 9) / 8388608.0;
+      if (draw < low || draw >= high) {
+        fits = false;
+        break;
+      }
+    }
+    if (fits) return seed;
+  }
+}
+
+// How many draws took the generator from one state to the other (up to 1000).
+inline int drawsBetween(std::uint32_t from, std::uint32_t to) {
+  int n = 0;
+  for (; from != to && n < 1000; from = stepSeed(from)) ++n;
+  return n;
+}
 
 // Every table of the game back to zero, as at program start.
 inline void resetGame() {

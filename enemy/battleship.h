@@ -29,12 +29,6 @@ enum ThreatCounter : int16_t {
   inReach = 16,
 };
 
-// Hex distance at most reach, between the hex (c1, r1) and a unit on (c2, r2).
-inline bool withinReach(int c1, int r1, int c2, int r2, int reach) {
-  int dc = std::abs(c1 - c2), dr = std::abs(r1 - r2);
-  return dc + dr < 2 * reach + 1 && dr < reach + 1;
-}
-
 // ---- move phase ------------------------------------------------------------------
 
 // 5 x (gameType + difficulty) + 5: a third of the starting propulsion units.

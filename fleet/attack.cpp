@@ -19,8 +19,7 @@ namespace {
 
 bool inRange(int u) {
   const UnitSlot& unit = UnitTable[u];
-  int dc = std::abs(enemyCol - unit.col), dr = std::abs(enemyRow - unit.row);
-  return 2 * unit.range >= dc + dr && unit.range >= dr;
+  return withinReach(enemyCol, enemyRow, unit.col, unit.row, unit.range);
 }
 
 bool battleshipStripped() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "console/console.h"
@@ -143,6 +144,12 @@ inline bool isHex(int c, int r) { return (c + r) % 2 == 1; }
 // The top-left pixel of hex (c, r).
 inline int cellX(int c) { return 10 * c - 9; }
 inline int cellY(int r) { return 20 * r - 20; }
+// Hex distance at most reach between the hex (c1, r1) and a unit on (c2, r2):
+// every weapon's range test, the battleship's and the fleet's.
+inline bool withinReach(int c1, int r1, int c2, int r2, int reach) {
+  int dc = std::abs(c1 - c2), dr = std::abs(r1 - r2);
+  return dc + dr < 2 * reach + 1 && dr < reach + 1;
+}
 
 // ---- the program -------------------------------------------------------------------
 

@@ -235,12 +235,17 @@ void drawShape(int window, const Shape& s, Where where) {
       int paint = s.paint.value_or(color);
       std::uint32_t rgb = penColor(w, function, paint);
       Raster raster = rasterOf(function);
+      std::int64_t x0 = std::max<std::int64_t>(l + 1, 0), x1 = std::min<std::int64_t>(r - 1, kScreenWidth - 1);
       for (std::int64_t y = std::max<std::int64_t>(t + 1, 0);
-           y <= std::min<std::int64_t>(b - 1, kScreenHeight - 1); ++y) {
-        for (std::int64_t x = std::max<std::int64_t>(l + 1, 0);
-             x <= std::min<std::int64_t>(r - 1, kScreenWidth - 1); ++x) {
-          setPixel(w, x, y, rgb, raster);
+           y <= std::min<std::int64_t>(b - 1, kScreenHeight - 1) && x0 <= x1; ++y) {
+        if (raster == Raster::Copy) {
+          auto from = static_cast<std::ptrdiff_t>(y * kScreenWidth + x0), to = from + (x1 - x0 + 1);
+          std::fill(w.screen.begin() + from, w.screen.begin() + to, rgb);
+          std::fill(w.graphicsLayer.begin() + from, w.graphicsLayer.begin() + to, rgb);
+          w.dirty = true;
+          continue;
         }
+        for (std::int64_t x = x0; x <= x1; ++x) setPixel(w, x, y, rgb, raster);
       }
     }
     drawOutline(w, l, t, r, b, pen);

@@ -55,6 +55,18 @@ void resetPool(int k) {
   clearText(53, 8, 19);
 }
 
+// Fires what is pooled on weapon kind k: a hit destroys one piece.
+void firePool(int k) {
+  showAttackStart();
+  if (attackSucceeds(k, EnemyEquipment[k].concentratedAttack)) {
+    EnemyEquipment[k].count -= 1;
+    showAttackHit();
+    updateCount(k);
+  } else {
+    showAttackFailed();
+  }
+}
+
 // The chance in per cent that unit u would have firing at weapon kind k now,
 // with what is pooled on k counted in.
 void printChance(int u, int k) {
@@ -145,14 +157,7 @@ void fireUnit(int u) {
   } else if (targetKey >= 1 && targetKey <= 4) {
     int k = targetKey;
     EnemyEquipment[k].concentratedAttack += attack;
-    showAttackStart();
-    if (attackSucceeds(k, EnemyEquipment[k].concentratedAttack)) {
-      EnemyEquipment[k].count -= 1;
-      showAttackHit();
-      updateCount(k);
-    } else {
-      showAttackFailed();
-    }
+    firePool(k);
     resetPool(k);
   } else if (targetKey >= 6 && targetKey <= 9) {
     EnemyEquipment[targetKey - 5].concentratedAttack += attack;
@@ -190,16 +195,7 @@ bool playerAttackPhase() {
 
   // Pools nobody fired are fired now, one kind after another.
   for (int k = Missile; k <= DepthCharge; ++k) {
-    if (EnemyEquipment[k].concentratedAttack >= 1) {
-      showAttackStart();
-      if (attackSucceeds(k, EnemyEquipment[k].concentratedAttack)) {
-        EnemyEquipment[k].count -= 1;
-        showAttackHit();
-        updateCount(k);
-      } else {
-        showAttackFailed();
-      }
-    }
+    if (EnemyEquipment[k].concentratedAttack >= 1) firePool(k);
     EnemyEquipment[k].concentratedAttack = 0;
     if (battleshipStripped()) return true;
   }

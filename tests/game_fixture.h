@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_fixture.h"
+#include "reset_game.h"
 #include "game/sprites.h"
 #include "game/state.h"
 
@@ -39,25 +40,6 @@ inline int drawsBetween(std::uint32_t from, std::uint32_t to) {
   int n = 0;
   for (; from != to && n < 1000; from = stepSeed(from)) ++n;
   return n;
-}
-
-// Every table of the game back to zero, as at program start.
-inline void resetGame() {
-  using namespace game;
-  std::memset(Board, 0, sizeof Board);
-  std::memset(UnitTable, 0, sizeof UnitTable);
-  std::memset(EnemyEquipment, 0, sizeof EnemyEquipment);
-  battleshipImage = {};
-  std::memset(hqImages, 0, sizeof hqImages);
-  std::memset(shipImages, 0, sizeof shipImages);
-  scratchImage = {};
-  gameType = typeKey = difficulty = messageTime = pauseLength = completeVictoryThreshold = 0;
-  hqIntact = enemyCol = enemyRow = enemyAfloat = fleetStrength = unitCount = 0;
-  openingDone = mainGunsSeen = 0;
-  redoMode = holdPending = destroyerPhase = redoWaitPolls = redoWaitTicks = targetKey = 0;
-  enemyMovesLeft = rammingTries = shotsLeft = shotStrength = firedThisPass = smallSubsPass = 0;
-  std::memset(ThreatSurvey, 0, sizeof ThreatSurvey);
-  grade = nullptr;
 }
 
 class GameTest : public ConsoleTest {

@@ -18,6 +18,7 @@
 #include "console/runtime.h"
 #include "console/session.h"
 #include "game/state.h"
+#include "reset_game.h"
 
 namespace {
 
@@ -64,21 +65,6 @@ std::string makeScript(std::mt19937& rng, int keys) {
   return script;
 }
 
-void resetGame() {
-  std::memset(Board, 0, sizeof Board);
-  std::memset(UnitTable, 0, sizeof UnitTable);
-  std::memset(EnemyEquipment, 0, sizeof EnemyEquipment);
-  battleshipImage = {};
-  std::memset(hqImages, 0, sizeof hqImages);
-  std::memset(shipImages, 0, sizeof shipImages);
-  gameType = typeKey = difficulty = messageTime = pauseLength = completeVictoryThreshold = 0;
-  hqIntact = enemyCol = enemyRow = enemyAfloat = fleetStrength = unitCount = 0;
-  openingDone = mainGunsSeen = 0;
-  redoMode = holdPending = destroyerPhase = redoWaitPolls = redoWaitTicks = targetKey = 0;
-  enemyMovesLeft = rammingTries = shotsLeft = shotStrength = firedThisPass = smallSubsPass = 0;
-  std::memset(ThreatSurvey, 0, sizeof ThreatSurvey);
-  grade = nullptr;
-}
 
 // What must hold of the tables whenever the game waits for a key. Returns
 // the first broken rule, or "".
@@ -157,7 +143,7 @@ int main(int argc, char** argv) {
     currentSeed = first + static_cast<std::uint32_t>(g);
     std::mt19937 rng(currentSeed);
     currentScript = makeScript(rng, keys);
-    resetGame();
+    test::resetGame();
     console::SessionOptions options;
     options.script = console::parseKeyScript(currentScript);
     options.clockSeconds = static_cast<int>(rng() % 86400);

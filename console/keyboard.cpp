@@ -68,6 +68,8 @@ void emptyPoll() {
   Run& r = run();
   r.virtualMicros += kEmptyPollCost;
   ++r.feed.emptyPollsSinceKey;
+  // What a key drew is on screen before the wait goes back to sleep.
+  presentIfDirty(false);
   r.platform->idle(kEmptyPollCost);
 }
 

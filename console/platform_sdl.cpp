@@ -60,7 +60,8 @@ class SdlPlatform final : public Platform {
     const int scale = options_.scale > 0 ? options_.scale : desktopScale();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    // At the top-left corner of the screen, as the game has always opened.
+    window_ = SDL_CreateWindow(title.c_str(), 0, 0,
                                kScreenWidth * scale, kScreenHeight * scale, flags);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

@@ -69,7 +69,9 @@ std::string makeScript(std::mt19937& rng, int keys) {
 // What must hold of the tables whenever the game waits for a key. Returns
 // the first broken rule, or "".
 std::string brokenRule() {
-  if (unitCount == 0) return "";  // still at the title or the options
+  // Between games (the title, the options) the tables are cleared and there
+  // is nothing to check.
+  if (unitCount == 0 || Board[1][1] != Land) return "";
   int live[kBoardColumns][kBoardRows] = {};
   for (int s = 1; s <= unitCount; ++s) {
     const UnitSlot& u = UnitTable[s];
@@ -79,7 +81,11 @@ std::string brokenRule() {
     }
     if (++live[u.col][u.row] > 1) return "two units on one hex at slot " + std::to_string(s);
     int expected = unitKindOf(s) == Submarine ? OccupantSub : OccupantShip;
-    if (Board[u.col][u.row] / 10 != expected) {
+    // Once the headquarters has fallen, every enemy attack phase ends by
+    // drawing its ruin and setting its hex to plain sea again, over any unit
+    // that stepped onto it since: that unit keeps playing without its mark.
+    bool ruin = u.col == 44 && u.row == 9 && hqIntact == 0;
+    if (Board[u.col][u.row] / 10 != expected && !ruin) {
       return "unit " + std::to_string(s) + "'s hex holds occupant " +
              std::to_string(Board[u.col][u.row] / 10);
     }
@@ -142,11 +148,15 @@ int main(int argc, char** argv) {
   for (int g = 0; g < games; ++g) {
     currentSeed = first + static_cast<std::uint32_t>(g);
     std::mt19937 rng(currentSeed);
-    currentScript = makeScript(rng, keys);
+    // The clock's start stands in the script, so that a saved game replays.
+    std::string keysOfGame = makeScript(rng, keys);
+    int clock = static_cast<int>(rng() % 86400);
+    char time[32];
+    std::snprintf(time, sizeof time, "{time %02d:%02d:%02d}", clock / 3600, clock / 60 % 60, clock % 60);
+    currentScript = time + keysOfGame;
     test::resetGame();
     console::SessionOptions options;
     options.script = console::parseKeyScript(currentScript);
-    options.clockSeconds = static_cast<int>(rng() % 86400);
     console::startUp(options, console::makeHeadlessPlatform());
     ::alarm(120);
     console::runProgram(game::programStart);

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: with GCC, with
-# Clang, and under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Clang, under AddressSanitizer and UndefinedBehaviorSanitizer, and each
+# libFuzzer target for a few seconds over its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 jobs=$(nproc)
-for preset in default clang asan; do
+for preset in default clang asan fuzz; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

@@ -13,10 +13,6 @@ using namespace console;
 
 namespace {
 
-enum StepDirection : int16_t { East, West, NorthEast, SouthEast, NorthWest, SouthWest };
-constexpr int kStepCol[6] = {2, -2, 1, 1, -1, -1};
-constexpr int kStepRow[6] = {0, 0, -1, 1, -1, 1};
-
 // What the phase does next.
 enum class Next { Decision, Ramming, Standard, Withdrawal, End };
 

@@ -94,46 +94,41 @@ void showCommandPanel(int u) {
   drawLine(0, 561, 153, 541, 189, 13);
 }
 
+// The element whose terrain marks a minefield on the edge a step crosses,
+// as an offset from the hex left, and the code it holds there.
+struct EdgeMine {
+  int dc, dr;
+  int16_t code;
+};
+constexpr EdgeMine kEdgeMine[6] = {
+    {1, 0, MineRight},       // East: the right half of the hex left
+    {-1, 0, MineRight},      // West: the element left of the hex
+    {1, -1, MineLowerLeft},  // NorthEast: the hex entered
+    {1, 1, MineUpperLeft},   // SouthEast: the hex entered
+    {0, 0, MineUpperLeft},   // NorthWest: the hex left
+    {0, 0, MineLowerLeft},   // SouthWest: the hex left
+};
+
+StepDirection directionOfKey(char key) {
+  switch (key) {
+    case '6': return East;
+    case '4': return West;
+    case '9': return NorthEast;
+    case '3': return SouthEast;
+    case '7': return NorthWest;
+    default: return SouthWest;  // '1'
+  }
+}
+
 // One step of unit u for a direction key. Returns false when the step is
 // refused; the unit, the Board and its moves are then unchanged.
 bool stepUnit(int u, char key) {
   UnitSlot& unit = UnitTable[u];
+  StepDirection d = directionOfKey(key);
   int c = unit.col, r = unit.row;
-  int tc = c, tr = r;         // the target hex
-  int mc = c, mr = r, mine = 0;  // the element that marks a minefield on the edge crossed
-  bool offBoard = false;
-  switch (key) {
-    case '9':  // NorthEast
-      tc = c + 1, tr = r - 1;
-      offBoard = c + 1 > 46 || r - 1 < 1;
-      mc = tc, mr = tr, mine = MineLowerLeft;
-      break;
-    case '6':  // East
-      tc = c + 2;
-      offBoard = c + 2 > 46;
-      mc = c + 1, mine = MineRight;
-      break;
-    case '3':  // SouthEast
-      tc = c + 1, tr = r + 1;
-      offBoard = c + 1 > 46 || r + 1 > 17;
-      mc = tc, mr = tr, mine = MineUpperLeft;
-      break;
-    case '7':  // NorthWest
-      tc = c - 1, tr = r - 1;
-      offBoard = c - 1 < 1 || r - 1 < 1;
-      mine = MineUpperLeft;
-      break;
-    case '4':  // West
-      tc = c - 2;
-      offBoard = c - 2 < 1;
-      mc = c - 1, mine = MineRight;
-      break;
-    default:  // '1', SouthWest
-      tc = c - 1, tr = r + 1;
-      offBoard = c - 1 < 1 || r + 1 > 17;
-      mine = MineLowerLeft;
-      break;
-  }
+  int tc = c + kStepCol[d], tr = r + kStepRow[d];  // the target hex
+  int mc = c + kEdgeMine[d].dc, mr = r + kEdgeMine[d].dr, mine = kEdgeMine[d].code;
+  bool offBoard = tc < 1 || tc > 46 || tr < 1 || tr > 17;
   if (offBoard) return false;
   int16_t target = Board[tc][tr];
   bool mined = surfaceShip(u) && Board[mc][mr] % 10 == mine;

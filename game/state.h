@@ -144,6 +144,11 @@ inline bool isHex(int c, int r) { return (c + r) % 2 == 1; }
 // The top-left pixel of hex (c, r).
 inline int cellX(int c) { return 10 * c - 9; }
 inline int cellY(int r) { return 20 * r - 20; }
+// The six steps from a hex, named by the keypad digits 6, 4, 9, 3, 7, 1.
+enum StepDirection : int16_t { East, West, NorthEast, SouthEast, NorthWest, SouthWest };
+inline constexpr int kStepCol[6] = {2, -2, 1, 1, -1, -1};
+inline constexpr int kStepRow[6] = {0, 0, -1, 1, -1, 1};
+
 // Hex distance at most reach between the hex (c1, r1) and a unit on (c2, r2):
 // every weapon's range test, the battleship's and the fleet's.
 inline bool withinReach(int c1, int r1, int c2, int r2, int reach) {

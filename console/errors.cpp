@@ -87,9 +87,9 @@ void keyWait(bool printPrompt) {
   repaint(w);
   presentIfDirty(true);
   while (!pollForKey(w)) {
-    std::vector<std::uint8_t> keys;
-    if (!r.windowOpen || !r.platform->pumpEvents(keys)) throw ProgramEnd{EndReason::WindowClosed};
-    for (std::uint8_t code : keys) w.keyBuffer.push(code);
+    // A closed window ends the program here and now.
+    if (!r.windowOpen) throw ProgramEnd{EndReason::WindowClosed};
+    pumpMessages();
     if (!w.keyBuffer.empty()) break;
     presentIfDirty(true);
     r.platform->waitForEvent(100'000);

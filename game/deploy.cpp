@@ -29,6 +29,42 @@ int16_t drawColumn(ColumnRule rule) {
 
 int16_t drawRow() { return storeInteger(2 * (2 + std::floor(rnd(1) * 5)) + 1); }
 
+// The columns a rule can draw: from first to last in steps of two.
+void columnsOf(ColumnRule rule, int& first, int& last) {
+  int t = gameType;
+  switch (rule) {
+    case Near: first = 34, last = 38; break;
+    case ForwardA: first = 14, last = 2 * t + 18; break;
+    case ForwardB: first = 14, last = 2 * t + 20; break;
+    case InnerSub: first = 32, last = 42; break;
+  }
+}
+
+bool acceptable(int c, int r) { return Board[c][r] != Land && Board[c][r] <= 10; }
+
+// Whether any hex the rule and the row rule can draw would be accepted.
+bool ruleHasFreeHex(ColumnRule rule) {
+  int first = 0, last = -1;
+  columnsOf(rule, first, last);
+  for (int c = first; c <= last; c += 2) {
+    for (int r = 5; r <= 13; r += 2) {
+      if (acceptable(c, r)) return true;
+    }
+  }
+  return false;
+}
+
+// The slot's own rule, unless land and the units placed before it have
+// taken every hex that rule can draw: redrawing would then never end, and
+// the next rule with a free hex serves instead. Draws nothing.
+ColumnRule ruleWithFreeHex(ColumnRule own) {
+  if (ruleHasFreeHex(own)) return own;
+  for (ColumnRule other : {ForwardB, InnerSub, ForwardA, Near}) {
+    if (ruleHasFreeHex(other)) return other;
+  }
+  return own;
+}
+
 ColumnRule columnRuleOf(int slot) {
   switch (slot % 10) {
     case 1:
@@ -68,11 +104,12 @@ void placeShips() {
   for (int i = 1; i <= unitCount; ++i) {
     UnitKind kind = unitKindOf(i);
     if (kind == Fort) continue;
+    ColumnRule rule = ruleWithFreeHex(columnRuleOf(i));
     int16_t c, r;
     do {
-      c = drawColumn(columnRuleOf(i));
+      c = drawColumn(rule);
       r = drawRow();
-    } while (Board[c][r] == Land || Board[c][r] > 10);
+    } while (!acceptable(c, r));
     // The full value replaces the terrain, minefield codes of the hex included.
     Board[c][r] = kind == Submarine ? Sea + 10 * OccupantSub : Sea + 10 * OccupantShip;
     UnitTable[i].col = c;

@@ -279,3 +279,23 @@ TEST_F(BoardTest, ShipsNeverStandOnLandOrForts) {
     EXPECT_GT(Board[u.col][u.row], 10) << s;
   }
 }
+
+TEST_F(BoardTest, AShipWhoseColumnsAreAllTakenIsPlacedByAnotherRule) {
+  // Every hex the near rule can draw is land: the near ships (slots 5 to 8
+  // and 18) would be redrawn for ever. They take the first rule with a free
+  // hex instead, and every other slot keeps its own draws.
+  gameType = 2;
+  difficulty = 0;
+  generateFrom(4242);
+  for (int c = 34; c <= 38; c += 2) {
+    for (int r = 5; r <= 13; r += 2) Board[c][r] = Land;
+  }
+  deployForces();
+  for (int s : {5, 6, 7, 8, 18}) {
+    const UnitSlot& u = UnitTable[s];
+    EXPECT_TRUE(u.col >= 14 && u.col <= 2 * gameType + 20) << s << " at column " << u.col;
+    EXPECT_GT(Board[u.col][u.row], 20) << s;
+  }
+  // The squadrons' inner rule (columns 32 to 42) still has free hexes.
+  for (int s : {1, 3, 11, 13}) EXPECT_TRUE(UnitTable[s].col >= 32 && UnitTable[s].col <= 42) << s;
+}

@@ -124,6 +124,8 @@ class SdlPlatform final : public Platform {
     caret_ = caret;
     render();
     SDL_RenderPresent(renderer_);
+    lastPresentMicros_ = nowMicros();
+    ++presentCount_;
   }
 
   std::int64_t framePeriodMicros() const override { return framePeriod_; }
@@ -232,6 +234,8 @@ class SdlPlatform final : public Platform {
 
   // For the test hooks.
   SDL_Window* window() const { return window_; }
+  std::int64_t lastPresentMicros() const { return lastPresentMicros_; }
+  std::uint64_t presentCount() const { return presentCount_; }
 
   WindowPicture readBack() {
     WindowPicture picture;
@@ -354,6 +358,10 @@ class SdlPlatform final : public Platform {
 
   std::int64_t framePeriod_ = framePeriodForRefreshRate(0);
   IdlePacer pacer_;
+
+  // When present last handed a picture to the renderer, and how many it has.
+  std::int64_t lastPresentMicros_ = -1;
+  std::uint64_t presentCount_ = 0;
 };
 
 SdlPlatform* sdlPlatform(Platform& platform) { return dynamic_cast<SdlPlatform*>(&platform); }
@@ -374,6 +382,16 @@ bool isFullscreenForTest(Platform& platform) {
   if (!sdl || !sdl->window()) return false;
   return (SDL_GetWindowFlags(sdl->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
          SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+std::int64_t lastPresentMicrosForTest(Platform& platform) {
+  SdlPlatform* sdl = sdlPlatform(platform);
+  return sdl ? sdl->lastPresentMicros() : -1;
+}
+
+std::uint64_t presentCountForTest(Platform& platform) {
+  SdlPlatform* sdl = sdlPlatform(platform);
+  return sdl ? sdl->presentCount() : 0;
 }
 
 void pushKeyDownForTest(std::int32_t keycode, std::uint16_t mod, bool repeat) {

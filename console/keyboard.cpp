@@ -68,9 +68,12 @@ void emptyPoll() {
   Run& r = run();
   r.virtualMicros += kEmptyPollCost;
   ++r.feed.emptyPollsSinceKey;
-  // What a key drew is on screen before the wait goes back to sleep.
+  // What a key drew is on screen before the wait goes back to sleep, or, if
+  // the last present was too recent, the sleep ends when it may be shown.
   presentIfDirty(false);
-  r.platform->idle(kEmptyPollCost);
+  bool heldBack = r.window && r.window->dirty;
+  r.platform->idle(kEmptyPollCost,
+                   heldBack ? r.lastPresentMicros + r.platform->framePeriodMicros() : -1);
 }
 
 }  // namespace

@@ -60,7 +60,9 @@ class Platform {
   // microseconds of idle time: virtual time advances by exactly that; a real
   // window paces such polls against a steady clock and sleeps while it is
   // ahead, waking early when input arrives.
-  virtual void idle(std::int64_t micros) = 0;
+  // A wait it makes ends by wakeBy (on the nowMicros clock; -1: no limit), the
+  // moment a held-back picture may be presented.
+  virtual void idle(std::int64_t micros, std::int64_t wakeBy) = 0;
   // Blocks for this long without handling any events (the runtime's pause).
   virtual void sleep(std::int64_t micros) = 0;
   // Blocks until an event is waiting or the timeout passes (key-waits of

@@ -17,7 +17,7 @@ class HeadlessPlatform final : public Platform {
   void present(const std::uint32_t*, const Caret&) override {}
   std::int64_t framePeriodMicros() const override { return 16'667; }
   bool pumpEvents(std::vector<std::uint8_t>&) override { return true; }
-  void idle(std::int64_t micros) override { now_ += micros; }
+  void idle(std::int64_t micros, std::int64_t) override { now_ += micros; }
   void sleep(std::int64_t micros) override { now_ += micros; }
   void waitForEvent(std::int64_t) override {}
   std::int64_t nowMicros() const override { return now_; }

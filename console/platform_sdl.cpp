@@ -3,6 +3,7 @@
 // polls paced against the performance counter.
 #include <SDL.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -172,8 +173,11 @@ class SdlPlatform final : public Platform {
     return !closed_;
   }
 
-  void idle(std::int64_t micros) override {
-    const std::int64_t waitMs = pacer_.charge(nowMicros(), micros);
+  void idle(std::int64_t micros, std::int64_t wakeBy) override {
+    const std::int64_t now = nowMicros();
+    std::int64_t waitMs = pacer_.charge(now, micros);
+    // The pacer keeps what was not waited: later polls wait it off.
+    if (wakeBy >= 0) waitMs = std::min(waitMs, std::max<std::int64_t>(0, wakeBy - now) / 1'000);
     if (waitMs <= 0) return;
     const int ms = waitMs > INT_MAX ? INT_MAX : static_cast<int>(waitMs);
     // A null event only looks: an arriving key ends the wait and stays queued

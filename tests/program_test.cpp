@@ -111,17 +111,21 @@ TEST_F(ProgramTest, WithoutADisplayTheStartUpMessageAndExitZero) {
   EXPECT_NE(r.err.find("ウィンドウをオープンできません"), std::string::npos) << r.err;
 }
 
-TEST_F(ProgramTest, WindowRunEndsByCloseAndLooksLikeTheHeadlessOne) {
+TEST_F(ProgramTest, WindowRunsAtAnyScaleLookLikeTheHeadlessOne) {
   // The software renderer: the offscreen driver's GL library keeps memory
   // past exit, which the leak checker of the sanitizer build would report.
-  Result r = runProgram("--clock=10:00:07 --keys='{wait 50}{close}' --screenshot=w.png",
-                        "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software "
-                        "SDL_FRAMEBUFFER_ACCELERATION=0");
+  const char* env = "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0";
+  Result r = runProgram("--headless --clock=10:00:07 --screenshot=h.png");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  r = runProgram("--headless --clock=10:00:07 --screenshot=h.png");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  int w1, h1, w2, h2;
-  EXPECT_EQ(console::readPng(dir_ / "w.png", w1, h1), console::readPng(dir_ / "h.png", w2, h2));
+  int w, h;
+  std::vector<std::uint32_t> headless = console::readPng(dir_ / "h.png", w, h);
+  for (const char* window : {"", "--scale=1", "--scale=3", "--fullscreen", "--keypad-digits"}) {
+    r = runProgram(std::string("--clock=10:00:07 --keys='{wait 50}{close}' --screenshot=w.png ") + window, env);
+    ASSERT_EQ(r.exitCode, 0) << window << ": " << r.err;
+    EXPECT_EQ(console::readPng(dir_ / "w.png", w, h), headless) << window;
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 384);
+  }
 }
 
 TEST_F(ProgramTest, RecordedWindowRunReplaysHeadlessToTheSameState) {

@@ -35,11 +35,6 @@ bool attackSucceeds(int k, int t) {
   return std::floor(t / static_cast<double>(EnemyEquipment[k].eqDefense)) + 1 > 6 * rnd(1);
 }
 
-void clearText(int column, int row, int width) {
-  locate(0, column, row);
-  printText(0, spaces(width));
-}
-
 // The count of kind k on the equipment panel, never below 0.
 void updateCount(int k) {
   int16_t& count = EnemyEquipment[k].count;

@@ -10,11 +10,6 @@ using namespace console;
 
 namespace {
 
-void clearText(int column, int row, int width) {
-  locate(0, column, row);
-  printText(0, spaces(width));
-}
-
 }  // namespace
 
 void destroyerMovePhase() {

@@ -38,6 +38,11 @@ void drawUnit(int slot, SpriteVariant variant) {
   frameUnitCell(slot);
 }
 
+void clearText(int column, int row, int width) {
+  locate(0, column, row);
+  printText(0, spaces(width));
+}
+
 void frameUnitCell(int slot) {
   bool fort = slot % 10 == 0 || slot % 10 == 9;
   frameCell(UnitTable[slot].col, UnitTable[slot].row, !fort);

@@ -10,6 +10,9 @@ namespace game {
 // redraws the hex's frame.
 void drawUnit(int slot, SpriteVariant variant);
 
+// Prints width spaces at (column, row): the text there goes, the graphics show.
+void clearText(int column, int row, int width);
+
 void frameUnitCell(int slot);
 void frameEnemyCell();
 void messagePause();

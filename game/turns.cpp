@@ -25,10 +25,7 @@ bool destroyerAfloat() {
 }
 
 void clearRows(int column, int firstRow, int lastRow, int width) {
-  for (int row = firstRow; row <= lastRow; ++row) {
-    locate(0, column, row);
-    printText(0, spaces(width));
-  }
+  for (int row = firstRow; row <= lastRow; ++row) clearText(column, row, width);
 }
 
 void drawWreckHex() {

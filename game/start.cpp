@@ -3,12 +3,12 @@
 
 #include <cmath>
 
-#include "game/instructions.h"
 #include "game/deploy.h"
+#include "game/instructions.h"
 #include "game/map.h"
 #include "game/sprites.h"
-#include "game/turns.h"
 #include "game/state.h"
+#include "game/turns.h"
 
 namespace game {
 

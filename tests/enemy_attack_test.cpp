@@ -19,7 +19,6 @@ using test::stepSeed;
 
 namespace {
 
-
 // Draws that let every undamaged target evade: above 0.84, then at most 0.5.
 std::vector<std::pair<double, double>> evasions(int shots) {
   std::vector<std::pair<double, double>> ranges;
@@ -34,18 +33,13 @@ class EnemyAttackTest : public test::GameTest {
  protected:
   void SetUp() override {
     test::GameTest::SetUp();
-    for (int c = 1; c <= 46; ++c) {
-      for (int r = 1; r <= 17; ++r) Board[c][r] = (c >= 2 && c <= 44 && r >= 2 && r <= 16) ? Sea : Land;
-    }
-    Board[44][9] = Sea + 10;
-    hqIntact = 1;
+    test::openSeaBoard();
     gameType = 3;
     difficulty = 0;
     unitCount = 28;
     EnemyEquipment[Propulsion].count = 60;
     enemyCol = 20;
     enemyRow = 9;
-    shotsLeft = shotStrength = firedThisPass = smallSubsPass = 0;
   }
 
   static void place(int slot, int c, int r, int defense, int16_t damage = DamageNone) {

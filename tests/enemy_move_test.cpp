@@ -19,17 +19,11 @@ using test::stepSeed;
 
 namespace {
 
-
 class EnemyMoveTest : public test::GameTest {
  protected:
   void SetUp() override {
     test::GameTest::SetUp();
-    // Open sea inside a frame of land; the headquarters on (44, 9).
-    for (int c = 1; c <= 46; ++c) {
-      for (int r = 1; r <= 17; ++r) Board[c][r] = (c >= 2 && c <= 44 && r >= 2 && r <= 16) ? Sea : Land;
-    }
-    Board[44][9] = Sea + 10;
-    hqIntact = 1;
+    test::openSeaBoard();
     gameType = 1;
     difficulty = 0;
     unitCount = 8;

@@ -42,6 +42,17 @@ inline int drawsBetween(std::uint32_t from, std::uint32_t to) {
   return n;
 }
 
+// A board of open sea inside a frame of land, with the standing
+// headquarters on (44, 9).
+inline void openSeaBoard() {
+  using namespace game;
+  for (int c = 1; c <= 46; ++c) {
+    for (int r = 1; r <= 17; ++r) Board[c][r] = (c >= 2 && c <= 44 && r >= 2 && r <= 16) ? Sea : Land;
+  }
+  Board[44][9] = Sea + 10 * OccupantSub;
+  hqIntact = 1;
+}
+
 class GameTest : public ConsoleTest {
  protected:
   void SetUp() override {

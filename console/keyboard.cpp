@@ -97,7 +97,9 @@ void appendKey(std::uint8_t code) {
 // Makes sure a key is waiting if the script or the keyboard has one: the
 // polling step shared by readKey and the key-waits of the reports. Returns
 // false when the poll finds nothing.
-bool pollForKey(MainWindow& w) {
+namespace {
+
+bool keyWaiting(MainWindow& w) {
   if (!w.keyBuffer.empty()) return true;
   switch (deliverScriptKey(w)) {
     case Delivery::Key: return true;
@@ -107,6 +109,14 @@ bool pollForKey(MainWindow& w) {
       return false;
   }
   return false;
+}
+
+}  // namespace
+
+bool pollForKey(MainWindow& w) {
+  bool waiting = keyWaiting(w);
+  if (run().onKeyPoll) run().onKeyPoll(waiting);
+  return waiting;
 }
 
 std::string readKey(int window, Where where) {

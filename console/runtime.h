@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,6 +120,7 @@ struct Run {
   std::int64_t clockBaseAt = 0;
 
   KeyFeed feed;
+  std::function<void(bool keyWaiting)> onKeyPoll;  // SessionOptions::onKeyPoll
 
   // The data list's read position: the record it is in, and the offset in
   // that record's text; atRecordStart while it stands on the record's zero byte.

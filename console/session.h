@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ struct SessionOptions {
   std::vector<ScriptStep> script;       // keys delivered before the real keyboard's
   std::optional<int> clockSeconds;      // the clock's start, seconds since midnight
   bool record = false;                  // keep every key read, for recordedScript()
+  // Called at every poll of the keyboard, with whether a key is waiting: the
+  // tests and fuzz targets look at the game's tables there. Not for the game.
+  std::function<void(bool keyWaiting)> onKeyPoll;
 };
 
 // The start-up sequence. Returns false after showing the start-up failure

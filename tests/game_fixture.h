@@ -53,6 +53,37 @@ inline void openSeaBoard() {
   hqIntact = 1;
 }
 
+// A unit's fields for place(); what a test leaves out is a sound unit of
+// attack 3, defence 3 without moves or range.
+struct UnitSpec {
+  int attack = 3;
+  int defense = 3;
+  int range = 0;
+  int move = 0;
+  int movesLeft = 0;
+  std::int16_t damage = game::DamageNone;
+  bool marked = true;  // the Board holds its occupant digit
+};
+
+// Puts slot's unit on hex (c, r) with these fields, its start hex there too,
+// and marks the hex's occupant digit by the slot's kind; returns the slot.
+inline game::UnitSlot& place(int slot, int c, int r, const UnitSpec& spec = {}) {
+  using namespace game;
+  UnitSlot& unit = UnitTable[slot];
+  unit.col = unit.startCol = static_cast<int16_t>(c);
+  unit.row = unit.startRow = static_cast<int16_t>(r);
+  unit.attack = static_cast<int16_t>(spec.attack);
+  unit.defense = static_cast<int16_t>(spec.defense);
+  unit.range = static_cast<int16_t>(spec.range);
+  unit.move = static_cast<int16_t>(spec.move);
+  unit.movesLeft = static_cast<int16_t>(spec.movesLeft);
+  unit.damage = spec.damage;
+  if (spec.marked) {
+    Board[c][r] = static_cast<int16_t>(Board[c][r] % 10 + 10 * (unitKindOf(slot) == Submarine ? OccupantSub : OccupantShip));
+  }
+  return unit;
+}
+
 class GameTest : public ConsoleTest {
  protected:
   void SetUp() override {

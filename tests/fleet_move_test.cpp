@@ -21,25 +21,20 @@ class FleetMoveTest : public test::GameTest {
     gameType = typeKey = 1;
     unitCount = 8;
     messageTime = 0;
-    for (int c = 1; c <= 46; ++c) {
-      for (int r = 1; r <= 17; ++r) Board[c][r] = Sea;
-    }
-    Board[44][9] = 15;  // the headquarters
+    test::openSeaBoard();
     enemyCol = 30;
     enemyRow = 9;
     EnemyEquipment[Propulsion].count = 30;
   }
 
-  // A unit on hex (c, r), with its start there and its occupant digit on
-  // whatever terrain the hex holds.
-  static void place(int slot, int c, int r, int move, int movesLeft) {
-    UnitSlot& unit = UnitTable[slot];
-    unit.col = unit.startCol = static_cast<int16_t>(c);
-    unit.row = unit.startRow = static_cast<int16_t>(r);
-    unit.move = static_cast<int16_t>(move);
-    unit.movesLeft = static_cast<int16_t>(movesLeft);
-    unit.defense = unit.attack = unitKindOf(slot) == Submarine ? 3 : 2;
-    Board[c][r] = static_cast<int16_t>(Board[c][r] % 10 + (unitKindOf(slot) == Submarine ? 10 : 20));
+  // The frame of land around the open sea becomes sea too: the board's
+  // edge is then the only thing that stops a step off the play area.
+  static void openTheRim() {
+    for (int c = 1; c <= 46; ++c) {
+      for (int r = 1; r <= 17; ++r) {
+        if (Board[c][r] == Land) Board[c][r] = Sea;
+      }
+    }
   }
 
   static void expectAt(int slot, int c, int r) {
@@ -77,32 +72,63 @@ TEST_F(FleetMoveTest, StepRulesForEveryDirection) {
     int markC, markR, markValue;  // one element set before the unit is placed
     bool moves;
     int toC, toR;
+    bool rim = false;  // the land frame opened to sea: only the edge stops
   };
   const Case cases[] = {
+      // Mined edges stop surface ships in both directions, never squadrons;
+      // each direction tests its own element and code.
       {"ship east across a MineRight", 7, 20, 9, '6', 21, 9, MineRight, false, 0, 0},
       {"squadron east across a MineRight", 1, 20, 9, '6', 21, 9, MineRight, true, 22, 9},
+      {"ship east, MineRight on its left edge", 7, 20, 9, '6', 19, 9, MineRight, true, 22, 9},
       {"ship west across a MineRight", 7, 20, 9, '4', 19, 9, MineRight, false, 0, 0},
+      {"ship west, MineRight on its right edge", 7, 20, 9, '4', 21, 9, MineRight, true, 18, 9},
       {"ship north-east onto a MineLowerLeft", 7, 20, 9, '9', 21, 8, MineLowerLeft, false, 0, 0},
       {"squadron north-east onto a MineLowerLeft", 1, 20, 9, '9', 21, 8, MineLowerLeft, true, 21, 8},
       {"ship north-east onto a MineUpperLeft", 7, 20, 9, '9', 21, 8, MineUpperLeft, true, 21, 8},
+      {"ship north-east off a MineUpperLeft", 7, 20, 9, '9', 20, 9, MineUpperLeft, true, 21, 8},
       {"ship south-east onto a MineUpperLeft", 6, 20, 9, '3', 21, 10, MineUpperLeft, false, 0, 0},
+      {"squadron south-east onto a MineUpperLeft", 3, 20, 9, '3', 21, 10, MineUpperLeft, true, 21, 10},
+      {"ship south-east onto a MineLowerLeft", 6, 20, 9, '3', 21, 10, MineLowerLeft, true, 21, 10},
       {"ship north-west off a MineUpperLeft", 5, 20, 9, '7', 20, 9, MineUpperLeft, false, 0, 0},
+      {"squadron north-west off a MineUpperLeft", 4, 20, 9, '7', 20, 9, MineUpperLeft, true, 19, 8},
+      {"ship north-west off a MineLowerLeft", 5, 20, 9, '7', 20, 9, MineLowerLeft, true, 19, 8},
       {"ship south-west off a MineLowerLeft", 7, 20, 9, '1', 20, 9, MineLowerLeft, false, 0, 0},
+      {"squadron south-west off a MineLowerLeft", 2, 20, 9, '1', 20, 9, MineLowerLeft, true, 19, 10},
       {"ship south-west off a MineUpperLeft", 7, 20, 9, '1', 20, 9, MineUpperLeft, true, 19, 10},
+      // Land and occupied hexes stop everybody.
       {"squadron onto land", 1, 20, 9, '3', 21, 10, Land, false, 0, 0},
+      {"ship onto land", 8, 20, 9, '6', 22, 9, Land, false, 0, 0},
       {"squadron onto a unit", 2, 20, 9, '4', 18, 9, 25, false, 0, 0},
+      {"ship onto a squadron", 7, 20, 9, '7', 19, 8, 15, false, 0, 0},
       {"ship onto the headquarters", 6, 42, 9, '6', 42, 9, Sea, false, 0, 0},
-      {"west edge", 1, 2, 9, '4', 2, 9, Sea, false, 0, 0},
-      {"east edge", 1, 45, 10, '6', 45, 10, Sea, false, 0, 0},
-      {"east edge north-east", 1, 46, 9, '9', 46, 9, Sea, false, 0, 0},
-      {"north edge", 1, 20, 1, '7', 20, 1, Sea, false, 0, 0},
-      {"south edge", 1, 20, 17, '3', 20, 17, Sea, false, 0, 0},
+      // The board's edge, each side at its last hex and one beyond.
+      {"east to column 46", 1, 44, 11, '6', 44, 11, Sea, true, 46, 11, true},
+      {"east off the board", 1, 45, 10, '6', 45, 10, Sea, false, 0, 0, true},
+      {"west to column 1", 1, 3, 10, '4', 3, 10, Sea, true, 1, 10, true},
+      {"west off the board", 1, 2, 9, '4', 2, 9, Sea, false, 0, 0, true},
+      {"north-east to column 46", 1, 45, 10, '9', 45, 10, Sea, true, 46, 9, true},
+      {"north-east off the east edge", 1, 46, 9, '9', 46, 9, Sea, false, 0, 0, true},
+      {"north-east to row 1", 1, 20, 2, '9', 20, 2, Sea, true, 21, 1, true},
+      {"north-east off the north edge", 1, 20, 1, '9', 20, 1, Sea, false, 0, 0, true},
+      {"south-east to column 46", 1, 45, 10, '3', 45, 10, Sea, true, 46, 11, true},
+      {"south-east off the east edge", 1, 46, 11, '3', 46, 11, Sea, false, 0, 0, true},
+      {"south-east to row 17", 1, 21, 16, '3', 21, 16, Sea, true, 22, 17, true},
+      {"south-east off the south edge", 1, 20, 17, '3', 20, 17, Sea, false, 0, 0, true},
+      {"north-west to column 1", 1, 2, 9, '7', 2, 9, Sea, true, 1, 8, true},
+      {"north-west off the west edge", 1, 1, 10, '7', 1, 10, Sea, false, 0, 0, true},
+      {"north-west to row 1", 1, 21, 2, '7', 21, 2, Sea, true, 20, 1, true},
+      {"north-west off the north edge", 1, 20, 1, '7', 20, 1, Sea, false, 0, 0, true},
+      {"south-west to column 1", 1, 2, 9, '1', 2, 9, Sea, true, 1, 10, true},
+      {"south-west off the west edge", 1, 1, 10, '1', 1, 10, Sea, false, 0, 0, true},
+      {"south-west to row 17", 1, 21, 16, '1', 21, 16, Sea, true, 20, 17, true},
+      {"south-west off the south edge", 1, 20, 17, '1', 20, 17, Sea, false, 0, 0, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     SetUp();
+    if (k.rim) openTheRim();
     Board[k.markC][k.markR] = static_cast<int16_t>(k.markValue);
-    place(k.slot, k.c, k.r, 2, 2);
+    test::place(k.slot, k.c, k.r, {.move = 2, .movesLeft = 2});
     begin(std::string(1, k.key) + "0");
     std::int64_t before = now();
     moveCommand();
@@ -119,8 +145,31 @@ TEST_F(FleetMoveTest, StepRulesForEveryDirection) {
   }
 }
 
+TEST_F(FleetMoveTest, AStepOntoTheBattleshipRamsItUnlessAMinedEdgeIsCrossed) {
+  enemyCol = 22;
+  enemyRow = 9;
+  struct Case {
+    int mineC;  // a MineRight on (mineC, 9), 0 for none
+    bool rams;
+  };
+  for (Case k : {Case{0, true}, Case{21, false}}) {
+    SCOPED_TRACE(k.mineC);
+    SetUp();
+    enemyCol = 22;
+    if (k.mineC) Board[k.mineC][9] = MineRight;
+    test::place(7, 20, 9, {.move = 3, .movesLeft = 3});
+    begin(k.rams ? "6" : "60");
+    moveCommand();
+    EXPECT_EQ(UnitTable[7].defense, k.rams ? 0 : 3);
+    EXPECT_EQ(UnitTable[7].movesLeft, 0);
+    EXPECT_EQ(EnemyEquipment[Propulsion].count, k.rams ? 29 : 30);
+    EXPECT_EQ(Board[22][9], Sea);
+    EXPECT_EQ(run().feed.next, run().feed.script.size());
+  }
+}
+
 TEST_F(FleetMoveTest, KeysOtherThanTheListedOnesAreIgnored) {
-  place(7, 20, 9, 3, 3);
+  test::place(7, 20, 9, {.move = 3, .movesLeft = 3});
   begin("28x 0");
   std::int64_t before = now();
   moveCommand();
@@ -130,9 +179,9 @@ TEST_F(FleetMoveTest, KeysOtherThanTheListedOnesAreIgnored) {
 }
 
 TEST_F(FleetMoveTest, HeldUnitsComeBackInSlotOrderWithWhatTheyHaveLeft) {
-  place(1, 10, 5, 2, 2);
-  place(2, 10, 7, 2, 2);
-  place(3, 10, 9, 2, 2);
+  test::place(1, 10, 5, {.move = 2, .movesLeft = 2});
+  test::place(2, 10, 7, {.move = 2, .movesLeft = 2});
+  test::place(3, 10, 9, {.move = 2, .movesLeft = 2});
   // Sweep 1: slot 1 steps once and holds, slot 2 stops, slot 3 holds.
   // Sweep 2 offers slots 1 and 3 only: slot 1 from its new hex with one
   // point, slot 3 with two.
@@ -151,8 +200,8 @@ TEST_F(FleetMoveTest, EndAllAtTheFirstUnitMovesNobodyAndAsksNothing) {
     SCOPED_TRACE(key);
     SetUp();
     messageTime = 5;
-    place(1, 10, 5, 2, 2);
-    place(7, 10, 9, 3, 3);
+    test::place(1, 10, 5, {.move = 2, .movesLeft = 2});
+    test::place(7, 10, 9, {.move = 3, .movesLeft = 3});
     UnitTable[1].startCol = UnitTable[7].startCol = 1;
     UnitTable[1].startRow = UnitTable[7].startRow = 1;
     begin(key);  // a redo question would poll past the script's end
@@ -172,11 +221,11 @@ TEST_F(FleetMoveTest, EndAllAtTheFirstUnitMovesNobodyAndAsksNothing) {
 TEST_F(FleetMoveTest, RedoPutsEveryShipBackWithFullPointsButNotTheRammedOne) {
   messageTime = 5;
   enemyCol = 28;
-  place(1, 12, 5, 2, 0);
-  place(5, 10, 9, 4, 0);
+  test::place(1, 12, 5, {.move = 2, .movesLeft = 0});
+  test::place(5, 10, 9, {.move = 4, .movesLeft = 0});
   UnitTable[5].damage = DamagedOld;
-  place(6, 26, 9, 2, 0);
-  place(7, 10, 5, 3, 0);
+  test::place(6, 26, 9, {.move = 2, .movesLeft = 0});
+  test::place(7, 10, 5, {.move = 3, .movesLeft = 0});
   // Sweep 1: slot 1 east and stop; the damaged destroyer is not offered;
   // the carrier rams the battleship; the cruiser steps onto slot 1's start.
   // After Y everyone is back: slot 1 stops, the destroyer runs its four
@@ -208,7 +257,7 @@ TEST_F(FleetMoveTest, RedoQuestionWaitsTwentyPollsPerTick) {
     SCOPED_TRACE(k.messageTime);
     SetUp();
     messageTime = static_cast<int16_t>(k.messageTime);
-    place(1, 10, 5, 2, 2);
+    test::place(1, 10, 5, {.move = 2, .movesLeft = 2});
     begin("0{wait 100000}");
     moveCommand();
     EXPECT_EQ(run().feed.emptyPollsSinceKey, k.polls);
@@ -218,22 +267,22 @@ TEST_F(FleetMoveTest, RedoQuestionWaitsTwentyPollsPerTick) {
 
 TEST_F(FleetMoveTest, RedoQuestionHasNoLimitAtNineAndIsNotAskedAtZero) {
   messageTime = 9;
-  place(1, 10, 5, 2, 2);
+  test::place(1, 10, 5, {.move = 2, .movesLeft = 2});
   begin("0{wait 150000}N");
   moveCommand();
   EXPECT_EQ(run().feed.next, run().feed.script.size());  // the N was waited for
 
   SetUp();
-  place(1, 10, 5, 2, 2);
+  test::place(1, 10, 5, {.move = 2, .movesLeft = 2});
   begin("0");
   EXPECT_NO_THROW(moveCommand());
 }
 
 TEST_F(FleetMoveTest, DestroyerPhaseGivesSoundDestroyersThreeSteps) {
-  place(5, 10, 5, 4, 0);
-  place(8, 10, 9, 4, 4);
+  test::place(5, 10, 5, {.move = 4, .movesLeft = 0});
+  test::place(8, 10, 9, {.move = 4, .movesLeft = 4});
   UnitTable[8].damage = DamagedOld;
-  place(7, 10, 13, 3, 2);
+  test::place(7, 10, 13, {.move = 3, .movesLeft = 2});
   begin("666");  // the damaged destroyer and the cruiser are not offered
   destroyerMovePhase();
   expectAt(5, 16, 5);
@@ -247,9 +296,9 @@ TEST_F(FleetMoveTest, DestroyerPhaseGivesSoundDestroyersThreeSteps) {
 
 TEST_F(FleetMoveTest, DestroyerPhaseRedoGivesEvenDamagedDestroyersFourPoints) {
   messageTime = 5;
-  place(5, 10, 5, 4, 0);
-  place(8, 10, 9, 4, 0);
-  place(7, 10, 13, 3, 0);
+  test::place(5, 10, 5, {.move = 4, .movesLeft = 0});
+  test::place(8, 10, 9, {.move = 4, .movesLeft = 0});
+  test::place(7, 10, 13, {.move = 3, .movesLeft = 0});
   UnitTable[5].damage = UnitTable[8].damage = DamagedOld;
   begin("Y" "6666" "0" "N");  // nobody offered, yet the question comes
   destroyerMovePhase();
@@ -264,9 +313,9 @@ TEST_F(FleetMoveTest, FreePlacementGivesNinetyNinePointsAndPutsNothingBack) {
   typeKey = 7;
   unitCount = 18;
   messageTime = 5;
-  place(1, 10, 5, 2, 0);
-  place(7, 10, 9, 3, 0);
-  place(9, 20, 5, 0, 0);
+  test::place(1, 10, 5, {.move = 2, .movesLeft = 0});
+  test::place(7, 10, 9, {.move = 3, .movesLeft = 0});
+  test::place(9, 20, 5, {.move = 0, .movesLeft = 0});
   // Slot 1 takes three steps on a move of 2; after Y nothing is put back
   // and slot 1, stopped with 0, is offered again without points.
   begin("6660" "60" "Y" "60" "0" "N");
@@ -284,7 +333,7 @@ TEST_F(FleetMoveTest, FreePlacementGivesNinetyNinePointsAndPutsNothingBack) {
 
 TEST_F(FleetMoveTest, FreePlacementRamsTheBattleshipBeforeItsFirstMove) {
   typeKey = 6;
-  place(1, 26, 9, 2, 0);
+  test::place(1, 26, 9, {.move = 2, .movesLeft = 0});
   enemyCol = 28;
   begin("6");
   freePlacement();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,8 +21,9 @@ inline std::uint32_t stepSeed(std::uint32_t seed) { return seed * 2058568021u + 
 
 // The first seed whose next draws fall in these [low, high) ranges, in order:
 // a test sets it to steer each draw into the branch it is about.
-inline std::uint32_t seedFor(const std::vector<std::pair<double, double>>& ranges) {
-  for (std::uint32_t seed = 1;; ++seed) {
+// The search starts at seed from.
+inline std::uint32_t seedFor(const std::vector<std::pair<double, double>>& ranges, std::uint32_t from = 1) {
+  for (std::uint32_t seed = from;; ++seed) {
     std::uint32_t s = seed;
     bool fits = true;
     for (const auto& [low, high] : ranges) {
@@ -35,11 +38,29 @@ inline std::uint32_t seedFor(const std::vector<std::pair<double, double>>& range
   }
 }
 
+// Sets the generator to seedFor(ranges, from); returns its state once those
+// draws are made, for a test to tell how many draws a routine made.
+inline std::uint32_t steerDraws(const std::vector<std::pair<double, double>>& ranges, std::uint32_t from = 1) {
+  std::uint32_t seed = seedFor(ranges, from);
+  console::run().rndSeed = seed;
+  for (std::size_t i = 0; i < ranges.size(); ++i) seed = stepSeed(seed);
+  return seed;
+}
+
 // How many draws took the generator from one state to the other (up to 1000).
 inline int drawsBetween(std::uint32_t from, std::uint32_t to) {
   int n = 0;
   for (; from != to && n < 1000; from = stepSeed(from)) ++n;
   return n;
+}
+
+// The text dump's 24 rows, each without its trailing blanks.
+inline std::vector<std::string> dumpLines() {
+  std::vector<std::string> lines;
+  std::istringstream in(console::textDump());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  lines.resize(24);
+  return lines;
 }
 
 // A board of open sea inside a frame of land, with the standing

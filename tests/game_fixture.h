@@ -63,6 +63,23 @@ inline std::vector<std::string> dumpLines() {
   return lines;
 }
 
+// A pixel of the window as it shows.
+inline std::uint32_t screenPixel(int x, int y) { return console::run().window->screen[y * 640 + x]; }
+
+// The filled box (x1, y1)-(x2, y2) in graphics colour n: its four corners
+// have the colour and the pixels just beyond them (inside the window) do not.
+inline void expectBox(int x1, int y1, int x2, int y2, int n) {
+  std::uint32_t colour = console::graphicsColor(n);
+  for (auto [x, y] : {std::pair{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}}) {
+    EXPECT_EQ(screenPixel(x, y), colour) << "corner " << x << "," << y;
+  }
+  for (auto [x, y] : {std::pair{x1 - 1, y1}, {x1, y1 - 1}, {x2 + 1, y2}, {x2, y2 + 1}}) {
+    if (x >= 0 && x < 640 && y >= 0 && y < 384) {
+      EXPECT_NE(screenPixel(x, y), colour) << "beyond " << x << "," << y;
+    }
+  }
+}
+
 // A board of open sea inside a frame of land, with the standing
 // headquarters on (44, 9).
 inline void openSeaBoard() {

@@ -3,6 +3,9 @@
 // the player move phase, the destroyer move phase and free placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <string>
 
 #include "fleet/phases.h"
@@ -341,4 +344,94 @@ TEST_F(FleetMoveTest, FreePlacementRamsTheBattleshipBeforeItsFirstMove) {
   EXPECT_EQ(EnemyEquipment[Propulsion].count, 27);
   EXPECT_EQ(Board[28][9], Sea);
   EXPECT_EQ(typeKey, 1);
+}
+
+TEST_F(FleetMoveTest, CommandPanelFooterAndRedoQuestionAsShown) {
+  for (int key : {1, 6}) {  // a movement phase, and free placement
+    SCOPED_TRACE(key);
+    SetUp();
+    messageTime = 5;
+    typeKey = static_cast<int16_t>(key);
+    test::place(7, 20, 9, {.attack = 4, .defense = 3, .range = 2, .move = 3, .movesLeft = 3});
+    begin("0N");
+    buildSprites();
+    test::fillScreen();
+    std::vector<test::Screen> shots;
+    test::keepScreensAtKeyWaits(shots);
+    moveCommand();
+    ASSERT_EQ(shots.size(), 2u);
+    const test::Screen& offered = shots[0];
+    const std::string full(80, '#');
+    auto row = [](int from, const std::string& text, int to = 80) {
+      std::string line = std::string(from, '#') + text;
+      int width = 0;  // columns of text, two for a character of more than one byte
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (ch < 0x80) ++width;
+        else if (ch >= 0xC0) width += 2;
+      }
+      line += std::string(std::max(0, to - from - width), '#');
+      return line.erase(line.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(offered.lines[0], full);
+    EXPECT_EQ(offered.lines[1], full);
+    EXPECT_EQ(offered.lines[2], row(58, "       巡洋艦 は    "));
+    EXPECT_EQ(offered.lines[3], full);
+    EXPECT_EQ(offered.lines[4], row(59, " どちらへ行きますか ?"));
+    EXPECT_EQ(offered.lines[5], row(60, "( 保留は Hit 5 Key"));
+    EXPECT_EQ(offered.lines[6], row(62, "停止は Hit 0 Key )"));
+    EXPECT_EQ(offered.lines[7], full);
+    EXPECT_EQ(offered.lines[8], row(60, "Hit   7    9"));
+    EXPECT_EQ(offered.lines[9], row(65, "4      6"));
+    EXPECT_EQ(offered.lines[10], row(66, "1    3   Key"));
+    EXPECT_EQ(offered.lines[11], full);
+    EXPECT_EQ(offered.lines[12], row(61, " 3    移動力\u3000     "));
+    EXPECT_EQ(offered.lines[13], row(61, " 4    攻撃力\u3000     "));
+    EXPECT_EQ(offered.lines[14], row(61, " 3    防御力     \u3000"));
+    EXPECT_EQ(offered.lines[15], row(61, " 2    射程距離"));
+    for (int r = 16; r <= 22; ++r) EXPECT_EQ(offered.lines[r], full) << r;
+    EXPECT_EQ(offered.lines[23], row(19, "Z Key ですべて終了"));
+    EXPECT_EQ(offered.color(19, 23), 7);
+    EXPECT_EQ(offered.color(65, 2), 6);
+    for (auto [c, r] : {std::pair{59, 4}, {60, 5}, {62, 6}, {60, 8}, {65, 9}, {66, 10}, {61, 12}, {64, 15}}) {
+      EXPECT_EQ(offered.color(c, r), 6) << c << "," << r;
+    }
+    // The star between the key digits, in yellow, and nothing beyond its ends.
+    const std::uint32_t yellow = graphicsColor(13);
+    for (auto [x, y] : {std::pair{536, 171}, {566, 171}, {541, 153}, {561, 189}, {561, 153}, {541, 189}, {551, 171}}) {
+      EXPECT_EQ(offered.pixel(x, y), yellow) << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{535, 171}, {567, 171}, {541, 152}, {561, 190}, {561, 152}, {541, 190}}) {
+      EXPECT_NE(offered.pixel(x, y), yellow) << x << "," << y;
+    }
+    // The unit shows Commanded on its hex and in the panel; the battleship is
+    // put on its hex again, except in free placement.
+    const std::uint32_t blue = graphicsColor(3), red = graphicsColor(5);
+    EXPECT_EQ(offered.pixel(cellX(20) + 1, cellY(9) + 10), blue);
+    EXPECT_EQ(offered.pixel(486 + 1, 32 + 10), blue);
+    EXPECT_EQ(offered.pixel(486, 32), graphicsColor(11));
+    EXPECT_EQ(offered.pixel(485, 32 + 10), graphicsColor(15));
+    EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) + 12) == red, key == 1);
+
+    // The redo question: the panel cleared, the footer gone.
+    const test::Screen& question = shots[1];
+    EXPECT_EQ(question.lines[0], full);
+    EXPECT_EQ(question.lines[1], std::string(53, '#'));
+    EXPECT_EQ(question.lines[4], std::string(53, '#') + "       やりなおしますか ?");
+    EXPECT_EQ(question.lines[6], std::string(53, '#') + "           Hit Y - N Key");
+    EXPECT_EQ(question.lines[16], std::string(53, '#'));
+    EXPECT_EQ(question.lines[17], full);
+    EXPECT_EQ(question.lines[23], std::string(15, '#') + std::string(25, ' ') + std::string(40, '#'));
+    EXPECT_EQ(question.color(60, 4), 3);
+    EXPECT_EQ(question.color(64, 6), 3);
+    for (auto [x, y] : {std::pair{480, 20}, {630, 300}, {480, 300}, {630, 20}}) {
+      EXPECT_EQ(question.pixel(x, y), 0u) << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{479, 20}, {631, 300}, {480, 19}, {630, 301}}) {
+      EXPECT_EQ(question.pixel(x, y), graphicsColor(15)) << x << "," << y;
+    }
+    // Made final: the unit Ready, the line of row 8 from column 53 cleared.
+    EXPECT_EQ(pixel(cellX(20) + 1, cellY(9) + 10), yellow);
+    EXPECT_EQ(test::dumpLines()[8], std::string(53, '#'));
+  }
 }

@@ -2,6 +2,7 @@
 // registered, for tests that call the game's routines on prepared states.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -78,6 +79,37 @@ inline void expectBox(int x1, int y1, int x2, int y2, int n) {
       EXPECT_NE(screenPixel(x, y), colour) << "beyond " << x << "," << y;
     }
   }
+}
+
+// Every text cell holds '#' and every pixel is white: what a routine
+// clears or draws then shows against it.
+inline void fillScreen() {
+  console::fillBox(0, 0, 0, 639, 383, 15);
+  for (auto& row : console::run().window->textLayer) {
+    for (console::Cell& cell : row) cell = console::Cell{'#', 7, 4, 0};
+  }
+}
+
+// The window as a test looks at it: the text rows (as dumpLines gives
+// them), the cells with their colours and the pixels.
+struct Screen {
+  std::vector<std::string> lines;
+  std::array<console::TextRow, console::kRows> cells;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t pixel(int x, int y) const { return pixels[y * 640 + x]; }
+  int color(int column, int row) const { return cells[row][column].color; }
+};
+inline Screen screenNow() {
+  return Screen{dumpLines(), console::run().window->textLayer, console::run().window->screen};
+}
+
+// From now on shots[k] is the screen as the poll that finds the script's
+// key k sees it (a script of plain keys), before the game takes the key.
+inline void keepScreensAtKeyWaits(std::vector<Screen>& shots) {
+  shots.clear();
+  console::run().onKeyPoll = [&shots](bool waiting) {
+    if (waiting && shots.size() + 1 == console::run().feed.next) shots.push_back(screenNow());
+  };
 }
 
 // A board of open sea inside a frame of land, with the standing

@@ -435,3 +435,98 @@ TEST_F(FleetMoveTest, CommandPanelFooterAndRedoQuestionAsShown) {
     EXPECT_EQ(test::dumpLines()[8], std::string(53, '#'));
   }
 }
+
+TEST_F(FleetMoveTest, PlayerMovePhaseGivesSoundUnitsTheirMoves) {
+  // A damaged squadron keeps the point left over from an earlier command;
+  // a damaged destroyer keeps none; a sound carrier gets its two; a sunk
+  // cruiser is not offered. Each is stopped with 0.
+  test::place(1, 10, 5, {.move = 2, .movesLeft = 1, .damage = DamagedOld});
+  test::place(5, 10, 7, {.move = 4, .movesLeft = 0, .damage = DamagedNew});
+  test::place(6, 10, 9, {.move = 2, .movesLeft = 0});
+  test::place(7, 10, 11, {.defense = 0, .move = 3, .movesLeft = 0, .marked = false});
+  begin("00");
+  buildSprites();
+  test::fillScreen();
+  std::vector<test::Screen> shots;
+  test::keepScreensAtKeyWaits(shots);
+  playerMovePhase();
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(shots[0].lines[2].substr(53), std::string(12, ' ') + "潜水艦 は    ##");
+  EXPECT_EQ(shots[0].lines[12].substr(53), "         1    移動力\u3000");
+  EXPECT_EQ(shots[1].lines[2].substr(53), std::string(12, ' ') + "航空母艦 は  ##");
+  EXPECT_EQ(shots[1].lines[12].substr(53), "         2    移動力\u3000");
+  EXPECT_EQ(UnitTable[5].movesLeft, 0);
+  EXPECT_EQ(UnitTable[7].movesLeft, 0);
+  EXPECT_EQ(run().feed.next, run().feed.script.size());
+
+  // The header, the panel cleared from column 53 to 77 in rows 2 to 15, and
+  // the battleship beside the equipment panel.
+  const test::Screen& first = shots[0];
+  EXPECT_EQ(first.lines[0], std::string(59, '#') + "味方艦隊 移動フェイズ");
+  EXPECT_EQ(first.color(59, 0), 7);
+  EXPECT_EQ(first.lines[1], std::string(80, '#'));
+  EXPECT_EQ(first.lines[3], std::string(53, '#') + std::string(25, ' ') + "##");
+  EXPECT_EQ(first.lines[11], std::string(53, '#') + std::string(25, ' ') + "##");
+  EXPECT_EQ(first.lines[16], std::string(80, '#'));
+  EXPECT_EQ(first.pixel(390, 383), graphicsColor(5));  // row 8 of its figure
+  EXPECT_EQ(first.pixel(391, 383), graphicsColor(11));
+  EXPECT_EQ(first.pixel(389, 383), graphicsColor(15));
+  EXPECT_EQ(first.pixel(393, 382), graphicsColor(5));  // row 7
+  EXPECT_EQ(first.pixel(390, 374), graphicsColor(15));
+  // Afterwards rows 0 to 16 are clear from column 53.
+  std::vector<std::string> lines = test::dumpLines();
+  for (int r = 0; r <= 16; ++r) EXPECT_EQ(lines[r], std::string(53, '#')) << r;
+  EXPECT_EQ(lines[17], std::string(80, '#'));
+}
+
+TEST_F(FleetMoveTest, DestroyerPhaseScreen) {
+  EnemyEquipment[Missile].count = 2;
+  test::place(5, 10, 5, {.move = 4});
+  test::place(8, 10, 9, {.move = 4, .movesLeft = 4, .damage = DamagedOld});
+  begin("0");
+  buildSprites();
+  test::fillScreen();
+  std::vector<test::Screen> shots;
+  test::keepScreensAtKeyWaits(shots);
+  destroyerMovePhase();
+  ASSERT_EQ(shots.size(), 1u);
+  const test::Screen& s = shots[0];
+  EXPECT_EQ(s.lines[0], std::string(59, '#') + "駆逐艦 移動フェイズ\u3000");
+  EXPECT_EQ(s.color(59, 0), 6);
+  for (int r : {1, 3, 7, 11, 16}) EXPECT_EQ(s.lines[r], std::string(55, '#')) << r;
+  EXPECT_EQ(s.lines[17], std::string(80, '#'));
+  EXPECT_EQ(s.lines[18], std::string(61, '#') + std::string(15, ' ') + "射程");
+  EXPECT_EQ(s.lines[19], std::string(58, '#') + "  2   対艦ミサイル  5");
+  EXPECT_EQ(s.lines[21], std::string(58, '#') + "  0   副砲\u3000\u3000\u3000    2");
+  EXPECT_EQ(s.lines[23], std::string(19, '#') + "Z Key ですべて終了" + std::string(21, '#') + " 30   推進機" + std::string(9, ' ') + "#");
+  for (auto [x, y] : {std::pair{480, 20}, {634, 360}, {480, 360}, {634, 20}}) EXPECT_EQ(s.pixel(x, y), 0u) << x << "," << y;
+  for (auto [x, y] : {std::pair{479, 20}, {635, 360}, {480, 19}, {634, 361}}) {
+    EXPECT_EQ(s.pixel(x, y), graphicsColor(15)) << x << "," << y;
+  }
+  EXPECT_EQ(s.pixel(390, 383), graphicsColor(5));  // the battleship beside the equipment
+  EXPECT_EQ(s.pixel(391, 383), graphicsColor(11));
+  // The damaged destroyer is drawn like a sound one, and not offered.
+  EXPECT_EQ(s.pixel(cellX(10) + 3, cellY(9) + 10), graphicsColor(13));
+  EXPECT_EQ(s.lines[12].substr(55, 9), std::string(7, ' ') + "3 ");  // the sound one's three steps
+}
+
+TEST_F(FleetMoveTest, FreePlacementGivesEveryShipRowNinetyNinePoints) {
+  gameType = 2;
+  typeKey = 7;
+  unitCount = 18;
+  test::place(1, 10, 5, {.move = 2});
+  for (int u : {9, 10}) test::place(u, 30, u == 9 ? 7 : 11, {.move = 0, .movesLeft = 5});
+  UnitTable[19].movesLeft = 5;  // beyond the slots in use
+  begin("Z");
+  std::vector<test::Screen> shots;
+  test::keepScreensAtKeyWaits(shots);
+  freePlacement();
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].lines[0].substr(59), "艦船自由配置モード");
+  EXPECT_EQ(shots[0].color(59, 0), 7);
+  for (int u = 1; u <= 18; ++u) {
+    EXPECT_EQ(UnitTable[u].movesLeft, (u == 9 || u == 10) ? 5 : 99) << u;
+  }
+  EXPECT_EQ(UnitTable[19].movesLeft, 5);
+  EXPECT_EQ(typeKey, 2);
+}

@@ -348,3 +348,75 @@ TEST_F(FleetAttackTest, AReleaseThatTakesTheLastPieceEndsThePhase) {
   EXPECT_EQ(run().rndSeed, after);
   EXPECT_EQ(EnemyEquipment[Missile].count, 0);
 }
+
+TEST_F(FleetAttackTest, PhaseScreenFromOpeningToClosing) {
+  test::place(7, 22, 9, {.attack = 4, .defense = 2, .range = 2});
+  begin("0");
+  buildSprites();
+  test::fillScreen();
+  std::vector<test::Screen> shots;
+  test::keepScreensAtKeyWaits(shots);
+  EXPECT_FALSE(playerAttackPhase());
+  ASSERT_EQ(shots.size(), 1u);
+  const test::Screen& s = shots[0];
+  EXPECT_EQ(s.lines[0], std::string(59, '#') + "味方艦隊 攻撃フェイズ");
+  for (int r : {1, 2, 4, 6, 8, 11, 12, 16}) EXPECT_EQ(s.lines[r], std::string(55, '#')) << r;
+  EXPECT_EQ(s.lines[17], std::string(80, '#'));
+  EXPECT_EQ(s.lines[18], std::string(64, '#') + std::string(7, ' ') + "命中率(%)");
+  EXPECT_EQ(s.lines[23], std::string(15, '#') + std::string(25, ' ') + std::string(22, '#') + "5#推進機\u3000     33#");
+  for (auto [x, y] : {std::pair{480, 20}, {634, 323}, {480, 323}, {634, 20}}) EXPECT_EQ(s.pixel(x, y), 0u) << x << "," << y;
+  for (auto [x, y] : {std::pair{479, 20}, {635, 323}, {480, 19}, {634, 324}}) {
+    EXPECT_EQ(s.pixel(x, y), graphicsColor(15)) << x << "," << y;
+  }
+  EXPECT_EQ(s.pixel(390, 383), graphicsColor(5));  // the battleship beside the equipment
+  EXPECT_EQ(s.pixel(391, 383), graphicsColor(11));
+  // The unit asked shows Commanded on its hex and in the panel.
+  EXPECT_EQ(s.pixel(cellX(22) + 1, cellY(9) + 10), graphicsColor(3));
+  EXPECT_EQ(s.pixel(486 + 1, 48 + 10), graphicsColor(3));
+  EXPECT_EQ(s.pixel(485, 58), 0u);
+  // Closing: row 16 from column 48, row 17 from 51, rows 19 to 21 up to 19.
+  std::vector<std::string> lines = test::dumpLines();
+  EXPECT_EQ(lines[16], std::string(48, '#'));
+  EXPECT_EQ(lines[17], std::string(51, '#'));
+  for (int r = 19; r <= 21; ++r) EXPECT_EQ(lines[r].substr(0, 21), std::string(20, ' ') + "#") << r;
+  EXPECT_EQ(lines[22].substr(0, 1), "#");
+  EXPECT_EQ(pixel(cellX(22) + 1, cellY(9) + 10), graphicsColor(7));  // Finished
+}
+
+TEST_F(FleetAttackTest, AttackMessagesInTheirOrder) {
+  // With message time 9 every message waits for a key: what (63, 7) shows
+  // at each wait tells the messages and their order.
+  struct Case {
+    const char* keys;  // the unit's key(s), then one key per message
+    Draws draws;
+    std::vector<std::string> shown;
+  };
+  const std::string start = "攻撃開始 ！   ", hit = "命中\u3000！！    ", failed = "失敗\u3000\u3000      ";
+  const Case cases[] = {
+      {"2" "xx", {{0, 0.1}}, {start, hit}},
+      {"2" "xx", {{0.9, 1}}, {start, failed}},
+      {"5" "xx", {{0, 0.1}}, {start, hit}},
+      {"5" "xx", {{0.9, 1}}, {start, failed}},
+      {"6" "xx", {{0, 0.1}}, {start, hit}},  // the pool released after the last unit
+      {"6" "xx", {{0.9, 1}}, {start, failed}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.keys << " draw " << k.draws[0].first);
+    SetUp();
+    messageTime = 9;
+    test::place(7, 22, 9, {.attack = 4, .defense = 2, .range = 2});
+    begin(k.keys);
+    std::vector<test::Screen> shots;
+    test::keepScreensAtKeyWaits(shots);
+    test::steerDraws(k.draws);
+    EXPECT_FALSE(playerAttackPhase());
+    ASSERT_EQ(shots.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      std::string shown = k.shown[i];
+      shown.erase(shown.find_last_not_of(' ') + 1);  // the row ends with the message
+      EXPECT_EQ(shots[i + 1].lines[7].substr(63), shown) << i;
+    }
+    EXPECT_EQ(shots[1].color(63, 7), 2);
+    EXPECT_EQ(shots[2].color(63, 7), k.shown[1] == hit ? 4 : 3);
+  }
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/frames.h"
 #include "game/turns.h"
 #include "game_fixture.h"
 
@@ -211,4 +212,84 @@ TEST_F(TurnLoopTest, CountsBelowZeroAreSetToZeroAfterThePlayerAttackPhase) {
   ASSERT_FALSE(propulsionSeen.empty());
   EXPECT_EQ(propulsionSeen.front(), 0);
   EXPECT_EQ(UnitTable[1].defense, 0);
+}
+
+TEST_F(TurnLoopTest, ATurnOpensWithThePanelClearedAndTheFortsReady) {
+  // As in the phase order: the withdrawal's ram makes the enemy move phase
+  // wait for a key. Game type 2: two forts, drawn Finished by the last
+  // movement command, and a cruiser drawn Finished too.
+  gameType = 2;
+  unitCount = 18;
+  equip({0, 0, 1, 0, 10});
+  test::place(5, 8, 9, {.attack = 2, .defense = 2, .range = 2, .move = 4});
+  test::place(9, 36, 7, {.attack = 6, .defense = 1, .range = 8});
+  test::place(10, 36, 11, {.attack = 6, .defense = 1, .range = 8});
+  test::place(17, 30, 15, {.attack = 4, .defense = 3, .range = 2, .move = 3});
+  begin(std::string(8, 'Z'));
+  buildSprites();
+  test::fillScreen();
+  for (int u : {9, 10, 17}) drawUnit(u, Finished);
+  std::vector<test::Screen> shots;
+  test::keepScreensAtKeyWaits(shots);
+  EXPECT_FALSE(loopReturns());
+  ASSERT_GE(shots.size(), 1u);
+  const test::Screen& s = shots[0];  // the ram in the enemy move phase
+  EXPECT_EQ(s.lines[0], std::string(53, '#') + std::string(6, ' ') + kEnemyMove.text);
+  for (int r = 1; r <= 16; ++r) EXPECT_EQ(s.lines[r], std::string(53, '#')) << r;
+  EXPECT_EQ(s.lines[17], std::string(80, '#'));
+  EXPECT_EQ(s.lines[23].substr(0, 58), std::string(19, '#') + std::string(20, ' ') + std::string(19, '#'));
+  for (auto [x, y] : {std::pair{480, 20}, {630, 280}, {480, 280}, {630, 20}}) EXPECT_EQ(s.pixel(x, y), 0u) << x << "," << y;
+  for (auto [x, y] : {std::pair{479, 20}, {631, 280}, {480, 19}, {630, 281}}) {
+    EXPECT_EQ(s.pixel(x, y), graphicsColor(15)) << x << "," << y;
+  }
+  // A figure pixel of each: the forts Ready again, the cruiser still Finished.
+  EXPECT_EQ(s.pixel(cellX(36) + 8, cellY(7) + 8), graphicsColor(13));
+  EXPECT_EQ(s.pixel(cellX(36) + 8, cellY(11) + 8), graphicsColor(13));
+  EXPECT_EQ(s.pixel(cellX(30) + 8, cellY(15) + 12), graphicsColor(7));
+}
+
+TEST_F(TurnLoopTest, ResultScreenAndTheWreck) {
+  equip({0, 0, 0, 0, 0});
+  enemyCol = 20;
+  test::place(7, 30, 5, {.attack = 4});
+  begin("Y");
+  buildSprites();
+  test::fillScreen();
+  std::vector<test::Screen> shots;
+  test::keepScreensAtKeyWaits(shots);
+  EXPECT_TRUE(runCombatChecks());
+  EXPECT_STREQ(grade, "防衛側勝利");
+  ASSERT_EQ(shots.size(), 1u);
+  const test::Screen& s = shots[0];
+  const std::string left(55, '#');
+  for (int r = 0; r <= 15; ++r) {
+    std::string expected = left;
+    if (r == 2) expected += "     ノルザーグ ！";
+    if (r == 5) expected += "       全ゲーム終了";
+    if (r == 9) expected += "       防衛側勝利";
+    EXPECT_EQ(s.lines[r], expected) << r;
+  }
+  for (int r = 16; r <= 18; ++r) EXPECT_EQ(s.lines[r], std::string(80, '#')) << r;
+  for (int r = 19; r <= 22; ++r) EXPECT_EQ(s.lines[r], std::string(62, '#') + " " + std::string(17, '#')) << r;
+  EXPECT_EQ(s.lines[23], std::string(9, '#') + "もっとやりますか ?   Hit Y - N Key" + std::string(19, '#') + " " + std::string(17, '#'));
+  EXPECT_EQ(s.color(62, 9), 5);
+  EXPECT_EQ(s.color(60, 2), 7);
+  EXPECT_EQ(s.color(62, 5), 7);
+  EXPECT_EQ(s.color(9, 23), 7);
+  for (auto [x, y] : {std::pair{480, 20}, {634, 320}, {480, 320}, {634, 20}}) EXPECT_EQ(s.pixel(x, y), 0u) << x << "," << y;
+  for (auto [x, y] : {std::pair{479, 20}, {635, 320}, {480, 19}, {634, 321}}) {
+    EXPECT_EQ(s.pixel(x, y), graphicsColor(15)) << x << "," << y;
+  }
+  // The wreck's hex (20, 9): sea up to (210, 179), the wreck in red, the
+  // outline from (191, 160) to (211, 180).
+  const std::uint32_t cyan = graphicsColor(11), red = graphicsColor(5), white = graphicsColor(15);
+  const struct {
+    int x, y;
+    std::uint32_t colour;
+  } points[] = {
+      {210, 179, cyan}, {192, 161, cyan}, {201, 161, red}, {201, 162, red}, {199, 172, red}, {199, 173, cyan},
+      {211, 170, 0}, {191, 170, 0}, {200, 180, 0}, {200, 160, 0},
+      {212, 170, white}, {190, 170, white}, {200, 181, white}, {200, 159, white},
+  };
+  for (const auto& p : points) EXPECT_EQ(s.pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
 }

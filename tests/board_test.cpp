@@ -478,3 +478,29 @@ TEST_F(BoardTest, MapDrawingStripsGridAndHeadquarters) {
   EXPECT_EQ(pixel(432, 162), graphicsColor(13));
   EXPECT_EQ(pixel(431, 162), graphicsColor(1));
 }
+
+TEST_F(BoardTest, DeploymentDrawsEveryUnitReadyOnItsHex) {
+  // A figure pixel of each kind, Ready yellow: (8, 8) of a fort, (8, 12) of
+  // a ship (the images are put 21 pixels wide). A minefield the hex held
+  // is gone from the screen as from the Board.
+  buildSprites();
+  gameType = 3;
+  difficulty = 0;
+  generateFrom(4711);
+  for (int c = 14; c <= 42; c += 2) {
+    for (int r = 5; r <= 13; r += 2) {
+      if (Board[c][r] < 10) Board[c][r] = MineLowerLeft;
+    }
+  }
+  deployForces();
+  for (int s = 1; s <= unitCount; ++s) {
+    const UnitSlot& u = UnitTable[s];
+    bool fort = unitKindOf(s) == Fort;
+    int x = cellX(u.col), y = cellY(u.row);
+    EXPECT_EQ(pixel(x + 8, y + (fort ? 8 : 12)), graphicsColor(13)) << s;
+    EXPECT_EQ(pixel(x + 1, y + 1), graphicsColor(fort ? 9 : 11)) << s;
+    if (!fort) {
+      EXPECT_EQ(pixel(x + 5, y + 19), graphicsColor(11)) << s;  // no lower-left mark
+    }
+  }
+}

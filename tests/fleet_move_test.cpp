@@ -530,3 +530,25 @@ TEST_F(FleetMoveTest, FreePlacementGivesEveryShipRowNinetyNinePoints) {
   EXPECT_EQ(UnitTable[19].movesLeft, 5);
   EXPECT_EQ(typeKey, 2);
 }
+
+TEST_F(FleetMoveTest, FortsShowFinishedThroughoutAndShipsReadyAfterwards) {
+  gameType = 2;
+  unitCount = 18;
+  test::place(9, 30, 7, {.attack = 6, .defense = 1, .range = 8});
+  test::place(10, 30, 11, {.attack = 6, .defense = 1, .range = 8});
+  test::place(7, 20, 9, {.move = 3, .movesLeft = 3});
+  begin("0");
+  buildSprites();
+  test::fillScreen();
+  std::vector<test::Screen> shots;
+  test::keepScreensAtKeyWaits(shots);
+  moveCommand();
+  ASSERT_EQ(shots.size(), 1u);
+  const std::uint32_t finished = graphicsColor(7), ready = graphicsColor(13);
+  for (int u : {9, 10}) {
+    EXPECT_EQ(shots[0].pixel(cellX(30) + 8, cellY(UnitTable[u].row) + 8), finished) << u;
+    EXPECT_EQ(pixel(cellX(30) + 8, cellY(UnitTable[u].row) + 8), finished) << u;
+  }
+  EXPECT_EQ(pixel(cellX(20) + 8, cellY(9) + 12), ready);
+  EXPECT_EQ(UnitTable[9].startCol, 30);
+}

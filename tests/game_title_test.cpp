@@ -267,8 +267,13 @@ TEST_F(GameTitleTest, StopsAtTheMenuWithTitleAndMenuTexts) {
   EXPECT_EQ(lines[13], std::string(29, ' ') + "１　ゲームをおこなう");
   EXPECT_EQ(lines[16], std::string(29, ' ') + "２　説明を見る");
   EXPECT_EQ(lines[20], std::string(32, ' ') + "Hit 1 - 2 Key");
-  // The sprite names were cleared with the rest of rows 9..21.
+  // The sprite names were cleared with the rest of rows 9..21, the sprite
+  // boxes with the graphics from (30, 160) to (600, 420).
   EXPECT_EQ(lines[12].find("敵戦艦"), std::string::npos);
+  for (int r : {10, 11, 12, 14, 15, 17, 18, 19, 21}) EXPECT_EQ(lines[r], "") << r;
+  for (auto [x, y] : {std::pair{170, 226}, {178, 334}, {405, 172}, {405, 226}, {405, 280}, {405, 334}, {405, 374}}) {
+    EXPECT_EQ(pixel(x, y), 0u) << x << "," << y;
+  }
   EXPECT_EQ(rndState(), 203u);  // the clock's seconds, 7, mixed into 204
   // Text colours: title yellow, the prompt green.
   EXPECT_EQ(cell(26, 1).color, 6);
@@ -287,6 +292,11 @@ TEST_F(GameTitleTest, OptionQuestionsAtTheirPositions) {
   EXPECT_EQ(lines[20], std::string(15, ' ') + "メッセージ表示時間は　？    Hit  0  -  9  Key");
   EXPECT_EQ(lines[21], std::string(46, ' ') + "(短)   (長)");
   EXPECT_EQ(lines[22], std::string(34, ' ') + "9 では 何かキーを 押すまで停止");
+  // The menu went before the questions came; all of them are in colour 6.
+  for (int row : {9, 12, 13, 14, 17, 18, 19}) EXPECT_EQ(lines[row], "") << row;
+  for (auto [c, r] : {std::pair{16, 10}, {45, 11}, {27, 15}, {46, 16}, {15, 20}, {46, 21}, {34, 22}}) {
+    EXPECT_EQ(cell(c, r).color, 6) << c << "," << r;
+  }
   EXPECT_EQ(game::gameType, 2);
   EXPECT_EQ(game::typeKey, 7);
   EXPECT_EQ(game::difficulty, 1);

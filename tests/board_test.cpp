@@ -330,6 +330,7 @@ TEST_F(BoardTest, StartingRowOfATieIsDrawnEachSideOfItsOdds) {
       {{{0.3, 0.31}}, 9},
       {{{0.29, 0.3}, {0.5, 0.51}}, 11},
       {{{0.29, 0.3}, {0.49, 0.5}}, 7},
+      {{{0.29, 0.3}, {0.5, 0.5}}, 7},  // exactly one half is not above it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -340,7 +341,15 @@ TEST_F(BoardTest, StartingRowOfATieIsDrawnEachSideOfItsOdds) {
       UnitTable[i + 1].row = static_cast<int16_t>(rows[i]);
       UnitTable[i + 1].attack = static_cast<int16_t>(attack[i]);
     }
-    std::uint32_t after = test::steerDraws(c.draws);
+    std::uint32_t after;
+    if (c.draws.back().first == c.draws.back().second) {
+      std::uint32_t seed = test::seedWithDrawExactly({c.draws[0]}, 0.5);
+      ASSERT_NE(seed, 0u);
+      run().rndSeed = seed;
+      after = test::stepSeed(test::stepSeed(seed));
+    } else {
+      after = test::steerDraws(c.draws);
+    }
     chooseStartingHex();
     EXPECT_EQ(enemyRow, c.expected);
     EXPECT_EQ(run().rndSeed, after);
@@ -433,6 +442,15 @@ TEST_F(BoardTest, TerrainRollEachSideOfItsOdds) {
       }
     }
   }
+}
+
+TEST_F(BoardTest, TerrainRollAtExactlyOneHalf) {
+  // Below one half is the upper-left edge; one half itself is not below it.
+  std::uint32_t seed = test::seedWithDrawExactly({{0.2, 1}, {0, 0.15}, {0.4, 1}}, 0.5);
+  ASSERT_NE(seed, 0u);
+  generateFrom(seed);
+  EXPECT_EQ(Board[14][3], Sea);
+  EXPECT_EQ(Board[15][3], MineRight);
 }
 
 TEST_F(BoardTest, MapDrawingStripsGridAndHeadquarters) {

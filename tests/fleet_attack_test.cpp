@@ -130,6 +130,19 @@ TEST_F(FleetAttackTest, OddsOfASingleShotEachSideOfItsChance) {
   }
 }
 
+TEST_F(FleetAttackTest, ADrawOfExactlyTheChanceMisses) {
+  // Ratio 2 on the missiles: the chance is 3/6, and a draw of exactly one
+  // half is no success.
+  test::place(7, 22, 9, {.attack = 6, .defense = 2, .range = 2});
+  begin("1");
+  std::uint32_t seed = test::seedWithDrawExactly({}, 0.5);
+  ASSERT_NE(seed, 0u);
+  run().rndSeed = seed;
+  EXPECT_FALSE(playerAttackPhase());
+  EXPECT_EQ(EnemyEquipment[Missile].count, 2);
+  EXPECT_EQ(run().rndSeed, test::stepSeed(seed));
+}
+
 TEST_F(FleetAttackTest, PropulsionAttackDestroysTheUnitsAttackStrength) {
   // A chance of 33 % whatever the strength; a hit takes as many units as
   // the attack, and the count never shows below 0.

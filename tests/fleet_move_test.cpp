@@ -224,7 +224,7 @@ TEST_F(FleetMoveTest, EndAllAtTheFirstUnitMovesNobodyAndAsksNothing) {
 TEST_F(FleetMoveTest, RedoPutsEveryShipBackWithFullPointsButNotTheRammedOne) {
   messageTime = 5;
   enemyCol = 28;
-  test::place(1, 12, 5, {.move = 2, .movesLeft = 0});
+  test::place(1, 12, 5, {.attack = 1, .defense = 1, .move = 2, .movesLeft = 0});  // one boat left
   test::place(5, 10, 9, {.move = 4, .movesLeft = 0});
   UnitTable[5].damage = DamagedOld;
   test::place(6, 26, 9, {.move = 2, .movesLeft = 0});

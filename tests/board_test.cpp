@@ -495,6 +495,9 @@ TEST_F(BoardTest, MapDrawingStripsGridAndHeadquarters) {
   EXPECT_EQ(pixel(440, 160), graphicsColor(1));
   EXPECT_EQ(pixel(432, 162), graphicsColor(13));
   EXPECT_EQ(pixel(431, 162), graphicsColor(1));
+  EXPECT_EQ(pixel(440, 180), graphicsColor(1));  // its last row, over the grid line
+  EXPECT_NE(pixel(440, 181), graphicsColor(1));
+  EXPECT_EQ(pixel(452, 170), green);  // the land east of it
 }
 
 TEST_F(BoardTest, DeploymentDrawsEveryUnitReadyOnItsHex) {

@@ -293,3 +293,20 @@ TEST_F(TurnLoopTest, ResultScreenAndTheWreck) {
   };
   for (const auto& p : points) EXPECT_EQ(s.pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
+
+TEST_F(TurnLoopTest, AQuietTurnPausesHalfASecondTwice) {
+  // Nothing fires and nothing moves: from one redo question of the player
+  // move phase to the next, the turn's own pause and the enemy move
+  // phase's, half a second each.
+  equip({1, 0, 0, 0, 0});
+  test::place(1, 40, 3, {.attack = 3});
+  begin("NNN");
+  std::vector<std::int64_t> at;
+  run().onKeyPoll = [&](bool waiting) {
+    if (waiting) at.push_back(run().virtualMicros);
+  };
+  EXPECT_FALSE(loopReturns());
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_EQ(at[1] - at[0], 1'000'000);
+  EXPECT_EQ(at[2] - at[1], 1'000'000);
+}

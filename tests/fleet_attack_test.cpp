@@ -285,21 +285,33 @@ TEST_F(FleetAttackTest, OnlySoundUnitsWithinRangeAreAsked) {
 }
 
 TEST_F(FleetAttackTest, StatusPictureShowsWhoWillBeAsked) {
-  buildSprites();
   test::place(5, 22, 9, {.attack = 2, .defense = 2, .range = 2, .damage = DamagedOld});
   test::place(6, 30, 9, {.attack = 3, .defense = 2, .range = 2});
   test::place(7, 18, 9, {.attack = 4, .defense = 2, .range = 2});
-  begin("0");
+  test::place(8, 21, 10, {.attack = 2, .defense = 2, .range = 2});
+  begin("00");
+  buildSprites();
+  std::vector<test::Screen> shots;
+  test::keepScreensAtKeyWaits(shots);
   EXPECT_FALSE(playerAttackPhase());
   EXPECT_TRUE(scriptUsedUp());
-  // A pixel of every figure's row 10: damaged red, out of range and fired
-  // magenta.
-  auto figure = [](int slot) {
-    return layerPixel(cellX(UnitTable[slot].col) + 5, cellY(UnitTable[slot].row) + 11);
+  ASSERT_EQ(shots.size(), 2u);
+  // A pixel of every figure's row 11: damaged red, out of range magenta,
+  // asked blue, still to be asked yellow; after the phase every unit asked
+  // shows magenta too.
+  auto figure = [](const std::vector<std::uint32_t>& screen, int slot) {
+    return screen[(cellY(UnitTable[slot].row) + 12) * 640 + cellX(UnitTable[slot].col) + 8];
   };
-  EXPECT_EQ(figure(5), graphicsColor(5));
-  EXPECT_EQ(figure(6), graphicsColor(7));
-  EXPECT_EQ(figure(7), graphicsColor(7));
+  const auto& first = shots[0].pixels;
+  EXPECT_EQ(figure(first, 5), graphicsColor(5));
+  EXPECT_EQ(figure(first, 6), graphicsColor(7));
+  EXPECT_EQ(figure(first, 7), graphicsColor(3));
+  EXPECT_EQ(figure(first, 8), graphicsColor(13));
+  const auto& end = window().screen;
+  EXPECT_EQ(figure(end, 5), graphicsColor(5));
+  EXPECT_EQ(figure(end, 6), graphicsColor(7));
+  EXPECT_EQ(figure(end, 7), graphicsColor(7));
+  EXPECT_EQ(figure(end, 8), graphicsColor(7));
 }
 
 TEST_F(FleetAttackTest, StandingPoolsAreReleasedInKindOrderAfterTheLastUnit) {

@@ -520,6 +520,9 @@ TEST_F(BoardTest, DeploymentDrawsEveryUnitReadyOnItsHex) {
     int x = cellX(u.col), y = cellY(u.row);
     EXPECT_EQ(pixel(x + 8, y + (fort ? 8 : 12)), graphicsColor(13)) << s;
     EXPECT_EQ(pixel(x + 1, y + 1), graphicsColor(fort ? 9 : 11)) << s;
+    for (auto [dx, dy] : {std::pair{10, 0}, {0, 10}, {20, 10}, {10, 20}}) {
+      EXPECT_EQ(pixel(x + dx, y + dy), 0u) << s << ": the outline redrawn over the image";
+    }
     if (!fort) {
       EXPECT_EQ(pixel(x + 5, y + 19), graphicsColor(11)) << s;  // no lower-left mark
     }

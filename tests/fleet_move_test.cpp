@@ -552,3 +552,21 @@ TEST_F(FleetMoveTest, FortsShowFinishedThroughoutAndShipsReadyAfterwards) {
   EXPECT_EQ(pixel(cellX(20) + 8, cellY(9) + 12), ready);
   EXPECT_EQ(UnitTable[9].startCol, 30);
 }
+
+TEST_F(FleetMoveTest, ARefusalLeavesItsFirstColumnBeforeThePromptAgain) {
+  // " そちらへは いけません" from column 58 in colour 3; the prompt, one
+  // column to the right in colour 6, covers all but its leading blank.
+  Board[22][9] = Land;
+  test::place(7, 20, 9, {.move = 2, .movesLeft = 2});
+  begin("60");
+  test::fillScreen();
+  std::vector<test::Screen> shots;
+  test::keepScreensAtKeyWaits(shots);
+  moveCommand();
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(shots[0].lines[4], std::string(59, '#') + " どちらへ行きますか ?");
+  EXPECT_EQ(shots[1].lines[4], std::string(58, '#') + "  どちらへ行きますか ?");
+  EXPECT_EQ(shots[1].color(58, 4), 3);
+  EXPECT_EQ(shots[1].color(59, 4), 6);
+  EXPECT_EQ(shots[1].color(61, 4), 6);
+}

@@ -528,3 +528,18 @@ TEST_F(BoardTest, DeploymentDrawsEveryUnitReadyOnItsHex) {
     }
   }
 }
+
+TEST_F(BoardTest, ShipsWhoseForwardColumnsAreAllLandArePlacedInTheInnerColumns) {
+  // Forward rules A and B can only draw land: the squadrons, destroyer,
+  // carrier and cruiser that use them take the inner rule instead.
+  gameType = 2;
+  difficulty = 0;
+  generateFrom(4243);
+  for (int c = 14; c <= 24; c += 2) {
+    for (int r = 5; r <= 13; r += 2) Board[c][r] = Land;
+  }
+  deployForces();
+  for (int s : {2, 4, 12, 14, 15, 16, 17}) {
+    EXPECT_TRUE(UnitTable[s].col >= 32 && UnitTable[s].col <= 42) << s << " at column " << UnitTable[s].col;
+  }
+}

@@ -169,6 +169,7 @@ TEST_F(FleetAttackTest, PropulsionAttackDestroysTheUnitsAttackStrength) {
     EXPECT_EQ(EnemyEquipment[Propulsion].count, k.left);
     if (k.shown) {
       EXPECT_EQ(rowText(23).substr(58, 3), k.shown);
+      EXPECT_EQ(cell(60, 23).color, 6);
     }
   }
 }
@@ -181,6 +182,7 @@ TEST_F(FleetAttackTest, AHitOnAKindWithNothingLeftLeavesItAtZero) {
   EXPECT_FALSE(playerAttackPhase());
   EXPECT_EQ(EnemyEquipment[MainGun].count, 0);
   EXPECT_EQ(rowText(20).substr(58, 3), "  0");
+  EXPECT_EQ(cell(60, 20).color, 6);
 }
 
 TEST_F(FleetAttackTest, ChancesShownCountThePoolAndTheDefence) {

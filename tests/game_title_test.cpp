@@ -463,3 +463,14 @@ TEST_F(SpriteTest, TheWreckIsPlottedOverTheHexFromItsOwnPattern) {
   drawWreck(20, 9);
   EXPECT_TRUE(showsPattern(cellX(20), cellY(9), WreckPattern, 5, 11));
 }
+
+TEST_F(GameTitleTest, AGameMapsItsBoardAfterTheOptions) {
+  // Game type 1, difficulty 1, no message time: the run stops at the first
+  // unit the player move phase offers, with the map on the screen.
+  EXPECT_EQ(play("1110"), EndReason::ScriptEnded);
+  EXPECT_EQ(pixel(100, 0), graphicsColor(9));   // the land strip of row 1
+  EXPECT_EQ(pixel(302, 25), graphicsColor(9));  // land of row 2 at column 31
+  EXPECT_EQ(game::unitCount, 8);
+  EXPECT_EQ(game::hqIntact, 1);
+  EXPECT_EQ(game::Board[44][9], 15);
+}

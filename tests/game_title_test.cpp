@@ -473,4 +473,8 @@ TEST_F(GameTitleTest, AGameMapsItsBoardAfterTheOptions) {
   EXPECT_EQ(game::unitCount, 8);
   EXPECT_EQ(game::hqIntact, 1);
   EXPECT_EQ(game::Board[44][9], 15);
+  for (int u = 1; u <= 8; ++u) {  // each unit's hex holds its digit
+    const game::UnitSlot& unit = game::UnitTable[u];
+    EXPECT_EQ(game::Board[unit.col][unit.row] / 10, game::unitKindOf(u) == game::Submarine ? 1 : 2) << u;
+  }
 }

@@ -268,6 +268,17 @@ TEST_F(FleetMoveTest, RedoQuestionWaitsTwentyPollsPerTick) {
   }
 }
 
+TEST_F(FleetMoveTest, EveryRedoQuestionWaitsItsFullTime) {
+  // Y after 20000 polls of the first question; the second one still waits
+  // 20 x 1500 polls.
+  messageTime = 1;
+  test::place(1, 10, 5, {.move = 2, .movesLeft = 2});
+  begin("0{wait 20000}Y0{wait 100000}");
+  moveCommand();
+  EXPECT_EQ(run().feed.emptyPollsSinceKey, 20 * 1500);
+  EXPECT_EQ(redoMode, 0);
+}
+
 TEST_F(FleetMoveTest, RedoQuestionHasNoLimitAtNineAndIsNotAskedAtZero) {
   messageTime = 9;
   test::place(1, 10, 5, {.move = 2, .movesLeft = 2});

@@ -280,6 +280,8 @@ TEST_F(GameTitleTest, StopsAtTheMenuWithTitleAndMenuTexts) {
   EXPECT_EQ(cell(20, 4).color, 7);
   EXPECT_EQ(cell(30, 9).color, 4);
   EXPECT_EQ(cell(29, 13).color, 6);
+  EXPECT_EQ(cell(29, 16).color, 6);
+  EXPECT_EQ(cell(32, 20).color, 6);
 }
 
 TEST_F(GameTitleTest, OptionQuestionsAtTheirPositions) {

@@ -510,6 +510,10 @@ TEST_F(FleetMoveTest, DestroyerPhaseScreen) {
   EXPECT_EQ(s.lines[19], std::string(58, '#') + "  2   対艦ミサイル  5");
   EXPECT_EQ(s.lines[21], std::string(58, '#') + "  0   副砲\u3000\u3000\u3000    2");
   EXPECT_EQ(s.lines[23], std::string(19, '#') + "Z Key ですべて終了" + std::string(21, '#') + " 30   推進機" + std::string(9, ' ') + "#");
+  EXPECT_EQ(s.lines[22].rfind(std::string(48, '#') + "敵艦 装備#", 0), 0u) << s.lines[22];
+  for (auto [c, r] : {std::pair{48, 22}, {76, 18}, {60, 19}, {64, 19}, {78, 19}, {60, 23}, {64, 23}}) {
+    EXPECT_EQ(s.color(c, r), 6) << c << "," << r;
+  }
   for (auto [x, y] : {std::pair{480, 20}, {634, 360}, {480, 360}, {634, 20}}) EXPECT_EQ(s.pixel(x, y), 0u) << x << "," << y;
   for (auto [x, y] : {std::pair{479, 20}, {635, 360}, {480, 19}, {634, 361}}) {
     EXPECT_EQ(s.pixel(x, y), graphicsColor(15)) << x << "," << y;

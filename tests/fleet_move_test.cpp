@@ -423,6 +423,8 @@ TEST_F(FleetMoveTest, CommandPanelFooterAndRedoQuestionAsShown) {
     EXPECT_EQ(offered.pixel(486, 32), graphicsColor(11));
     EXPECT_EQ(offered.pixel(485, 32 + 10), graphicsColor(15));
     EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) + 12) == red, key == 1);
+    EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) - 1), graphicsColor(15));
+    EXPECT_EQ(offered.pixel(cellX(30) - 1, cellY(9) + 5), graphicsColor(15));
 
     // The redo question: the panel cleared, the footer gone.
     const test::Screen& question = shots[1];

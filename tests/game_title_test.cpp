@@ -451,7 +451,14 @@ TEST_F(SpriteTest, TheBuildShowsEachFigureBesideItsName) {
   EXPECT_TRUE(showsPattern(168, 216, BattleshipPattern, 5, 11));
   EXPECT_TRUE(showsPattern(168, 324, HeadquartersPattern, 13, 1));
   for (int kind = Cruiser; kind <= Submarine; ++kind) {
-    EXPECT_TRUE(showsPattern(400, 54 * kind + 162, FirstUnitPattern + kind, 3, 11)) << kind;
+    int top = 54 * kind + 162;
+    EXPECT_TRUE(showsPattern(400, top, FirstUnitPattern + kind, 3, 11)) << kind;
+    for (auto [x, y] : {std::pair{405, top - 1}, {405, top + 20}, {399, top + 5}, {420, top + 5}}) {
+      EXPECT_EQ(test::screenPixel(x, y), 0u) << "beside box " << kind << ": " << x << "," << y;
+    }
+  }
+  for (auto [x, y] : {std::pair{175, 215}, {175, 236}, {167, 220}, {188, 220}, {175, 323}, {175, 344}, {167, 330}, {188, 330}}) {
+    EXPECT_EQ(test::screenPixel(x, y), 0u) << x << "," << y;
   }
 }
 

@@ -162,12 +162,16 @@ TEST_F(FleetMoveTest, AStepOntoTheBattleshipRamsItUnlessAMinedEdgeIsCrossed) {
     if (k.mineC) Board[k.mineC][9] = MineRight;
     test::place(7, 20, 9, {.move = 3, .movesLeft = 3});
     begin(k.rams ? "6" : "60");
+    buildSprites();
+    putImage(0, cellX(22), cellY(9), true, 20, 20, battleshipImage);
     moveCommand();
     EXPECT_EQ(UnitTable[7].defense, k.rams ? 0 : 3);
     EXPECT_EQ(UnitTable[7].movesLeft, 0);
     EXPECT_EQ(EnemyEquipment[Propulsion].count, k.rams ? 29 : 30);
     EXPECT_EQ(Board[22][9], Sea);
     EXPECT_EQ(run().feed.next, run().feed.script.size());
+    // The battleship's picture stays on its hex: a lost unit is not drawn.
+    EXPECT_EQ(pixel(cellX(22) + 5, cellY(9) + 12), graphicsColor(5));
   }
 }
 
@@ -222,33 +226,38 @@ TEST_F(FleetMoveTest, EndAllAtTheFirstUnitMovesNobodyAndAsksNothing) {
 }
 
 TEST_F(FleetMoveTest, RedoPutsEveryShipBackWithFullPointsButNotTheRammedOne) {
-  messageTime = 5;
-  enemyCol = 28;
-  test::place(1, 12, 5, {.attack = 1, .defense = 1, .move = 2, .movesLeft = 0});  // one boat left
-  test::place(5, 10, 9, {.move = 4, .movesLeft = 0});
-  UnitTable[5].damage = DamagedOld;
-  test::place(6, 26, 9, {.move = 2, .movesLeft = 0});
-  test::place(7, 10, 5, {.move = 3, .movesLeft = 0});
-  // Sweep 1: slot 1 east and stop; the damaged destroyer is not offered;
-  // the carrier rams the battleship; the cruiser steps onto slot 1's start.
-  // After Y everyone is back: slot 1 stops, the destroyer runs its four
-  // points, the cruiser finds slot 1's start hex taken and goes north-east.
-  begin("60" "6" "60" "Y" "0" "6666" "690" "N");
-  std::int64_t before = now();
-  playerMovePhase();
-  EXPECT_EQ(run().feed.next, run().feed.script.size());
-  expectAt(1, 12, 5);
-  expectAt(5, 18, 9);
-  expectAt(7, 11, 4);
-  EXPECT_EQ(UnitTable[6].defense, 0);
-  EXPECT_EQ(EnemyEquipment[Propulsion].count, 29);
-  EXPECT_EQ(now() - before, 1'000'000);  // one refusal
-  expectOccupantsOnlyUnderUnits();
-  for (int u : {1, 5, 7}) {
-    EXPECT_EQ(UnitTable[u].startCol, UnitTable[u].col);
-    EXPECT_EQ(UnitTable[u].startRow, UnitTable[u].row);
+  for (int key : {1, 5}) {
+    SCOPED_TRACE(key);
+    SetUp();
+    typeKey = static_cast<int16_t>(key);
+    messageTime = 5;
+    enemyCol = 28;
+    test::place(1, 12, 5, {.attack = 1, .defense = 1, .move = 2, .movesLeft = 0});  // one boat left
+    test::place(5, 10, 9, {.move = 4, .movesLeft = 0});
+    UnitTable[5].damage = DamagedOld;
+    test::place(6, 26, 9, {.move = 2, .movesLeft = 0});
+    test::place(7, 10, 5, {.move = 3, .movesLeft = 0});
+    // Sweep 1: slot 1 east and stop; the damaged destroyer is not offered;
+    // the carrier rams the battleship; the cruiser steps onto slot 1's start.
+    // After Y everyone is back: slot 1 stops, the destroyer runs its four
+    // points, the cruiser finds slot 1's start hex taken and goes north-east.
+    begin("60" "6" "60" "Y" "0" "6666" "690" "N");
+    std::int64_t before = now();
+    playerMovePhase();
+    EXPECT_EQ(run().feed.next, run().feed.script.size());
+    expectAt(1, 12, 5);
+    expectAt(5, 18, 9);
+    expectAt(7, 11, 4);
+    EXPECT_EQ(UnitTable[6].defense, 0);
+    EXPECT_EQ(EnemyEquipment[Propulsion].count, 29);
+    EXPECT_EQ(now() - before, 1'000'000);  // one refusal
+    expectOccupantsOnlyUnderUnits();
+    for (int u : {1, 5, 7}) {
+      EXPECT_EQ(UnitTable[u].startCol, UnitTable[u].col);
+      EXPECT_EQ(UnitTable[u].startRow, UnitTable[u].row);
+    }
+    EXPECT_EQ(redoMode, 0);
   }
-  EXPECT_EQ(redoMode, 0);
 }
 
 TEST_F(FleetMoveTest, RedoQuestionWaitsTwentyPollsPerTick) {
@@ -323,26 +332,32 @@ TEST_F(FleetMoveTest, DestroyerPhaseRedoGivesEvenDamagedDestroyersFourPoints) {
 }
 
 TEST_F(FleetMoveTest, FreePlacementGivesNinetyNinePointsAndPutsNothingBack) {
-  gameType = 2;
-  typeKey = 7;
-  unitCount = 18;
-  messageTime = 5;
-  test::place(1, 10, 5, {.move = 2, .movesLeft = 0});
-  test::place(7, 10, 9, {.move = 3, .movesLeft = 0});
-  test::place(9, 20, 5, {.move = 0, .movesLeft = 0});
-  // Slot 1 takes three steps on a move of 2; after Y nothing is put back
-  // and slot 1, stopped with 0, is offered again without points.
-  begin("6660" "60" "Y" "60" "0" "N");
-  std::int64_t before = now();
-  freePlacement();
-  EXPECT_EQ(run().feed.next, run().feed.script.size());
-  expectAt(1, 16, 5);
-  expectAt(7, 12, 9);
-  expectAt(9, 20, 5);
-  EXPECT_EQ(now() - before, 1'000'000);  // the step without points was refused
-  EXPECT_EQ(UnitTable[9].movesLeft, 0);
-  EXPECT_EQ(typeKey, 2);
-  expectOccupantsOnlyUnderUnits();
+  for (int key : {6, 7, 9}) {
+    SCOPED_TRACE(key);
+    SetUp();
+    gameType = static_cast<int16_t>(key - 5);
+    typeKey = static_cast<int16_t>(key);
+    unitCount = static_cast<int16_t>(gameType * 10 - 2);
+    messageTime = 5;
+    test::place(1, 10, 5, {.move = 2, .movesLeft = 0});
+    test::place(7, 10, 9, {.move = 3, .movesLeft = 0});
+    if (gameType > 1) test::place(9, 20, 5, {.move = 0, .movesLeft = 0});
+    // Slot 1 takes three steps on a move of 2; after Y nothing is put back
+    // and slot 1, stopped with 0, is offered again without points.
+    begin("6660" "60" "Y" "60" "0" "N");
+    std::int64_t before = now();
+    freePlacement();
+    EXPECT_EQ(run().feed.next, run().feed.script.size());
+    expectAt(1, 16, 5);
+    expectAt(7, 12, 9);
+    EXPECT_EQ(now() - before, 1'000'000);  // the step without points was refused
+    if (gameType > 1) {
+      expectAt(9, 20, 5);
+      EXPECT_EQ(UnitTable[9].movesLeft, 0);
+    }
+    EXPECT_EQ(typeKey, gameType);
+    expectOccupantsOnlyUnderUnits();
+  }
 }
 
 TEST_F(FleetMoveTest, FreePlacementRamsTheBattleshipBeforeItsFirstMove) {
@@ -358,7 +373,7 @@ TEST_F(FleetMoveTest, FreePlacementRamsTheBattleshipBeforeItsFirstMove) {
 }
 
 TEST_F(FleetMoveTest, CommandPanelFooterAndRedoQuestionAsShown) {
-  for (int key : {1, 6}) {  // a movement phase, and free placement
+  for (int key : {1, 5, 6}) {  // movement phases, and free placement
     SCOPED_TRACE(key);
     SetUp();
     messageTime = 5;
@@ -422,7 +437,7 @@ TEST_F(FleetMoveTest, CommandPanelFooterAndRedoQuestionAsShown) {
     EXPECT_EQ(offered.pixel(486 + 1, 32 + 10), blue);
     EXPECT_EQ(offered.pixel(486, 32), graphicsColor(11));
     EXPECT_EQ(offered.pixel(485, 32 + 10), graphicsColor(15));
-    EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) + 12) == red, key == 1);
+    EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) + 12) == red, key <= 5);
     EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) - 1), graphicsColor(15));
     EXPECT_EQ(offered.pixel(cellX(30) - 1, cellY(9) + 5), graphicsColor(15));
 

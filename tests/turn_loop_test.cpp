@@ -100,7 +100,7 @@ TEST_F(TurnLoopTest, PhasesRunInTheirOrderAndFreePlacementOnlyInTheFirstTurn) {
   // its secondary gun fires at a unit in reach (the attack message waits);
   // the player's units are offered, asked and offered again, each ended
   // with Z.
-  for (int key : {1, 6}) {
+  for (int key : {1, 5, 6}) {
     SCOPED_TRACE(key);
     SetUp();
     typeKey = static_cast<int16_t>(key);
@@ -120,7 +120,7 @@ TEST_F(TurnLoopTest, PhasesRunInTheirOrderAndFreePlacementOnlyInTheFirstTurn) {
     // The next turn opens with the enemy phases again, without free placement.
     EXPECT_EQ(headers_[turn.size()], kEnemyAttack);
     EXPECT_EQ(std::count(headers_.begin(), headers_.end(), kFreePlacement), key == 6 ? 1 : 0);
-    EXPECT_EQ(typeKey, 1);
+    EXPECT_EQ(typeKey, key == 6 ? gameType : key);
   }
 }
 

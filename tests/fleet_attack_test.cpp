@@ -291,6 +291,7 @@ TEST_F(FleetAttackTest, StatusPictureShowsWhoWillBeAsked) {
   test::place(6, 30, 9, {.attack = 3, .defense = 2, .range = 2});
   test::place(7, 18, 9, {.attack = 4, .defense = 2, .range = 2});
   test::place(8, 21, 10, {.attack = 2, .defense = 2, .range = 2});
+  test::place(3, 40, 5, {.attack = 1, .defense = 1, .range = 1});  // one boat, out of range
   begin("00");
   buildSprites();
   std::vector<test::Screen> shots;
@@ -309,6 +310,7 @@ TEST_F(FleetAttackTest, StatusPictureShowsWhoWillBeAsked) {
   EXPECT_EQ(figure(first, 6), graphicsColor(7));
   EXPECT_EQ(figure(first, 7), graphicsColor(3));
   EXPECT_EQ(figure(first, 8), graphicsColor(13));
+  EXPECT_EQ(figure(first, 3), graphicsColor(7));
   const auto& end = window().screen;
   EXPECT_EQ(figure(end, 5), graphicsColor(5));
   EXPECT_EQ(figure(end, 6), graphicsColor(7));
@@ -445,5 +447,50 @@ TEST_F(FleetAttackTest, AttackMessagesInTheirOrder) {
     }
     EXPECT_EQ(shots[1].color(63, 7), 2);
     EXPECT_EQ(shots[2].color(63, 7), k.shown[1] == hit ? 4 : 3);
+  }
+}
+
+TEST_F(FleetAttackTest, EachConcentratedKeyPoolsOnItsKind) {
+  // Keys 6 to 9 pool on missiles, main guns, secondary guns and depth-charge
+  // launchers; nobody fires alone, so the pool is released with a sure draw.
+  for (int key = 6; key <= 9; ++key) {
+    SCOPED_TRACE(key);
+    SetUp();
+    test::place(7, 22, 9, {.attack = 4, .defense = 2, .range = 2});
+    int before[6];
+    for (int k = Missile; k <= Propulsion; ++k) before[k] = EnemyEquipment[k].count;
+    begin(std::to_string(key));
+    std::uint32_t after = test::steerDraws({{0, 0.1}});
+    EXPECT_FALSE(playerAttackPhase());
+    EXPECT_EQ(run().rndSeed, after);
+    for (int k = Missile; k <= Propulsion; ++k) {
+      EXPECT_EQ(EnemyEquipment[k].count, before[k] - (k == key - 5 ? 1 : 0)) << k;
+    }
+  }
+}
+
+TEST_F(FleetAttackTest, OnePieceLeftIsNotStrippedAndOneBoatStillFires) {
+  // The battleship keeps one propulsion unit: after the first unit passes,
+  // the second, a squadron of one boat, is still asked.
+  for (int k = Missile; k <= DepthCharge; ++k) EnemyEquipment[k].count = 0;
+  EnemyEquipment[Propulsion].count = 1;
+  test::place(5, 22, 9, {.attack = 2, .defense = 2, .range = 2});
+  test::place(11, 21, 10, {.attack = 1, .defense = 1, .range = 1});
+  unitCount = 18;
+  begin("00");
+  EXPECT_FALSE(playerAttackPhase());
+  EXPECT_TRUE(scriptUsedUp());
+}
+
+TEST_F(FleetAttackTest, AShotClearsTheLineOfThePoolFromColumn53) {
+  for (const char* key : {"1", "5", "6", "0"}) {
+    SCOPED_TRACE(key);
+    SetUp();
+    test::place(7, 22, 9, {.attack = 4, .defense = 2, .range = 2});
+    begin(key);
+    test::fillScreen();
+    EXPECT_FALSE(playerAttackPhase());
+    bool fired = std::string(key) == "1" || std::string(key) == "5";
+    EXPECT_EQ(test::dumpLines()[8], std::string(fired ? 53 : 55, '#'));
   }
 }

@@ -110,3 +110,26 @@ TEST_F(FramesTest, FortsGetTheOutlineOnly) {
     expectPoints(rightEdgeMark(false));
   }
 }
+
+TEST_F(FramesTest, TheEquipmentPanelOverwritesWhatItsRowsHeld) {
+  buildSprites();
+  test::fillScreen();
+  const int counts[] = {0, 6, 12, 0, 8, 105};
+  for (int k = Missile; k <= Propulsion; ++k) EnemyEquipment[k].count = static_cast<int16_t>(counts[k]);
+  showEnemyEquipment();
+  std::vector<std::string> lines = test::dumpLines();
+  EXPECT_EQ(lines[17], std::string(80, '#'));
+  EXPECT_EQ(lines[18], std::string(64, '#') + std::string(12, ' ') + "射程");
+  EXPECT_EQ(lines[19], std::string(58, '#') + "  6###対艦ミサイル  5");
+  EXPECT_EQ(lines[20], std::string(58, '#') + " 12###主砲\u3000\u3000\u3000\u3000  3");
+  EXPECT_EQ(lines[21], std::string(58, '#') + "  0###副砲\u3000\u3000\u3000    2");
+  EXPECT_EQ(lines[22], std::string(48, '#') + "敵艦 装備#  8###爆雷発射機    1");
+  EXPECT_EQ(lines[23], std::string(58, '#') + "105###推進機" + std::string(9, ' ') + "#");
+  for (auto [c, r] : {std::pair{48, 22}, {76, 18}, {59, 19}, {64, 19}, {78, 19}, {58, 23}, {64, 23}}) {
+    EXPECT_EQ(cell(c, r).color, 6) << c << "," << r;
+  }
+  EXPECT_EQ(pixel(390, 383), graphicsColor(5));  // the battleship's row 8 at the window's foot
+  EXPECT_EQ(pixel(391, 383), graphicsColor(11));
+  EXPECT_EQ(pixel(389, 383), graphicsColor(15));
+  EXPECT_EQ(pixel(390, 374), graphicsColor(15));
+}

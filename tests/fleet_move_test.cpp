@@ -528,6 +528,7 @@ TEST_F(FleetMoveTest, DestroyerPhaseScreen) {
   EXPECT_EQ(s.lines[21], std::string(58, '#') + "  0   副砲\u3000\u3000\u3000    2");
   EXPECT_EQ(s.lines[23], std::string(19, '#') + "Z Key ですべて終了" + std::string(21, '#') + " 30   推進機" + std::string(9, ' ') + "#");
   EXPECT_EQ(s.lines[22].rfind(std::string(48, '#') + "敵艦 装備#", 0), 0u) << s.lines[22];
+  EXPECT_EQ(s.color(19, 23), 7);  // the footer, after the header's colour 6
   for (auto [c, r] : {std::pair{48, 22}, {76, 18}, {60, 19}, {64, 19}, {78, 19}, {60, 23}, {64, 23}}) {
     EXPECT_EQ(s.color(c, r), 6) << c << "," << r;
   }

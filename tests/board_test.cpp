@@ -457,8 +457,10 @@ TEST_F(BoardTest, MapDrawingStripsGridAndHeadquarters) {
   buildSprites();
   locate(0, 10, 10);
   printText(0, "text before the map");
+  fillBox(0, 500, 300, 600, 350, 15);
   generateFrom(203);
-  EXPECT_EQ(textDump(), std::string(24, '\n'));  // the screen was cleared
+  EXPECT_EQ(textDump(), std::string(24, '\n'));  // the screen was cleared, text and graphics
+  EXPECT_EQ(pixel(550, 320), 0u);
   EXPECT_EQ(window().textColorNumber, 4);
   const std::uint32_t black = 0, green = graphicsColor(9), cyan = graphicsColor(11);
   struct Point {

@@ -435,6 +435,7 @@ TEST_F(BoardTest, TerrainRollEachSideOfItsOdds) {
     for (auto [x, y] : {std::pair{132, 57}, {140, 59}, {140, 41}, {132, 43}, {148, 42}, {149, 41}, {150, 58}, {148, 57}}) {
       EXPECT_FALSE(black(x, y)) << x << "," << y;
     }
+    EXPECT_EQ(colour(135, 39), graphicsColor(11));  // the sea above the hex keeps its colour
     std::uint32_t ground = graphicsColor(k.hex == Land ? 9 : 11);
     for (auto [x, y] : {std::pair{133, 45}, {145, 50}, {150, 59}, {132, 41}}) {
       if (!upperLeft || x != 132) {

@@ -65,6 +65,7 @@ TEST_F(FramesTest, AnOutlineAndTheMarksOfTheEdgesItCovers) {
       {"no minefield", Sea, Sea, Sea, false, false, false, false},
       {"lower left, with a ship on it", 20 + MineLowerLeft, Sea, Sea, true, false, false, false},
       {"upper left", MineUpperLeft, Sea, Sea, false, true, false, false},
+      {"upper left, with a squadron on it", 10 + MineUpperLeft, Sea, Sea, false, true, false, false},
       {"both vertical edges", Sea, MineRight, MineRight, false, false, true, true},
       {"left edge only", Sea, MineRight, Sea, false, false, true, false},
       {"right edge only", Sea, Sea, MineRight, false, false, false, true},

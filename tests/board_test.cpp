@@ -489,6 +489,7 @@ TEST_F(BoardTest, MapDrawingStripsGridAndHeadquarters) {
       // each from one long line to the next.
       {21, 30, black}, {441, 30, black}, {21, 41, cyan}, {41, 50, cyan},
       {11, 50, black}, {451, 50, black}, {31, 50, black}, {11, 61, green}, {31, 61, cyan},
+      {21, 0, green}, {441, 0, green}, {11, 20, green}, {451, 20, green},
       {30, 20, black}, {430, 20, black}, {30, 320, black}, {430, 320, black}, {15, 40, black}, {446, 300, black},
       {21, 21, black}, {21, 39, black}, {21, 19, green}, {21, 310, black}, {441, 310, black},
       {21, 340, green}, {441, 340, green}, {11, 41, black}, {11, 59, black}, {11, 39, green},

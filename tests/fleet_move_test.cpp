@@ -46,8 +46,11 @@ class FleetMoveTest : public test::GameTest {
   }
 
   // Every element's occupant digit: exactly the afloat units' hexes and the
-  // headquarters hold one.
+  // headquarters hold one; the open sea keeps its terrain digit throughout.
   static void expectOccupantsOnlyUnderUnits() {
+    for (int c = 2; c <= 44; ++c) {
+      for (int r = 2; r <= 16; ++r) EXPECT_EQ(Board[c][r] % 10, Sea) << "element " << c << "," << r;
+    }
     int expected[kBoardColumns][kBoardRows] = {};
     expected[44][9] = 1;
     for (int u = 1; u <= unitCount; ++u) {

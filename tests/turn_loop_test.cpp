@@ -310,3 +310,38 @@ TEST_F(TurnLoopTest, AQuietTurnPausesHalfASecondTwice) {
   EXPECT_EQ(at[1] - at[0], 1'000'000);
   EXPECT_EQ(at[2] - at[1], 1'000'000);
 }
+
+TEST_F(TurnLoopTest, EndOfGameTestsAtTheirBoundaries) {
+  // One unit of attack 1 is fleet strength 1; column 3 is not the west edge.
+  struct Case {
+    const char* what;
+    std::array<int, 5> counts;
+    int strength, hq, col;
+    const char* grade;  // null: the game goes on
+  };
+  const Case cases[] = {
+      {"afloat, no propulsion, one boat left", {1, 0, 0, 0, 0}, 1, 1, 20, nullptr},
+      {"headquarters gone, one boat left", {1, 0, 0, 0, 5}, 1, 0, 20, nullptr},
+      {"headquarters gone, column 3", {1, 0, 0, 0, 5}, 4, 0, 3, nullptr},
+      {"headquarters standing, column 3", {1, 0, 0, 0, 5}, 4, 1, 3, nullptr},
+      {"sunk with one boat left", {0, 0, 0, 0, 0}, 1, 1, 20, "防衛側勝利"},
+      {"sunk, strength one above the threshold", {0, 0, 0, 0, 0}, 19, 1, 20, "防衛側完全勝利"},
+      {"headquarters gone, column 2", {1, 0, 0, 0, 5}, 4, 0, 2, "攻撃側勝利"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    equip(k.counts);
+    hqIntact = static_cast<int16_t>(k.hq);
+    enemyCol = static_cast<int16_t>(k.col);
+    test::place(3, 30, 5, {.attack = k.strength, .defense = k.strength});
+    begin(k.grade ? "Y" : "");
+    EXPECT_EQ(runCombatChecks(), k.grade != nullptr);
+    if (k.grade) {
+      EXPECT_STREQ(grade, k.grade);
+    } else {
+      EXPECT_EQ(grade, nullptr);
+    }
+    EXPECT_EQ(fleetStrength, k.strength);
+  }
+}

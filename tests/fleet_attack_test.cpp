@@ -399,6 +399,7 @@ TEST_F(FleetAttackTest, PhaseScreenFromOpeningToClosing) {
   }
   EXPECT_EQ(s.pixel(390, 383), graphicsColor(5));  // the battleship beside the equipment
   EXPECT_EQ(s.pixel(391, 383), graphicsColor(11));
+  EXPECT_EQ(s.pixel(411, 380), graphicsColor(15));  // 21 pixels wide
   // The unit asked shows Commanded on its hex and in the panel.
   EXPECT_EQ(s.pixel(cellX(22) + 1, cellY(9) + 10), graphicsColor(3));
   EXPECT_EQ(s.pixel(486 + 1, 48 + 10), graphicsColor(3));

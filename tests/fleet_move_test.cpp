@@ -475,13 +475,15 @@ TEST_F(FleetMoveTest, PlayerMovePhaseGivesSoundUnitsTheirMoves) {
   test::place(5, 10, 7, {.move = 4, .movesLeft = 0, .damage = DamagedNew});
   test::place(6, 10, 9, {.move = 2, .movesLeft = 0});
   test::place(7, 10, 11, {.defense = 0, .move = 3, .movesLeft = 0, .marked = false});
-  begin("00");
+  test::place(8, 10, 13, {.move = 4, .movesLeft = 0});  // the last slot in use
+  begin("000");
   buildSprites();
   test::fillScreen();
   std::vector<test::Screen> shots;
   test::keepScreensAtKeyWaits(shots);
   playerMovePhase();
-  ASSERT_EQ(shots.size(), 2u);
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(shots[2].lines[12].substr(53), "         4    移動力　");
   EXPECT_EQ(shots[0].lines[2].substr(53), std::string(12, ' ') + "潜水艦 は    ##");
   EXPECT_EQ(shots[0].lines[12].substr(53), "         1    移動力\u3000");
   EXPECT_EQ(shots[1].lines[2].substr(53), std::string(12, ' ') + "航空母艦 は  ##");
@@ -504,6 +506,7 @@ TEST_F(FleetMoveTest, PlayerMovePhaseGivesSoundUnitsTheirMoves) {
   EXPECT_EQ(first.pixel(389, 383), graphicsColor(15));
   EXPECT_EQ(first.pixel(393, 382), graphicsColor(5));  // row 7
   EXPECT_EQ(first.pixel(390, 374), graphicsColor(15));
+  EXPECT_EQ(first.pixel(411, 380), graphicsColor(15));
   // Afterwards rows 0 to 16 are clear from column 53.
   std::vector<std::string> lines = test::dumpLines();
   for (int r = 0; r <= 16; ++r) EXPECT_EQ(lines[r], std::string(53, '#')) << r;
@@ -541,6 +544,7 @@ TEST_F(FleetMoveTest, DestroyerPhaseScreen) {
   }
   EXPECT_EQ(s.pixel(390, 383), graphicsColor(5));  // the battleship beside the equipment
   EXPECT_EQ(s.pixel(391, 383), graphicsColor(11));
+  EXPECT_EQ(s.pixel(411, 380), graphicsColor(15));  // 21 pixels wide
   // The damaged destroyer is drawn like a sound one, and not offered.
   EXPECT_EQ(s.pixel(cellX(10) + 3, cellY(9) + 10), graphicsColor(13));
   EXPECT_EQ(s.lines[12].substr(55, 9), std::string(7, ' ') + "3 ");  // the sound one's three steps

@@ -133,4 +133,6 @@ TEST_F(FramesTest, TheEquipmentPanelOverwritesWhatItsRowsHeld) {
   EXPECT_EQ(pixel(391, 383), graphicsColor(11));
   EXPECT_EQ(pixel(389, 383), graphicsColor(15));
   EXPECT_EQ(pixel(390, 374), graphicsColor(15));
+  EXPECT_EQ(pixel(411, 380), graphicsColor(15));  // 21 pixels wide
+  EXPECT_NE(pixel(410, 380), graphicsColor(15));
 }

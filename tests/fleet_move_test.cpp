@@ -610,3 +610,24 @@ TEST_F(FleetMoveTest, ARefusalLeavesItsFirstColumnBeforeThePromptAgain) {
   EXPECT_EQ(shots[1].color(59, 4), 6);
   EXPECT_EQ(shots[1].color(61, 4), 6);
 }
+
+TEST_F(FleetMoveTest, AHoldDuringARedoStartsTheRedoOver) {
+  // Sweep 1: slot 1 east and stop, slot 7 stops. After Y both are back;
+  // slot 1 steps east and holds, slot 7 stops: the restart puts both back
+  // again with full points, and both are offered once more.
+  messageTime = 5;
+  test::place(1, 10, 5, {.move = 2});
+  test::place(7, 10, 9, {.move = 3});
+  UnitTable[1].movesLeft = 2;
+  UnitTable[7].movesLeft = 3;
+  begin("60" "0" "Y" "65" "0" "0" "0" "N");
+  std::vector<test::Screen> shots;
+  test::keepScreensAtKeyWaits(shots);
+  moveCommand();
+  EXPECT_EQ(run().feed.next, run().feed.script.size());
+  expectAt(1, 10, 5);
+  expectAt(7, 10, 9);
+  ASSERT_EQ(shots.size(), 10u);
+  EXPECT_EQ(shots[7].lines[12].substr(61, 3), " 2 ");  // slot 1 offered again with both points
+  expectOccupantsOnlyUnderUnits();
+}

@@ -205,6 +205,18 @@ TEST_F(FleetMoveTest, HeldUnitsComeBackInSlotOrderWithWhatTheyHaveLeft) {
   EXPECT_EQ(run().feed.next, run().feed.script.size());
 }
 
+TEST_F(FleetMoveTest, EndAllLeavesThePanelButClearsItsKeyLine) {
+  // Z skips the panel clearing of a finished sweep: the final pass clears
+  // row 8 from column 53, where the direction keys were shown.
+  test::place(7, 20, 9, {.move = 3, .movesLeft = 3});
+  begin("Z");
+  test::fillScreen();
+  moveCommand();
+  std::vector<std::string> lines = test::dumpLines();
+  EXPECT_EQ(lines[8], std::string(53, '#') + std::string(25, ' ') + "##");
+  EXPECT_EQ(lines[9].substr(65), "4      6#######");
+}
+
 TEST_F(FleetMoveTest, EndAllAtTheFirstUnitMovesNobodyAndAsksNothing) {
   for (const char* key : {"Z", "z"}) {
     SCOPED_TRACE(key);
@@ -443,6 +455,8 @@ TEST_F(FleetMoveTest, CommandPanelFooterAndRedoQuestionAsShown) {
     EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) + 12) == red, key <= 5);
     EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) - 1), graphicsColor(15));
     EXPECT_EQ(offered.pixel(cellX(30) - 1, cellY(9) + 5), graphicsColor(15));
+    EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) + 21), graphicsColor(15));
+    EXPECT_EQ(offered.pixel(cellX(30) + 21, cellY(9) + 5), graphicsColor(15));
 
     // The redo question: the panel cleared, the footer gone.
     const test::Screen& question = shots[1];

@@ -219,6 +219,17 @@ TEST_F(BoardTest, DeploymentRulesForEveryGameType) {
         seen[t][rule].insert(col);
         rows.insert(row);
       }
+      // The slots beyond the ones in use stay empty, and only the units'
+      // hexes and the headquarters carry an occupant digit.
+      for (int s = unitCount + 1; s < kSlots; ++s) {
+        ASSERT_EQ(UnitTable[s].col, 0) << s;
+        ASSERT_EQ(UnitTable[s].defense, 0) << s;
+      }
+      int occupied = 0;
+      for (int c = 1; c <= 46; ++c) {
+        for (int r = 1; r <= 17; ++r) occupied += Board[c][r] > 10;
+      }
+      ASSERT_EQ(occupied, unitCount + 1);
       const UnitKind kOrder[5] = {Cruiser, Destroyer, Carrier, Submarine, Fort};
       for (int k = 0; k < 5; ++k) ASSERT_EQ(count[kOrder[k]], kFleet[t][k]) << k;
       ASSERT_EQ(enemyCol, 2);

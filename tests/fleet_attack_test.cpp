@@ -291,7 +291,7 @@ TEST_F(FleetAttackTest, StatusPictureShowsWhoWillBeAsked) {
   test::place(6, 30, 9, {.attack = 3, .defense = 2, .range = 2});
   test::place(7, 18, 9, {.attack = 4, .defense = 2, .range = 2});
   test::place(8, 21, 10, {.attack = 2, .defense = 2, .range = 2});
-  test::place(3, 40, 5, {.attack = 1, .defense = 1, .range = 1});  // one boat, out of range
+  test::place(1, 40, 5, {.attack = 1, .defense = 1, .range = 1});  // one boat, out of range
   begin("00");
   buildSprites();
   std::vector<test::Screen> shots;
@@ -310,7 +310,7 @@ TEST_F(FleetAttackTest, StatusPictureShowsWhoWillBeAsked) {
   EXPECT_EQ(figure(first, 6), graphicsColor(7));
   EXPECT_EQ(figure(first, 7), graphicsColor(3));
   EXPECT_EQ(figure(first, 8), graphicsColor(13));
-  EXPECT_EQ(figure(first, 3), graphicsColor(7));
+  EXPECT_EQ(figure(first, 1), graphicsColor(7));
   const auto& end = window().screen;
   EXPECT_EQ(figure(end, 5), graphicsColor(5));
   EXPECT_EQ(figure(end, 6), graphicsColor(7));

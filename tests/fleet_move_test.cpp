@@ -275,6 +275,24 @@ TEST_F(FleetMoveTest, RedoPutsEveryShipBackWithFullPointsButNotTheRammedOne) {
   }
 }
 
+TEST_F(FleetMoveTest, ARedoPutsBackTheLastSlotAndLeavesTheFortsAlone) {
+  // Game type 2: the carrier of slot 18, the last slot in use, is put back;
+  // the forts keep their hexes and digits.
+  gameType = 2;
+  unitCount = 18;
+  messageTime = 5;
+  test::place(9, 30, 7, {.attack = 6, .defense = 1, .range = 8});
+  test::place(10, 30, 11, {.attack = 6, .defense = 1, .range = 8});
+  test::place(18, 10, 9, {.move = 2, .movesLeft = 2});
+  begin("60" "Y" "0" "N");
+  moveCommand();
+  EXPECT_EQ(run().feed.next, run().feed.script.size());
+  expectAt(18, 10, 9);
+  EXPECT_EQ(Board[30][7], 25);
+  EXPECT_EQ(Board[30][11], 25);
+  expectOccupantsOnlyUnderUnits();
+}
+
 TEST_F(FleetMoveTest, RedoQuestionWaitsTwentyPollsPerTick) {
   struct Case {
     int messageTime;

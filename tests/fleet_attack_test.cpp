@@ -448,6 +448,12 @@ TEST_F(FleetAttackTest, AttackMessagesInTheirOrder) {
     }
     EXPECT_EQ(shots[1].color(63, 7), 2);
     EXPECT_EQ(shots[2].color(63, 7), k.shown[1] == hit ? 4 : 3);
+    // The kind's count on the panel changes only after the hit message.
+    int row = k.keys[0] == '2' ? 20 : k.keys[0] == '5' ? 23 : 19;
+    EXPECT_EQ(shots[2].lines[row].substr(58, 3), "   ");
+    if (k.shown[1] == hit) {
+      EXPECT_NE(rowText(row).substr(58, 3), "   ");
+    }
   }
 }
 

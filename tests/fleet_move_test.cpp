@@ -532,6 +532,7 @@ TEST_F(FleetMoveTest, PlayerMovePhaseGivesSoundUnitsTheirMoves) {
   EXPECT_EQ(first.lines[1], std::string(80, '#'));
   EXPECT_EQ(first.lines[3], std::string(53, '#') + std::string(25, ' ') + "##");
   EXPECT_EQ(first.lines[11], std::string(53, '#') + std::string(25, ' ') + "##");
+  EXPECT_EQ(first.lines[15], std::string(53, '#') + std::string(8, ' ') + " 0    射程距離   ##");
   EXPECT_EQ(first.lines[16], std::string(80, '#'));
   EXPECT_EQ(first.pixel(390, 383), graphicsColor(5));  // row 8 of its figure
   EXPECT_EQ(first.pixel(391, 383), graphicsColor(11));

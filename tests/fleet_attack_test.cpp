@@ -404,6 +404,9 @@ TEST_F(FleetAttackTest, PhaseScreenFromOpeningToClosing) {
   EXPECT_EQ(s.pixel(cellX(22) + 1, cellY(9) + 10), graphicsColor(3));
   EXPECT_EQ(s.pixel(486 + 1, 48 + 10), graphicsColor(3));
   EXPECT_EQ(s.pixel(485, 58), 0u);
+  EXPECT_EQ(s.pixel(491, 47), 0u);
+  EXPECT_EQ(s.pixel(491, 69), 0u);
+  EXPECT_EQ(s.pixel(507, 58), 0u);
   // Closing: row 16 from column 48, row 17 from 51, rows 19 to 21 up to 19.
   std::vector<std::string> lines = test::dumpLines();
   EXPECT_EQ(lines[16], std::string(48, '#'));

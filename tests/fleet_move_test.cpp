@@ -311,11 +311,11 @@ TEST_F(FleetMoveTest, RedoQuestionWaitsTwentyPollsPerTick) {
 }
 
 TEST_F(FleetMoveTest, EveryRedoQuestionWaitsItsFullTime) {
-  // Y after 20000 polls of the first question; the second one still waits
+  // Y after 20010 polls of the first question; the second one still waits
   // 20 x 1500 polls.
   messageTime = 1;
   test::place(1, 10, 5, {.move = 2, .movesLeft = 2});
-  begin("0{wait 20000}Y0{wait 100000}");
+  begin("0{wait 20010}Y0{wait 100000}");
   moveCommand();
   EXPECT_EQ(run().feed.emptyPollsSinceKey, 20 * 1500);
   EXPECT_EQ(redoMode, 0);
@@ -470,6 +470,9 @@ TEST_F(FleetMoveTest, CommandPanelFooterAndRedoQuestionAsShown) {
     EXPECT_EQ(offered.pixel(486 + 1, 32 + 10), blue);
     EXPECT_EQ(offered.pixel(486, 32), graphicsColor(11));
     EXPECT_EQ(offered.pixel(485, 32 + 10), graphicsColor(15));
+    EXPECT_EQ(offered.pixel(507, 32 + 10), graphicsColor(15));
+    EXPECT_EQ(offered.pixel(491, 31), graphicsColor(15));
+    EXPECT_EQ(offered.pixel(491, 53), graphicsColor(15));
     EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) + 12) == red, key <= 5);
     EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) - 1), graphicsColor(15));
     EXPECT_EQ(offered.pixel(cellX(30) - 1, cellY(9) + 5), graphicsColor(15));
@@ -596,6 +599,7 @@ TEST_F(FleetMoveTest, FreePlacementGivesEveryShipRowNinetyNinePoints) {
   freePlacement();
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].lines[0].substr(59), "艦船自由配置モード");
+  EXPECT_EQ(shots[0].lines[12], std::string(61, ' ') + " 99   移動力\u3000");
   EXPECT_EQ(shots[0].color(59, 0), 7);
   for (int u = 1; u <= 18; ++u) {
     EXPECT_EQ(UnitTable[u].movesLeft, (u == 9 || u == 10) ? 5 : 99) << u;

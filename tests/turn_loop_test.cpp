@@ -345,3 +345,13 @@ TEST_F(TurnLoopTest, EndOfGameTestsAtTheirBoundaries) {
     EXPECT_EQ(fleetStrength, k.strength);
   }
 }
+
+TEST_F(TurnLoopTest, AFleetOfOneBoatIsNotLostHoweverOftenTheBattleshipStaysPut) {
+  // The battleship afloat without propulsion on the same hex, the
+  // headquarters standing, one boat left: every check lets the game go on.
+  equip({1, 0, 0, 0, 0});
+  test::place(3, 30, 5, {.attack = 1, .defense = 1});
+  begin("");
+  for (int check = 1; check <= 12; ++check) EXPECT_FALSE(runCombatChecks()) << check;
+  EXPECT_EQ(grade, nullptr);
+}

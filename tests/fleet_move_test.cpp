@@ -205,6 +205,17 @@ TEST_F(FleetMoveTest, HeldUnitsComeBackInSlotOrderWithWhatTheyHaveLeft) {
   EXPECT_EQ(run().feed.next, run().feed.script.size());
 }
 
+TEST_F(FleetMoveTest, AOneBoatSquadronThatStopsHasNoMovesLeft) {
+  // Slot 1 (one boat) stops, slot 2 holds: the restart offers slot 2 only.
+  test::place(1, 10, 5, {.attack = 1, .defense = 1, .move = 2, .movesLeft = 2});
+  test::place(2, 10, 9, {.move = 2, .movesLeft = 2});
+  begin("050");
+  moveCommand();
+  EXPECT_EQ(run().feed.next, run().feed.script.size());
+  EXPECT_EQ(UnitTable[1].movesLeft, 0);
+  EXPECT_EQ(UnitTable[2].movesLeft, 0);
+}
+
 TEST_F(FleetMoveTest, EndAllLeavesThePanelButClearsItsKeyLine) {
   // Z skips the panel clearing of a finished sweep: the final pass clears
   // row 8 from column 53, where the direction keys were shown.

@@ -289,6 +289,8 @@ TEST_F(InstructionsTest, Page8ShowsTheUnitsAndTheMapSymbols) {
   EXPECT_EQ(pixel(469, 377), 0x00FFFFu);
   EXPECT_EQ(pixel(449, 358), 0u);
   EXPECT_EQ(pixel(469, 378), 0u);
+  EXPECT_EQ(pixel(470, 377), 0u);
+  EXPECT_EQ(pixel(450, 357), 0u);
   test::expectBox(459, 359, 460, 376, 0);
   EXPECT_EQ(scratchImage, battleshipImage);  // the last picture went through it
   for (int kind = Cruiser; kind <= Fort; ++kind) {

@@ -504,3 +504,17 @@ TEST_F(FleetAttackTest, AShotClearsTheLineOfThePoolFromColumn53) {
     EXPECT_EQ(test::dumpLines()[8], std::string(fired ? 53 : 55, '#'));
   }
 }
+
+TEST_F(FleetAttackTest, EachUnitAskedHasItsOwnNameOnly) {
+  // A carrier's longer name goes before the cruiser's is written.
+  test::place(6, 22, 9, {.attack = 3, .defense = 2, .range = 4});
+  test::place(7, 18, 9, {.attack = 4, .defense = 3, .range = 2});
+  begin("00");
+  std::vector<test::Screen> shots;
+  test::keepScreensAtKeyWaits(shots);
+  EXPECT_FALSE(playerAttackPhase());
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(shots[0].lines[3], std::string(65, ' ') + "航空母艦 は");
+  EXPECT_EQ(shots[1].lines[3], std::string(65, ' ') + "巡洋艦 は");
+  EXPECT_EQ(shots[1].lines[15].substr(57), "   射程距離    2");
+}

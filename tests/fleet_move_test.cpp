@@ -669,6 +669,8 @@ TEST_F(FleetMoveTest, AHoldDuringARedoStartsTheRedoOver) {
   UnitTable[1].movesLeft = 2;
   UnitTable[7].movesLeft = 3;
   begin("60" "0" "Y" "65" "0" "0" "0" "N");
+  buildSprites();
+  clearScreen(0, 0);
   std::vector<test::Screen> shots;
   test::keepScreensAtKeyWaits(shots);
   moveCommand();
@@ -677,5 +679,8 @@ TEST_F(FleetMoveTest, AHoldDuringARedoStartsTheRedoOver) {
   expectAt(7, 10, 9);
   ASSERT_EQ(shots.size(), 10u);
   EXPECT_EQ(shots[7].lines[12].substr(61, 3), " 2 ");  // slot 1 offered again with both points
+  // Put back, slot 7 shows Ready on its start hex while slot 1 is offered.
+  EXPECT_EQ(shots[4].pixel(cellX(10) + 8, cellY(9) + 12), graphicsColor(13));
+  EXPECT_EQ(shots[7].pixel(cellX(10) + 8, cellY(9) + 12), graphicsColor(13));
   expectOccupantsOnlyUnderUnits();
 }

@@ -482,6 +482,8 @@ TEST_F(FleetMoveTest, CommandPanelFooterAndRedoQuestionAsShown) {
     EXPECT_EQ(offered.pixel(486, 32), graphicsColor(11));
     EXPECT_EQ(offered.pixel(485, 32 + 10), graphicsColor(15));
     EXPECT_EQ(offered.pixel(507, 32 + 10), graphicsColor(15));
+    EXPECT_EQ(offered.pixel(491, 52), graphicsColor(11));  // the image put 21 by 21
+    EXPECT_EQ(offered.pixel(506, 40), graphicsColor(11));
     EXPECT_EQ(offered.pixel(491, 31), graphicsColor(15));
     EXPECT_EQ(offered.pixel(491, 53), graphicsColor(15));
     EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) + 12) == red, key <= 5);

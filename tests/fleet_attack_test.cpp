@@ -407,6 +407,8 @@ TEST_F(FleetAttackTest, PhaseScreenFromOpeningToClosing) {
   EXPECT_EQ(s.pixel(491, 47), 0u);
   EXPECT_EQ(s.pixel(491, 69), 0u);
   EXPECT_EQ(s.pixel(507, 58), 0u);
+  EXPECT_EQ(s.pixel(491, 68), graphicsColor(11));  // the image put 21 by 21
+  EXPECT_EQ(s.pixel(506, 58), graphicsColor(11));
   // Closing: row 16 from column 48, row 17 from 51, rows 19 to 21 up to 19.
   std::vector<std::string> lines = test::dumpLines();
   EXPECT_EQ(lines[16], std::string(48, '#'));

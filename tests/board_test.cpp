@@ -317,6 +317,14 @@ TEST_F(BoardTest, StartingRowByTheFourSums) {
     EXPECT_EQ(enemyRow, c.expected);
     EXPECT_EQ(run().rndSeed, 77u);  // no draw
   }
+  // The last slot in use counts: alone in row 13, it sends the battleship
+  // to row 5.
+  std::memset(UnitTable, 0, sizeof UnitTable);
+  unitCount = 8;
+  UnitTable[8].row = 13;
+  UnitTable[8].attack = 4;
+  chooseStartingHex();
+  EXPECT_EQ(enemyRow, 5);
   // Forts do not count: with the fort's 6 in row 13 the battleship would
   // start in row 5.
   std::memset(UnitTable, 0, sizeof UnitTable);
@@ -560,5 +568,24 @@ TEST_F(BoardTest, ShipsWhoseForwardColumnsAreAllLandArePlacedInTheInnerColumns) 
   deployForces();
   for (int s : {2, 4, 12, 14, 15, 16, 17}) {
     EXPECT_TRUE(UnitTable[s].col >= 32 && UnitTable[s].col <= 42) << s << " at column " << UnitTable[s].col;
+  }
+}
+
+TEST_F(BoardTest, ARuleWhoseOnlyFreeHexesAreInRow13KeepsItsShips) {
+  // Rows 5 to 11 of the near columns are land: near ships still stand in
+  // those columns while row 13 has room.
+  gameType = 1;
+  difficulty = 0;
+  generateFrom(777);
+  for (int c = 34; c <= 38; c += 2) {
+    for (int r = 5; r <= 13; r += 2) Board[c][r] = r == 13 ? Sea : Land;
+  }
+  deployForces();
+  // With this map the squadron of slot 3 takes one of the three hexes; the
+  // near ships of slots 5 and 6 take the other two.
+  ASSERT_EQ(UnitTable[3].row, 13);
+  for (int s : {5, 6}) {
+    EXPECT_TRUE(UnitTable[s].col >= 34 && UnitTable[s].col <= 38 && UnitTable[s].row == 13)
+        << s << " at " << UnitTable[s].col << "," << UnitTable[s].row;
   }
 }

@@ -350,8 +350,12 @@ TEST_F(FleetMoveTest, DestroyerPhaseGivesSoundDestroyersThreeSteps) {
   test::place(8, 10, 9, {.move = 4, .movesLeft = 4});
   UnitTable[8].damage = DamagedOld;
   test::place(7, 10, 13, {.move = 3, .movesLeft = 2});
-  begin("666");  // the damaged destroyer and the cruiser are not offered
+  test::place(15, 30, 5, {.defense = 0, .move = 4, .movesLeft = 7, .marked = false});  // sunk
+  gameType = 2;
+  unitCount = 18;
+  begin("666");  // the damaged destroyer, the cruiser and the sunk one are not offered
   destroyerMovePhase();
+  EXPECT_EQ(UnitTable[15].movesLeft, 7);
   expectAt(5, 16, 5);
   expectAt(8, 10, 9);
   expectAt(7, 10, 13);

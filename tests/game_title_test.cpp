@@ -345,6 +345,7 @@ TEST_F(GameTitleTest, KeyRulesOfTheThreeQuestions) {
 
 TEST_F(GameTitleTest, MessageTimeZeroKeepsThePauseLength) {
   game::pauseLength = 300;
+  game::messageTime = 5;  // what an earlier game chose
   EXPECT_EQ(play("1120"), EndReason::ScriptEnded);
   EXPECT_EQ(game::messageTime, 0);
   EXPECT_EQ(game::pauseLength, 300);

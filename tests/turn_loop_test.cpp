@@ -211,6 +211,7 @@ TEST_F(TurnLoopTest, CountsBelowZeroAreSetToZeroAfterThePlayerAttackPhase) {
   EXPECT_FALSE(loopReturns());
   ASSERT_FALSE(propulsionSeen.empty());
   EXPECT_EQ(propulsionSeen.front(), 0);
+  EXPECT_EQ(EnemyEquipment[DepthCharge].count, 1);  // what is left stays
   EXPECT_EQ(UnitTable[1].defense, 0);
 }
 
@@ -354,4 +355,12 @@ TEST_F(TurnLoopTest, AFleetOfOneBoatIsNotLostHoweverOftenTheBattleshipStaysPut) 
   begin("");
   for (int check = 1; check <= 12; ++check) EXPECT_FALSE(runCombatChecks()) << check;
   EXPECT_EQ(grade, nullptr);
+}
+
+TEST_F(TurnLoopTest, NoToPlayingAgainEndsTheProgramWithStatusZero) {
+  equip({0, 0, 0, 0, 0});
+  test::place(7, 30, 5, {.attack = 4});
+  begin("xn");
+  EXPECT_EQ(test::endOf([] { runCombatChecks(); }), EndReason::EndProgram);
+  EXPECT_EQ(exitCode(), 0);
 }

@@ -464,19 +464,23 @@ TEST_F(FleetAttackTest, AttackMessagesInTheirOrder) {
 
 TEST_F(FleetAttackTest, EachConcentratedKeyPoolsOnItsKind) {
   // Keys 6 to 9 pool on missiles, main guns, secondary guns and depth-charge
-  // launchers; nobody fires alone, so the pool is released with a sure draw.
-  for (int key = 6; key <= 9; ++key) {
-    SCOPED_TRACE(key);
+  // launchers; nobody fires alone, so the pool is released, with a draw that
+  // hits. A pool of 1 is released too.
+  struct Case {
+    int key, attack;
+  };
+  for (Case c : {Case{6, 4}, Case{7, 4}, Case{8, 4}, Case{9, 4}, Case{9, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.key << " with attack " << c.attack);
     SetUp();
-    test::place(7, 22, 9, {.attack = 4, .defense = 2, .range = 2});
+    test::place(7, 22, 9, {.attack = c.attack, .defense = 2, .range = 2});
     int before[6];
     for (int k = Missile; k <= Propulsion; ++k) before[k] = EnemyEquipment[k].count;
-    begin(std::to_string(key));
+    begin(std::to_string(c.key));
     std::uint32_t after = test::steerDraws({{0, 0.1}});
     EXPECT_FALSE(playerAttackPhase());
     EXPECT_EQ(run().rndSeed, after);
     for (int k = Missile; k <= Propulsion; ++k) {
-      EXPECT_EQ(EnemyEquipment[k].count, before[k] - (k == key - 5 ? 1 : 0)) << k;
+      EXPECT_EQ(EnemyEquipment[k].count, before[k] - (k == c.key - 5 ? 1 : 0)) << k;
     }
   }
 }

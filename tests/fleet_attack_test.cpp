@@ -402,6 +402,8 @@ TEST_F(FleetAttackTest, PhaseScreenFromOpeningToClosing) {
   EXPECT_EQ(s.pixel(411, 380), graphicsColor(15));  // 21 pixels wide
   // The unit asked shows Commanded on its hex and in the panel.
   EXPECT_EQ(s.pixel(cellX(22) + 1, cellY(9) + 10), graphicsColor(3));
+  EXPECT_EQ(s.pixel(cellX(22) + 21, cellY(9) + 10), graphicsColor(15));  // the hex's picture 21 by 21
+  EXPECT_EQ(s.pixel(cellX(22) + 10, cellY(9) + 21), graphicsColor(15));
   EXPECT_EQ(s.pixel(486 + 1, 48 + 10), graphicsColor(3));
   EXPECT_EQ(s.pixel(485, 58), 0u);
   EXPECT_EQ(s.pixel(491, 47), 0u);

@@ -85,6 +85,7 @@ TEST_F(FleetMoveTest, StepRulesForEveryDirection) {
       // each direction tests its own element and code.
       {"ship east across a MineRight", 7, 20, 9, '6', 21, 9, MineRight, false, 0, 0},
       {"squadron east across a MineRight", 1, 20, 9, '6', 21, 9, MineRight, true, 22, 9},
+      {"the last slot in use, east", 8, 20, 9, '6', 20, 9, Sea, true, 22, 9},
       {"ship east, MineRight on its left edge", 7, 20, 9, '6', 19, 9, MineRight, true, 22, 9},
       {"ship west across a MineRight", 7, 20, 9, '4', 19, 9, MineRight, false, 0, 0},
       {"ship west, MineRight on its right edge", 7, 20, 9, '4', 21, 9, MineRight, true, 18, 9},

@@ -225,6 +225,10 @@ TEST_F(FleetAttackTest, AttackPanelTexts) {
   EXPECT_EQ(lines[0], std::string(59, ' ') + "味方艦隊 攻撃フェイズ");
   EXPECT_EQ(cell(59, 0).color, 5);
   EXPECT_EQ(lines[3], std::string(65, ' ') + "巡洋艦 は");
+  EXPECT_EQ(cell(65, 3).color, 5);
+  EXPECT_EQ(cell(59, 5).color, 5);
+  EXPECT_EQ(cell(61, 9).color, 5);
+  EXPECT_EQ(cell(57, 13).color, 5);
   EXPECT_EQ(lines[5], std::string(59, ' ') + "どこを射撃しますか ?");
   EXPECT_EQ(lines[7], std::string(63, ' ') + "Hit 1 - 5 Key");
   EXPECT_EQ(cell(63, 7).color, 7);

@@ -206,6 +206,28 @@ TEST_F(FleetMoveTest, HeldUnitsComeBackInSlotOrderWithWhatTheyHaveLeft) {
   EXPECT_EQ(run().feed.next, run().feed.script.size());
 }
 
+TEST_F(FleetMoveTest, ThePlayerMovePhaseClearsThePanelAlsoAfterEndAll) {
+  // Z skips the sweep's own clearing: the phase clears rows 0 to 16 from
+  // column 53 to the last column.
+  test::place(7, 20, 9, {.move = 3, .movesLeft = 3});
+  begin("Z");
+  test::fillScreen();
+  playerMovePhase();
+  std::vector<std::string> lines = test::dumpLines();
+  for (int r = 0; r <= 16; ++r) EXPECT_EQ(lines[r], std::string(53, '#')) << r;
+  EXPECT_EQ(lines[17], std::string(80, '#'));
+}
+
+TEST_F(FleetMoveTest, AOneBoatSquadronsStepIsMadeFinal) {
+  test::place(1, 10, 5, {.attack = 1, .defense = 1, .move = 2, .movesLeft = 2});
+  begin("60");
+  buildSprites();
+  moveCommand();
+  expectAt(1, 12, 5);
+  EXPECT_EQ(UnitTable[1].startCol, 12);
+  EXPECT_EQ(pixel(cellX(12) + 8, cellY(5) + 12), graphicsColor(13));  // Ready
+}
+
 TEST_F(FleetMoveTest, AOneBoatSquadronThatStopsHasNoMovesLeft) {
   // Slot 1 (one boat) stops, slot 2 holds: the restart offers slot 2 only.
   test::place(1, 10, 5, {.attack = 1, .defense = 1, .move = 2, .movesLeft = 2});
@@ -492,6 +514,9 @@ TEST_F(FleetMoveTest, CommandPanelFooterAndRedoQuestionAsShown) {
     EXPECT_EQ(offered.pixel(491, 31), graphicsColor(15));
     EXPECT_EQ(offered.pixel(491, 53), graphicsColor(15));
     EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) + 12) == red, key <= 5);
+    if (key <= 5) {  // put 21 pixels wide: figure column 15 at x 16, where column 16 has a pixel
+      EXPECT_EQ(offered.pixel(cellX(30) + 16, cellY(9) + 7), graphicsColor(11));
+    }
     EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) - 1), graphicsColor(15));
     EXPECT_EQ(offered.pixel(cellX(30) - 1, cellY(9) + 5), graphicsColor(15));
     EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) + 21), graphicsColor(15));

@@ -287,10 +287,10 @@ TEST_F(FleetMoveTest, RedoPutsEveryShipBackWithFullPointsButNotTheRammedOne) {
     test::place(6, 26, 9, {.move = 2, .movesLeft = 0});
     test::place(7, 10, 5, {.move = 3, .movesLeft = 0});
     // Sweep 1: slot 1 east and stop; the damaged destroyer is not offered;
-    // the carrier rams the battleship; the cruiser steps onto slot 1's start.
+    // the carrier rams the battleship; the cruiser steps north-east.
     // After Y everyone is back: slot 1 stops, the destroyer runs its four
     // points, the cruiser finds slot 1's start hex taken and goes north-east.
-    begin("60" "6" "60" "Y" "0" "6666" "690" "N");
+    begin("60" "6" "90" "Y" "0" "6666" "690" "N");
     std::int64_t before = now();
     playerMovePhase();
     EXPECT_EQ(run().feed.next, run().feed.script.size());
@@ -547,25 +547,29 @@ TEST_F(FleetMoveTest, CommandPanelFooterAndRedoQuestionAsShown) {
 
 TEST_F(FleetMoveTest, PlayerMovePhaseGivesSoundUnitsTheirMoves) {
   // A damaged squadron keeps the point left over from an earlier command;
-  // a damaged destroyer keeps none; a sound carrier gets its two; a sunk
-  // cruiser is not offered. Each is stopped with 0.
+  // a sound squadron of one boat gets its two; a damaged destroyer keeps
+  // none; a sound carrier gets its two; a sunk cruiser is not offered. Each
+  // is stopped with 0.
   test::place(1, 10, 5, {.move = 2, .movesLeft = 1, .damage = DamagedOld});
+  test::place(2, 14, 5, {.attack = 1, .defense = 1, .move = 2, .movesLeft = 0});  // one boat
   test::place(5, 10, 7, {.move = 4, .movesLeft = 0, .damage = DamagedNew});
   test::place(6, 10, 9, {.move = 2, .movesLeft = 0});
   test::place(7, 10, 11, {.defense = 0, .move = 3, .movesLeft = 0, .marked = false});
   test::place(8, 10, 13, {.move = 4, .movesLeft = 0});  // the last slot in use
-  begin("000");
+  begin("0000");
   buildSprites();
   test::fillScreen();
   std::vector<test::Screen> shots;
   test::keepScreensAtKeyWaits(shots);
   playerMovePhase();
-  ASSERT_EQ(shots.size(), 3u);
-  EXPECT_EQ(shots[2].lines[12].substr(53), "         4    移動力　");
+  ASSERT_EQ(shots.size(), 4u);
   EXPECT_EQ(shots[0].lines[2].substr(53), std::string(12, ' ') + "潜水艦 は    ##");
   EXPECT_EQ(shots[0].lines[12].substr(53), "         1    移動力\u3000");
-  EXPECT_EQ(shots[1].lines[2].substr(53), std::string(12, ' ') + "航空母艦 は  ##");
+  EXPECT_EQ(shots[1].lines[2].substr(53), std::string(12, ' ') + "潜水艦 は    ##");
   EXPECT_EQ(shots[1].lines[12].substr(53), "         2    移動力\u3000");
+  EXPECT_EQ(shots[2].lines[2].substr(53), std::string(12, ' ') + "航空母艦 は  ##");
+  EXPECT_EQ(shots[2].lines[12].substr(53), "         2    移動力\u3000");
+  EXPECT_EQ(shots[3].lines[12].substr(53), "         4    移動力\u3000");
   EXPECT_EQ(UnitTable[5].movesLeft, 0);
   EXPECT_EQ(UnitTable[7].movesLeft, 0);
   EXPECT_EQ(run().feed.next, run().feed.script.size());

@@ -438,6 +438,17 @@ TEST_F(SpriteTest, EveryImageIsItsPatternInTheColoursOfItsVariant) {
   }
 }
 
+TEST_F(SpriteTest, TheTitleClearsTextAndGraphics) {
+  using namespace game;
+  buildSprites();  // built already: the title draws nothing but its texts
+  fillBox(0, 0, 0, 639, 383, 15);
+  titleScreen();
+  EXPECT_EQ(pixel(600, 50), 0u);
+  EXPECT_EQ(pixel(170, 226), 0u);
+  std::vector<std::string> lines = test::dumpLines();
+  for (int r : {0, 2, 3, 5, 12, 18}) EXPECT_EQ(lines[r], "") << r;
+}
+
 TEST_F(SpriteTest, TheBuildShowsEachFigureBesideItsName) {
   using namespace game;
   buildSprites();

@@ -111,8 +111,21 @@ TEST_F(TurnLoopTest, PhasesRunInTheirOrderAndFreePlacementOnlyInTheFirstTurn) {
     test::place(1, 30, 5, {.attack = 3, .defense = 3, .range = 1, .move = 2});
     test::place(8, 4, 9, {.attack = 2, .defense = 2, .range = 2, .move = 4});  // in reach of the next turn's shot
     begin(std::string(24, 'Z'));
+    buildSprites();
     watchHeaders();
+    bool battleshipShown = false;
+    auto headersWatch = run().onKeyPoll;
+    run().onKeyPoll = [&](bool waiting) {
+      // At the first key wait (free placement, or the ram in the enemy move
+      // phase) the battleship stands drawn on its hex.
+      if (!battleshipShown && waiting) {
+        battleshipShown = true;
+        EXPECT_EQ(pixel(cellX(enemyCol) + 5, cellY(enemyRow) + 12), graphicsColor(5));
+      }
+      headersWatch(waiting);
+    };
     EXPECT_FALSE(loopReturns());
+    EXPECT_TRUE(battleshipShown);
     std::vector<Header> turn = {kEnemyMove, kEnemyAttack, kPlayerMove, kPlayerAttack, kDestroyerMove};
     if (key == 6) turn.insert(turn.begin(), kFreePlacement);
     ASSERT_GE(headers_.size(), turn.size() + 1);

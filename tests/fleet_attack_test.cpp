@@ -408,7 +408,8 @@ TEST_F(FleetAttackTest, PhaseScreenFromOpeningToClosing) {
   EXPECT_EQ(s.pixel(cellX(22) + 1, cellY(9) + 10), graphicsColor(3));
   EXPECT_EQ(s.pixel(cellX(22) + 21, cellY(9) + 10), graphicsColor(15));  // the hex's picture 21 by 21
   EXPECT_EQ(s.pixel(cellX(22) + 17, cellY(9) + 7), graphicsColor(11));  // figure column 16, not 17
-  EXPECT_EQ(s.pixel(cellX(22) + 5, cellY(9) + 13), graphicsColor(3));   // figure row 12, not 13
+  EXPECT_EQ(s.pixel(cellX(22) + 1, cellY(9) + 11), graphicsColor(3));   // figure row 10 twice
+  EXPECT_EQ(s.pixel(cellX(22) + 5, cellY(9) + 14), graphicsColor(3));   // figure row 13 one lower
   EXPECT_EQ(s.pixel(cellX(22) + 10, cellY(9) + 21), graphicsColor(15));
   EXPECT_EQ(s.pixel(486 + 1, 48 + 10), graphicsColor(3));
   EXPECT_EQ(s.pixel(485, 58), 0u);

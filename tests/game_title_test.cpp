@@ -499,3 +499,4 @@ TEST_F(GameTitleTest, AGameMapsItsBoardAfterTheOptions) {
     EXPECT_EQ(game::Board[unit.col][unit.row] / 10, game::unitKindOf(u) == game::Submarine ? 1 : 2) << u;
   }
 }
+

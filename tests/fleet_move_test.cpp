@@ -228,6 +228,19 @@ TEST_F(FleetMoveTest, AOneBoatSquadronsStepIsMadeFinal) {
   EXPECT_EQ(pixel(cellX(12) + 8, cellY(5) + 12), graphicsColor(13));  // Ready
 }
 
+TEST_F(FleetMoveTest, AUnitThatSpendsItsLastPointShowsFinished) {
+  test::place(1, 10, 5, {.move = 2, .movesLeft = 2});
+  test::place(2, 10, 9, {.move = 2, .movesLeft = 2});
+  begin("660");
+  buildSprites();
+  std::vector<test::Screen> shots;
+  test::keepScreensAtKeyWaits(shots);
+  moveCommand();
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(UnitTable[1].movesLeft, 0);
+  EXPECT_EQ(shots[2].pixel(cellX(14) + 8, cellY(5) + 12), graphicsColor(7));  // slot 1, while slot 2 is asked
+}
+
 TEST_F(FleetMoveTest, AOneBoatSquadronThatStopsHasNoMovesLeft) {
   // Slot 1 (one boat) stops, slot 2 holds: the restart offers slot 2 only.
   test::place(1, 10, 5, {.attack = 1, .defense = 1, .move = 2, .movesLeft = 2});
@@ -616,7 +629,7 @@ TEST_F(FleetMoveTest, DestroyerPhaseScreen) {
   EXPECT_EQ(s.lines[19], std::string(58, '#') + "  2   対艦ミサイル  5");
   EXPECT_EQ(s.lines[21], std::string(58, '#') + "  0   副砲\u3000\u3000\u3000    2");
   EXPECT_EQ(s.lines[23], std::string(19, '#') + "Z Key ですべて終了" + std::string(21, '#') + " 30   推進機" + std::string(9, ' ') + "#");
-  EXPECT_EQ(s.lines[22].rfind(std::string(48, '#') + "敵艦 装備#", 0), 0u) << s.lines[22];
+  EXPECT_EQ(s.lines[22], std::string(48, '#') + "敵艦 装備#  0   爆雷発射機    1");
   EXPECT_EQ(s.color(19, 23), 7);  // the footer, after the header's colour 6
   for (auto [c, r] : {std::pair{48, 22}, {76, 18}, {60, 19}, {64, 19}, {78, 19}, {60, 23}, {64, 23}}) {
     EXPECT_EQ(s.color(c, r), 6) << c << "," << r;

@@ -376,4 +376,6 @@ TEST_F(TurnLoopTest, NoToPlayingAgainEndsTheProgramWithStatusZero) {
   begin("xn");
   EXPECT_EQ(test::endOf([] { runCombatChecks(); }), EndReason::EndProgram);
   EXPECT_EQ(exitCode(), 0);
+  EXPECT_EQ(pixel(cellX(10) + 5, cellY(9) + 5), 0u);  // the wreck went with the rest of the screen
+  EXPECT_EQ(textDump(), std::string(24, '\n'));
 }

@@ -407,6 +407,8 @@ TEST_F(FleetAttackTest, PhaseScreenFromOpeningToClosing) {
   // The unit asked shows Commanded on its hex and in the panel.
   EXPECT_EQ(s.pixel(cellX(22) + 1, cellY(9) + 10), graphicsColor(3));
   EXPECT_EQ(s.pixel(cellX(22) + 21, cellY(9) + 10), graphicsColor(15));  // the hex's picture 21 by 21
+  EXPECT_EQ(s.pixel(cellX(22) - 1, cellY(9) + 10), graphicsColor(15));
+  EXPECT_EQ(s.pixel(cellX(22) + 10, cellY(9) - 1), graphicsColor(15));
   EXPECT_EQ(s.pixel(cellX(22) + 17, cellY(9) + 7), graphicsColor(11));  // figure column 16, not 17
   EXPECT_EQ(s.pixel(cellX(22) + 1, cellY(9) + 11), graphicsColor(3));   // figure row 10 twice
   EXPECT_EQ(s.pixel(cellX(22) + 5, cellY(9) + 14), graphicsColor(3));   // figure row 13 one lower

@@ -495,6 +495,7 @@ TEST_F(BoardTest, MapDrawingStripsGridAndHeadquarters) {
       {1, 30, green}, {0, 30, black}, {461, 30, green}, {462, 30, black}, {19, 30, green}, {23, 30, cyan},
       {302, 25, green}, {320, 35, green}, {300, 25, cyan}, {322, 35, cyan},
       {305, 310, green}, {5, 310, green}, {455, 310, green}, {300, 310, cyan},
+      {95, 319, cyan}, {95, 21, cyan},
       // The open sea of the west.
       {95, 90, cyan},
       // The top line from x 21 to 441 at y 20.

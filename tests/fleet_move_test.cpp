@@ -529,6 +529,7 @@ TEST_F(FleetMoveTest, CommandPanelFooterAndRedoQuestionAsShown) {
     EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) + 12) == red, key <= 5);
     if (key <= 5) {  // put 21 pixels wide: figure column 15 at x 16, where column 16 has a pixel
       EXPECT_EQ(offered.pixel(cellX(30) + 16, cellY(9) + 7), graphicsColor(11));
+      EXPECT_EQ(offered.pixel(cellX(30), cellY(9) + 10), 0u);  // its frame drawn over it
     }
     EXPECT_EQ(offered.pixel(cellX(30) + 5, cellY(9) - 1), graphicsColor(15));
     EXPECT_EQ(offered.pixel(cellX(30) - 1, cellY(9) + 5), graphicsColor(15));
@@ -603,6 +604,7 @@ TEST_F(FleetMoveTest, PlayerMovePhaseGivesSoundUnitsTheirMoves) {
   EXPECT_EQ(first.pixel(393, 382), graphicsColor(5));  // row 7
   EXPECT_EQ(first.pixel(390, 374), graphicsColor(15));
   EXPECT_EQ(first.pixel(411, 380), graphicsColor(15));
+  EXPECT_NE(first.pixel(410, 380), graphicsColor(15));
   // Afterwards rows 0 to 16 are clear from column 53.
   std::vector<std::string> lines = test::dumpLines();
   for (int r = 0; r <= 16; ++r) EXPECT_EQ(lines[r], std::string(53, '#')) << r;

@@ -335,6 +335,8 @@ TEST_F(TurnLoopTest, EndOfGameTestsAtTheirBoundaries) {
   };
   const Case cases[] = {
       {"afloat, no propulsion, one boat left", {1, 0, 0, 0, 0}, 1, 1, 20, nullptr},
+      {"no fleet, one propulsion unit left", {0, 0, 0, 0, 1}, 0, 1, 20, nullptr},
+      {"no fleet, no propulsion", {1, 0, 0, 0, 0}, 0, 1, 20, "防衛側辛勝"},
       {"headquarters gone, one boat left", {1, 0, 0, 0, 5}, 1, 0, 20, nullptr},
       {"headquarters gone, column 3", {1, 0, 0, 0, 5}, 4, 0, 3, nullptr},
       {"headquarters standing, column 3", {1, 0, 0, 0, 5}, 4, 1, 3, nullptr},

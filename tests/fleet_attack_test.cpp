@@ -533,5 +533,6 @@ TEST_F(FleetAttackTest, EachUnitAskedHasItsOwnNameOnly) {
   ASSERT_EQ(shots.size(), 2u);
   EXPECT_EQ(shots[0].lines[3], std::string(65, ' ') + "航空母艦 は");
   EXPECT_EQ(shots[1].lines[3], std::string(65, ' ') + "巡洋艦 は");
+  EXPECT_EQ(shots[1].color(65, 3), 5);  // in colour 5 again after the first unit's key
   EXPECT_EQ(shots[1].lines[15].substr(57), "   射程距離    2");
 }

@@ -275,6 +275,8 @@ TEST_F(GameTitleTest, StopsAtTheMenuWithTitleAndMenuTexts) {
     EXPECT_EQ(pixel(x, y), 0u) << x << "," << y;
   }
   EXPECT_EQ(rndState(), 203u);  // the clock's seconds, 7, mixed into 204
+  EXPECT_EQ(play("", 10 * 3600 + 37), EndReason::ScriptEnded);
+  EXPECT_EQ(rndState(), 204u ^ 37u);  // both digits of the seconds
   // Text colours: title yellow, the prompt green.
   EXPECT_EQ(cell(26, 1).color, 6);
   EXPECT_EQ(cell(20, 4).color, 7);

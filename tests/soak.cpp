@@ -11,60 +11,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <unistd.h>
 
 #include "console/runtime.h"
 #include "console/session.h"
 #include "game/state.h"
+#include "random_script.h"
 #include "reset_game.h"
 
 namespace {
 
 using namespace game;
-
-// Keys of every kind, mostly the ones the prompts take.
-std::string makeScript(std::mt19937& rng, int keys) {
-  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  std::string script;
-  if (pick(8) == 0) {
-    script += "2";  // the instruction pages first
-    for (int i = 0; i < 11; ++i) script += static_cast<char>('a' + pick(26));
-  }
-  script += "1";
-  script += static_cast<char>('0' + pick(10));  // game type, free placement with 6..9
-  script += static_cast<char>('1' + pick(5));   // difficulty
-  const char times[] = "0001112349";
-  script += times[pick(10)];                    // message time, mostly short
-  static const char* const kOther[] = {"{esc}", "{enter}", "{tab}", "{bs}", "{space}", "{key 30}",
-                                       "{key 12}", "{key 200}", "x", "q", "!", "{lbrace}", "}"};
-  for (int i = 0; i < keys; ++i) {
-    int r = pick(100);
-    if (r < 50) {
-      script += "134679"[pick(6)];
-    } else if (r < 60) {
-      script += "05Zz28"[pick(6)];
-    } else if (r < 75) {
-      script += static_cast<char>('0' + pick(10));
-    } else if (r < 82) {
-      script += "YNyn"[pick(4)];
-    } else if (r < 90) {
-      // Long enough now and then for the timed waits to run out.
-      script += "{wait " + std::to_string(pick(3) == 0 ? 20000 + pick(80000) : 1 + pick(200)) + "}";
-    } else {
-      script += kOther[pick(static_cast<int>(std::size(kOther)))];
-    }
-  }
-  // One game in twenty is cut short by a closed window or Ctrl+C, between two keys.
-  if (pick(20) == 0) {
-    std::size_t at = script.size() * static_cast<std::size_t>(pick(100)) / 100;
-    while (at < script.size() && script.find('{', at) > script.find('}', at)) ++at;
-    script.insert(at, pick(2) ? "{close}" : "{ctrl-c}");
-  }
-  return script;
-}
-
 
 // What must hold of the tables whenever the game waits for a key. Returns
 // the first broken rule, or "".
@@ -147,13 +105,8 @@ int main(int argc, char** argv) {
   int failures = 0, graded = 0;
   for (int g = 0; g < games; ++g) {
     currentSeed = first + static_cast<std::uint32_t>(g);
-    std::mt19937 rng(currentSeed);
     // The clock's start stands in the script, so that a saved game replays.
-    std::string keysOfGame = makeScript(rng, keys);
-    int clock = static_cast<int>(rng() % 86400);
-    char time[32];
-    std::snprintf(time, sizeof time, "{time %02d:%02d:%02d}", clock / 3600, clock / 60 % 60, clock % 60);
-    currentScript = time + keysOfGame;
+    currentScript = test::makeGameScript(currentSeed, keys);
     test::resetGame();
     console::SessionOptions options;
     options.script = console::parseKeyScript(currentScript);

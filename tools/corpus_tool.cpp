@@ -8,11 +8,14 @@
 //   corpus_tool random SEED KEYS FILE    the soak's script of game SEED, KEYS keys long
 //   corpus_tool search GOAL FILE [--seed S] [--rollouts N]
 //                                        play until a game reaches GOAL, write its keys
+//   corpus_tool tidy IN OUT              IN without the empty poll before each key, if it
+//                                        replays alike
 //   corpus_tool goals                    the goals search knows
 //
 // tools/record-corpus.sh runs `record` after a build and shows what changed.
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "console/runtime.h"
 #include "console/session.h"
@@ -131,8 +135,9 @@ class Coverage {
  public:
   std::set<std::string> reached;
 
-  void atKey(int code) {
-    std::vector<std::string> s = screenLines();
+  // At a key the game read (code), or at the end of the run (code 0) with
+  // the screen as the text dump holds it.
+  void atKey(int code, const std::vector<std::string>& s) {
     Context context = contextOf(s);
     bool inGame = unitCount > 0 && Board[1][1] == Land;
     if (inGame) {
@@ -249,9 +254,15 @@ int coverage(const fs::path& dir) {
     options.observer = [&](const corpus::Replay& sofar, bool waiting) {
       if (!waiting) return;
       if (unitCount > 0 && Board[1][1] == Land) cov.atTurnStart();
-      cov.atKey(sofar.keys.back().code);
+      cov.atKey(sofar.keys.back().code, screenLines());
     };
     corpus::Replay r = corpus::replay(readFile(dir / (name + ".keys")), options);
+    // The tables outlive the run; the screen is in its text dump.
+    std::vector<std::string> last;
+    std::istringstream in(r.textDump);
+    for (std::string line; std::getline(in, line);) last.push_back(line);
+    last.resize(24);
+    cov.atKey(0, last);
     for (const std::string& target : cov.reached) byTarget[target].push_back(name);
     std::printf("%-28s %5zu keys  %s\n", name.c_str(), r.keys.size(), grade ? grade : "(no result)");
   }
@@ -363,26 +374,26 @@ struct Goal {
 
 const std::vector<Goal>& goals() {
   static const std::vector<Goal> kGoals = {
-      {"defence-complete", "sunk with the fleet strong (test 6)", {{'2', '1', '0'}}, Style::Sink, 6},
-      {"defence-victory", "sunk with the fleet weak (test 7)", {{'1', '1', '0'}}, Style::Sink, 7},
-      {"attack-narrow", "the headquarters falls, then the battleship sinks (test 3)", {{'1', '1', '0'}},
+      {"defence-complete", "sunk with the fleet strong (test 6)", {{'2', '1', '1'}}, Style::Sink, 6},
+      {"defence-victory", "sunk with the fleet weak (test 7)", {{'1', '1', '1'}}, Style::Sink, 7},
+      {"attack-narrow", "the headquarters falls, then the battleship sinks (test 3)", {{'1', '1', '1'}},
        Style::LetItPass, 3},
-      {"attack-complete", "the headquarters falls and the fleet is lost (test 1)", {{'1', '5', '0'}},
+      {"attack-complete", "the headquarters falls and the fleet is lost (test 1)", {{'1', '5', '1'}},
        Style::Sacrifice, 1},
-      {"attack-victory", "the headquarters falls, the battleship gets home (test 2)", {{'3', '3', '0'}},
+      {"attack-victory", "the headquarters falls, the battleship gets home (test 2)", {{'3', '3', '1'}},
        Style::Loiter, 2},
-      {"defence-withdrawal", "the battleship turns back to the west edge (test 4)", {{'2', '1', '0'}},
+      {"defence-withdrawal", "the battleship turns back to the west edge (test 4)", {{'2', '1', '1'}},
        Style::Sink, 4},
-      {"defence-stranded", "fleet lost, battleship afloat without propulsion (test 5)", {{'1', '1', '0'}},
+      {"defence-stranded", "fleet lost, battleship afloat without propulsion (test 5)", {{'1', '1', '1'}},
        Style::Strand, 5},
-      {"defence-empty-sea", "sunk by the last unit's ramming (test 8)", {{'1', '1', '0'}}, Style::LastRam, 8},
-      {"defence-deadlock", "fleet lost, battleship afloat and going nowhere (test 9)", {{'1', '1', '0'}},
+      {"defence-empty-sea", "sunk by the last unit's ramming (test 8)", {{'1', '1', '1'}}, Style::LastRam, 8},
+      {"defence-deadlock", "fleet lost, battleship afloat and going nowhere (test 9)", {{'1', '1', '1'}},
        Style::Strand, 9},
       {"free-placement-redo", "free placement, a redo and an expired redo question (time 1)",
        {{'6', '2', '1'}}, Style::Sink, 0, true, true},
       {"replay-no-main-guns", "a game with main guns, Y, then type 1 difficulty 1 (time 9)",
        {{'2', '2', '9', true}, {'1', '1', '9', true}}, Style::Sink, 0},
-      {"type5-hard", "game type 5 on difficulty key 5", {{'5', '5', '0'}}, Style::Sink, 0},
+      {"type5-hard", "game type 5 on difficulty key 5", {{'5', '5', '1'}}, Style::Sink, 0},
       {"type4-fp", "game type 4 with free placement, difficulty key 4", {{'9', '4', '1'}}, Style::Sink, 0, true},
   };
   return kGoals;
@@ -513,16 +524,47 @@ class Player {
     }
   }
 
-  bool wantsRam() {
+ public:
+  // Propulsion units a unit takes with it when it rams the battleship.
+  static int ramValue(int u) { return unitKindOf(u) == Submarine ? UnitTable[u].defense : 1; }
+
+  static int ramCapacity() {
+    int n = 0;
+    for (int v = 1; v <= unitCount; ++v) {
+      if (UnitTable[v].defense >= 1 && UnitTable[v].move >= 1) n += ramValue(v);
+    }
+    return n;
+  }
+
+  // The unit that is to ram last: the one that takes most propulsion units.
+  static int lastUnit() {
+    int best = 0;
+    for (int v = 1; v <= unitCount; ++v) {
+      if (UnitTable[v].defense >= 1 && UnitTable[v].move >= 1 && (best == 0 || ramValue(v) >= ramValue(best))) best = v;
+    }
+    return best;
+  }
+
+  // What the units but the last one take when they ram.
+  static int othersValue() { return ramCapacity() - (lastUnit() ? ramValue(lastUnit()) : 0); }
+
+ private:
+  bool wantsRam(int u) {
+    int propulsion = EnemyEquipment[Propulsion].count;
     switch (goal_.style) {
       case Style::Strand:
-        return EnemyEquipment[Propulsion].count <= 12 + pick(20) || draw() < ramChance_ * 0.2;
+        // Ram once the rams can take the rest, and every unit once it is gone.
+        return propulsion < 1 || propulsion <= ramCapacity() - pick(4) || draw() < ramChance_ * 0.1;
       case Style::LastRam:
-        return weaponsLeft() == 0 && EnemyEquipment[Propulsion].count <= 3 && liveUnits() <= 1 + pick(2);
+        // Without weapons left every unit but the chosen last one rams,
+        // while the battleship keeps a propulsion unit for that one to take.
+        if (weaponsLeft() > 0) return false;
+        if (u != lastUnit()) return propulsion - ramValue(u) >= 1;
+        return liveUnits() == 1 && propulsion <= ramValue(u);
       case Style::Sacrifice: return false;
       case Style::Sink:
         // The last propulsion units go faster by ramming than by fire.
-        if (weaponsLeft() == 0 && EnemyEquipment[Propulsion].count <= 2 + pick(8)) return draw() < ramChance_;
+        if (weaponsLeft() == 0 && propulsion <= 2 + pick(8)) return draw() < ramChance_;
         return draw() < ramChance_ * 0.05;
       default: return draw() < ramChance_ * 0.05;
     }
@@ -544,7 +586,7 @@ class Player {
       return best < 0 ? '0' : "649371"[best];
     }
     int dist = hexDistance(unit.col, unit.row, enemyCol, enemyRow);
-    bool ram = wantsRam();
+    bool ram = wantsRam(u);
     if (!ram && withinReach(enemyCol, enemyRow, unit.col, unit.row, unit.range) && goal_.style != Style::Sacrifice) {
       return '0';
     }
@@ -560,12 +602,27 @@ class Player {
     return "649371"[better[static_cast<std::size_t>(pick(static_cast<int>(better.size())))]];
   }
 
+  // The unit the attack phase offers: the one drawn in the offered colour.
+  static int firingUnit() { return offeredUnit(); }
+
   int attack() {
     if (draw() < noise_) return '1' + pick(9);
     switch (goal_.style) {
       case Style::Sacrifice:
       case Style::Loiter: return draw() < 0.5 ? '5' : '6' + pick(4);
-      case Style::Strand: return weaponsLeft() > 0 || draw() < 0.5 ? '5' : '6';
+      // Fire at the propulsion only: the weapons must stay.
+      case Style::Strand: return '5';
+      case Style::LastRam:
+        if (weaponsLeft() > 0) break;
+        // Fire at the propulsion while the rams cannot take it all; else at
+        // the missiles, which are gone already and cannot be hit below none.
+        {
+          // Fire at the propulsion while the other units keep room to ram;
+          // else at the missiles, which are gone and cannot go below none.
+          int u = firingUnit();
+          int left = EnemyEquipment[Propulsion].count - (u ? UnitTable[u].attack : 99);
+          return left >= othersValue() + 1 ? '5' : '1';
+        }
       default: break;
     }
     std::vector<int> weapons;
@@ -595,7 +652,7 @@ double score(const Goal& goal) {
     case 2: return 100 * lost - enemyCol;
     case 4: return -enemyCol - 0.5 * propulsion + (hqIntact ? 0 : -100);
     case 5: case 9: return -3 * propulsion - strength + (weapons > 0 ? 0 : -100) + (hqIntact ? 0 : -200);
-    case 8: return -3 * weapons - 2 * propulsion - strength - 200 * lost;
+    case 8: return -3 * weapons - 2 * std::max<double>(0, propulsion - Player::ramCapacity()) - 0.2 * strength - 200 * lost;
     default: return -3 * weapons - propulsion;
   }
 }
@@ -658,6 +715,8 @@ Rollout play(const Goal& goal, const std::vector<console::ScriptStep>& prefix, s
   return out;
 }
 
+std::vector<console::ScriptStep> stepsOf(const std::string& text) { return console::parseKeyScript(text); }
+
 // The recorded keys without the one empty poll before each key that the
 // player's way of answering leaves; kept only when the shorter script
 // replays to the same end.
@@ -674,9 +733,26 @@ std::string tidy(const std::vector<console::ScriptStep>& steps) {
   corpus::ReplayOptions options;
   options.digests = false;
   corpus::Replay a = corpus::replay(full, options), b = corpus::replay(tidied, options);
-  bool same = a.stateDump == b.stateDump && a.textDump == b.textDump && a.keys.size() == b.keys.size();
+  // The redo question counts the polls of its wait: one fewer before its
+  // answer is the only trace the shorter script may leave.
+  auto withoutWaitCounts = [](std::string dump) {
+    for (const char* name : {"\"redoWaitPolls\"", "\"redoWaitTicks\""}) {
+      std::size_t at = dump.find(name);
+      if (at != std::string::npos) dump.erase(at, dump.find('\n', at) - at);
+    }
+    return dump;
+  };
+  bool sameKeys = a.keys.size() == b.keys.size();
+  for (std::size_t i = 0; sameKeys && i < a.keys.size(); ++i) sameKeys = a.keys[i].code == b.keys[i].code;
+  bool same = sameKeys && withoutWaitCounts(a.stateDump) == withoutWaitCounts(b.stateDump) && a.textDump == b.textDump;
   std::printf("tidied script %s\n", same ? "replays alike: kept" : "differs: the full one is kept");
   return same ? tidied : full;
+}
+
+void onHang(int) {
+  static const char kMessage[] = "corpus_tool: a game went on without reading a key for a minute\n";
+  if (::write(2, kMessage, sizeof kMessage - 1) < 0) std::_Exit(3);
+  std::_Exit(3);
 }
 
 int search(const std::string& goalName, const fs::path& file, std::uint32_t seed, int rollouts) {
@@ -688,6 +764,7 @@ int search(const std::string& goalName, const fs::path& file, std::uint32_t seed
     std::fprintf(stderr, "unknown goal %s (corpus_tool goals lists them)\n", goalName.c_str());
     return 2;
   }
+  std::signal(SIGALRM, onHang);
   std::mt19937 rng(seed);
   std::vector<Node> archive;
   int tests[10] = {};
@@ -706,7 +783,10 @@ int search(const std::string& goalName, const fs::path& file, std::uint32_t seed
       ++from->picks;
       prefix = from->steps;
     }
+    // A game that stops polling the keyboard never ends: give up on it.
+    ::alarm(60);
     Rollout r = play(*goal, prefix, rng(), 6000);
+    ::alarm(0);
     if (r.test >= 0) ++tests[r.test];
     if (std::getenv("CORPUS_LAST")) writeFile(std::getenv("CORPUS_LAST"), console::formatKeyScript(r.record));
     if (r.success) {
@@ -761,6 +841,10 @@ int main(int argc, char** argv) {
     if (mode == "coverage" && args.size() == 2) return coverage(args[1]);
     if (mode == "random" && args.size() == 4) {
       writeFile(args[3], test::makeGameScript(static_cast<std::uint32_t>(std::stoul(args[1])), std::stoi(args[2])));
+      return 0;
+    }
+    if (mode == "tidy" && args.size() == 3) {
+      writeFile(args[2], tidy(stepsOf(readFile(args[1]))));
       return 0;
     }
     if (mode == "goals") {

@@ -121,7 +121,8 @@ int gradeTest() {
   else if (enemyAfloat == 0 && hqIntact == 1 && s > t) test = 6;
   else if (enemyAfloat == 0 && hqIntact == 1 && s > 0) test = 7;
   else if (enemyAfloat == 0 && hqIntact == 1) test = 8;
-  else test = 9;
+  else if (s < 1 && hqIntact == 1 && enemyAfloat == 1 && enemyHexRepeats >= 10) test = 9;
+  else return 0;
   static const char* const kGrades[] = {"",           "攻撃側完全勝利", "攻撃側勝利", "攻撃側辛勝",
                                         "防衛側辛勝", "防衛側辛勝",     "防衛側完全勝利", "防衛側勝利",
                                         "防衛側辛勝", "防衛側辛勝"};
@@ -181,6 +182,10 @@ class Coverage {
     if (context == Context::Result && !inResult) {
       inResult = true;
       int test = gradeTest();
+      if (std::getenv("CORPUS_DEBUG")) {
+        std::printf("  result: test %d, S %d, hq %d, col %d, afloat %d, propulsion %d\n", test, fleetStrength, hqIntact,
+                    enemyCol, enemyAfloat, EnemyEquipment[Propulsion].count);
+      }
       reached.insert(test ? "grade test " + std::to_string(test) + " " + grade : "grade text that fits no test");
     }
     if (context == Context::Result && (code == 'Y' || code == 'y')) {
@@ -360,6 +365,7 @@ enum class Style {
   Strand,      // fire at the propulsion only, ram it when it is low
   LastRam,     // sink it, the last piece by ramming with the last unit
   Loiter,      // move at random, never fire at it: a long game
+  Deadlock,    // strip its guns and missiles, then lose the fleet ramming it
 };
 
 struct Goal {
@@ -388,7 +394,7 @@ const std::vector<Goal>& goals() {
        Style::Strand, 5},
       {"defence-empty-sea", "sunk by the last unit's ramming (test 8)", {{'1', '1', '1'}}, Style::LastRam, 8},
       {"defence-deadlock", "fleet lost, battleship afloat and going nowhere (test 9)", {{'1', '1', '1'}},
-       Style::Strand, 9},
+       Style::Deadlock, 9},
       {"free-placement-redo", "free placement, a redo and an expired redo question (time 1)",
        {{'6', '2', '1'}}, Style::Sink, 0, true, true},
       {"replay-no-main-guns", "a game with main guns, Y, then type 1 difficulty 1 (time 9)",
@@ -444,6 +450,16 @@ int offeredUnit() {
 int weaponsLeft() {
   int n = 0;
   for (int k = Missile; k <= DepthCharge; ++k) n += std::max<int>(0, EnemyEquipment[k].count);
+  return n;
+}
+
+// A third of the battleship's starting propulsion, as its moves count it.
+int propulsionThird() { return 5 * (gameType + difficulty) + 5; }
+
+// Missiles, main and secondary guns left: without them the battleship turns home.
+int gunsLeft() {
+  int n = 0;
+  for (int k = Missile; k <= SecondaryGun; ++k) n += std::max<int>(0, EnemyEquipment[k].count);
   return n;
 }
 
@@ -562,6 +578,12 @@ class Player {
         if (u != lastUnit()) return propulsion - ramValue(u) >= 1;
         return liveUnits() == 1 && propulsion <= ramValue(u);
       case Style::Sacrifice: return false;
+      case Style::Deadlock:
+        // Once nothing but depth charges is left it turns for home: ram it,
+        // keeping it afloat and moving.
+        // Two moves a phase (more than a third of its propulsion left, at
+        // most two thirds) bounce it on the west edge from one hex and back.
+        return gunsLeft() == 0 && propulsion - ramValue(u) >= propulsionThird() + 1;
       case Style::Sink:
         // The last propulsion units go faster by ramming than by fire.
         if (weaponsLeft() == 0 && propulsion <= 2 + pick(8)) return draw() < ramChance_;
@@ -610,6 +632,12 @@ class Player {
     switch (goal_.style) {
       case Style::Sacrifice:
       case Style::Loiter: return draw() < 0.5 ? '5' : '6' + pick(4);
+      case Style::Deadlock: {
+        for (int k = Missile; k <= SecondaryGun; ++k) {
+          if (EnemyEquipment[k].count >= 1) return '0' + k;
+        }
+        return '4';
+      }
       // Fire at the propulsion only: the weapons must stay.
       case Style::Strand: return '5';
       case Style::LastRam:
@@ -651,7 +679,12 @@ double score(const Goal& goal) {
     case 1: return 50 * lost - 5 * strength;
     case 2: return 100 * lost - enemyCol;
     case 4: return -enemyCol - 0.5 * propulsion + (hqIntact ? 0 : -100);
-    case 5: case 9: return -3 * propulsion - strength + (weapons > 0 ? 0 : -100) + (hqIntact ? 0 : -200);
+    case 9: {
+      bool twoMoves = propulsion > propulsionThird() && propulsion <= 2 * propulsionThird();
+      return -3 * gunsLeft() - strength + (twoMoves ? 10 : -0.5 * propulsion) + (hqIntact ? 0 : -200) +
+             5 * enemyHexRepeats;
+    }
+    case 5: return -3 * propulsion - strength + (weapons > 0 ? 0 : -100) + (hqIntact ? 0 : -200);
     case 8: return -3 * weapons - 2 * std::max<double>(0, propulsion - Player::ramCapacity()) - 0.2 * strength - 200 * lost;
     default: return -3 * weapons - propulsion;
   }

@@ -39,34 +39,35 @@ std::string digestNames(const corpus::TraceLine& e, const corpus::TraceLine& a) 
   return out;
 }
 
-// The trace key by key; returns false at the first key that differs.
+// The trace key by key; returns false at the first key that differs. Its
+// last line holds the digests at the end of the run.
 bool compareTrace(const std::string& name, const std::string& expectedText, const std::string& actualText) {
   std::vector<corpus::TraceLine> expected = corpus::parseTrace(expectedText);
   std::vector<corpus::TraceLine> actual = corpus::parseTrace(actualText);
-  for (std::size_t i = 0; i < expected.size() || i < actual.size(); ++i) {
-    if (i >= actual.size()) {
-      const corpus::TraceLine& e = expected[i];
-      std::printf("%s: the replay read %zu keys, the expectation %zu: key #%zu (%s at %s.keys:%s) was never read\n",
-                  name.c_str(), actual.size(), expected.size(), i, e.key.c_str(), name.c_str(), e.place.c_str());
-      return false;
-    }
-    if (i >= expected.size()) {
-      const corpus::TraceLine& a = actual[i];
-      std::printf("%s: the replay read %zu keys, the expectation %zu: key #%zu (%s at %s.keys:%s) is one too many\n",
-                  name.c_str(), actual.size(), expected.size(), i, a.key.c_str(), name.c_str(), a.place.c_str());
-      return false;
-    }
+  auto where = [&](const corpus::TraceLine& t) { return t.key + " at " + name + ".keys:" + t.place; };
+  for (std::size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
     const corpus::TraceLine& e = expected[i];
     const corpus::TraceLine& a = actual[i];
     if (e.raw == a.raw) continue;
-    std::printf("%s: first difference at key #%zu (%s at %s.keys:%s): %s differ%s\n", name.c_str(), i,
-                a.key.c_str(), name.c_str(), a.place.c_str(), digestNames(e, a).c_str(),
-                i > 0 ? "" : " (already at the first key)");
-    if (i > 0) {
-      std::printf("  the key before, #%zu (%s at %s.keys:%s), still agreed\n", i - 1, actual[i - 1].key.c_str(),
-                  name.c_str(), actual[i - 1].place.c_str());
+    if (a.key == "end" && e.key != "end") {
+      std::printf("%s: the replay ended after %zu keys; the expectation reads key #%zu (%s) next\n", name.c_str(), i,
+                  i, where(e).c_str());
+    } else if (e.key == "end" && a.key != "end") {
+      std::printf("%s: the expectation ends after %zu keys; the replay reads key #%zu (%s) too\n", name.c_str(), i, i,
+                  where(a).c_str());
+    } else if (a.key == "end") {
+      std::printf("%s: every key agrees, but at the end of the run the %s differ\n", name.c_str(),
+                  digestNames(e, a).c_str());
+    } else {
+      std::printf("%s: first difference at key #%zu (%s): %s differ\n", name.c_str(), i, where(a).c_str(),
+                  digestNames(e, a).c_str());
+      if (i > 0) std::printf("  the key before, #%zu (%s), still agreed\n", i - 1, where(actual[i - 1]).c_str());
     }
     std::printf("  expected: %s\n  replayed: %s\n", e.raw.c_str(), a.raw.c_str());
+    return false;
+  }
+  if (expected.size() != actual.size()) {
+    std::printf("%s: the trace has %zu lines, the expectation %zu\n", name.c_str(), actual.size(), expected.size());
     return false;
   }
   return true;

@@ -118,6 +118,13 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
     throw std::runtime_error("the headless platform opened no window");
   }
   console::runProgram(game::programStart);
+  // What the screen holds when the run ends, drawn after the last key.
+  result.end = {static_cast<int>(result.keys.size()), -1, -1};
+  if (options.digests && console::run().window) {
+    result.end.tables = tablesDigest();
+    result.end.text = textDigest();
+    result.end.pixels = pixelsDigest();
+  }
   result.stateDump = app::stateDumpJson();
   result.textDump = console::textDump();
   if (options.record) result.recorded = console::recordedScript();
@@ -142,16 +149,20 @@ std::string keyName(int code) {
 
 std::string traceText(const Replay& replay, const std::vector<ScriptPlace>& places) {
   std::string out;
+  auto append = [&](const KeyRead& key, const std::string& name, const std::string& where) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%d %s %s %016llx %016llx %016llx\n", key.index, name.c_str(), where.c_str(),
+                  static_cast<unsigned long long>(key.tables), static_cast<unsigned long long>(key.text),
+                  static_cast<unsigned long long>(key.pixels));
+    out += line;
+  };
   for (const KeyRead& key : replay.keys) {
     ScriptPlace place = key.step >= 0 && static_cast<std::size_t>(key.step) < places.size()
                             ? places[static_cast<std::size_t>(key.step)]
                             : ScriptPlace{};
-    char line[160];
-    std::snprintf(line, sizeof line, "%d %s %d:%d %016llx %016llx %016llx\n", key.index, keyName(key.code).c_str(),
-                  place.line, place.column, static_cast<unsigned long long>(key.tables),
-                  static_cast<unsigned long long>(key.text), static_cast<unsigned long long>(key.pixels));
-    out += line;
+    append(key, keyName(key.code), std::to_string(place.line) + ":" + std::to_string(place.column));
   }
+  append(replay.end, "end", "-");
   return out;
 }
 

@@ -39,6 +39,7 @@ struct KeyRead {
 
 struct Replay {
   std::vector<KeyRead> keys;
+  KeyRead end;            // the digests when the run ended (code -1)
   std::string stateDump;  // the --dump-state JSON at the end of the run
   std::string textDump;   // the --dump-text text at the end of the run
   std::string recorded;   // the keys read, as --record writes them (only when asked for)
@@ -79,7 +80,9 @@ std::string keyName(int code);
 
 // The trace file: one line per key read,
 //   INDEX KEY LINE:COLUMN TABLES TEXT PIXELS
-// with the three digests in 16 hex digits.
+// with the three digests in 16 hex digits, and a last line
+//   COUNT end - TABLES TEXT PIXELS
+// with the digests when the run ended.
 std::string traceText(const Replay& replay, const std::vector<ScriptPlace>& places);
 
 struct TraceLine {

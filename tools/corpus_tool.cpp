@@ -641,7 +641,17 @@ class Player {
       // Fire at the propulsion only: the weapons must stay.
       case Style::Strand: return '5';
       case Style::LastRam:
-        if (weaponsLeft() > 0) break;
+        if (weaponsLeft() > 0) {
+          // Slow it down first: at one move a phase the fleet keeps up
+          // with it once it turns for home.
+          int u = firingUnit();
+          int left = EnemyEquipment[Propulsion].count - (u ? UnitTable[u].attack : 99);
+          if (EnemyEquipment[Propulsion].count > propulsionThird() && left >= othersValue() + 1 &&
+              draw() < propulsionShare_) {
+            return '5';
+          }
+          break;
+        }
         // Fire at the propulsion while the rams cannot take it all; else at
         // the missiles, which are gone already and cannot be hit below none.
         {

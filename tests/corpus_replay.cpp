@@ -1,5 +1,6 @@
 #include "corpus_replay.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <stdexcept>
 
@@ -229,6 +230,84 @@ LineDifference firstDifference(std::string_view expected, std::string_view actua
     }
   }
   return {};
+}
+
+namespace {
+
+void say(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void say(std::string& out, const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  out += line;
+}
+
+}  // namespace
+
+namespace {
+
+std::string digestNames(const TraceLine& e, const TraceLine& a) {
+  std::string out;
+  auto add = [&](bool differs, const char* name) {
+    if (!differs) return;
+    if (!out.empty()) out += ", ";
+    out += name;
+  };
+  add(e.index != a.index, "key index");
+  add(e.key != a.key || e.place != a.place, "key");
+  add(e.tables != a.tables, "tables");
+  add(e.text != a.text, "text layer");
+  add(e.pixels != a.pixels, "pixels");
+  return out;
+}
+
+}  // namespace
+
+std::string compareTrace(const std::string& name, const std::string& expectedText, const std::string& actualText) {
+  std::string out;
+  std::vector<TraceLine> expected = parseTrace(expectedText);
+  std::vector<TraceLine> actual = parseTrace(actualText);
+  auto where = [&](const TraceLine& t) { return t.key + " at " + name + ".keys:" + t.place; };
+  for (std::size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
+    const TraceLine& e = expected[i];
+    const TraceLine& a = actual[i];
+    if (e.raw == a.raw) continue;
+    if (a.key == "end" && e.key != "end") {
+      say(out, "%s: the replay ended after %zu keys; the expectation reads key #%zu (%s) next\n", name.c_str(), i,
+                  i, where(e).c_str());
+    } else if (e.key == "end" && a.key != "end") {
+      say(out, "%s: the expectation ends after %zu keys; the replay reads key #%zu (%s) too\n", name.c_str(), i, i,
+                  where(a).c_str());
+    } else if (a.key == "end") {
+      say(out, "%s: every key agrees, but at the end of the run the %s differ\n", name.c_str(),
+                  digestNames(e, a).c_str());
+    } else {
+      say(out, "%s: first difference at key #%zu (%s): %s differ\n", name.c_str(), i, where(a).c_str(),
+                  digestNames(e, a).c_str());
+      if (i > 0) say(out, "  the key before, #%zu (%s), still agreed\n", i - 1, where(actual[i - 1]).c_str());
+    }
+    say(out, "  expected: %s\n  replayed: %s\n", e.raw.c_str(), a.raw.c_str());
+    return out;
+  }
+  if (expected.size() != actual.size()) {
+    say(out, "%s: the trace has %zu lines, the expectation %zu\n", name.c_str(), actual.size(), expected.size());
+  }
+  return out;
+}
+
+std::string compareDump(const std::string& name, const char* what, const std::string& expected, const std::string& actual) {
+  std::string out;
+  if (expected == actual) return out;
+  LineDifference d = firstDifference(expected, actual);
+  if (d.line == 0) {
+    say(out, "%s: the %s differs in its final line break\n", name.c_str(), what);
+  } else {
+    say(out, "%s: the %s differs from line %d\n  expected: %s\n  replayed: %s\n", name.c_str(), what, d.line,
+                d.expected.c_str(), d.actual.c_str());
+  }
+  return out;
 }
 
 }  // namespace corpus

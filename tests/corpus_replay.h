@@ -101,4 +101,12 @@ struct LineDifference {
 };
 LineDifference firstDifference(std::string_view expected, std::string_view actual);
 
+// What tells a replayed game from its expectations, as the lines a failure
+// prints, naming the game; "" when they agree. The trace is compared key by
+// key and stops at the first key that differs (or at the end of the run, its
+// last line); a dump is shown from its first differing line.
+std::string compareTrace(const std::string& name, const std::string& expected, const std::string& actual);
+std::string compareDump(const std::string& name, const char* what, const std::string& expected,
+                        const std::string& actual);
+
 }  // namespace corpus

@@ -373,7 +373,7 @@ struct Goal {
   const char* what;
   std::vector<GamePlan> games;
   Style style;
-  int test;           // the grade test the last game must end with (0: any)
+  int test;           // the grade test the last game must end with (0: any, 67: 6 or 7)
   bool redoY = false;  // answer the redo question Y once in a while
   bool expire = false; // let one redo question run out
 };
@@ -399,8 +399,10 @@ const std::vector<Goal>& goals() {
        {{'6', '2', '1'}}, Style::Sink, 0, true, true},
       {"replay-no-main-guns", "a game with main guns, Y, then type 1 difficulty 1 (time 9)",
        {{'2', '2', '9', true}, {'1', '1', '9', true}}, Style::Sink, 0},
-      {"type5-hard", "game type 5 on difficulty key 5", {{'5', '5', '1'}}, Style::Sink, 0},
-      {"type4-fp", "game type 4 with free placement, difficulty key 4", {{'9', '4', '1'}}, Style::Sink, 0, true},
+      {"type5-sunk", "game type 5 on difficulty key 3, sunk (test 6 or 7)", {{'5', '3', '9'}}, Style::Sink, 67},
+      {"type4-fp-sunk", "game type 4 with free placement on difficulty key 4, sunk (test 6 or 7)",
+       {{'9', '4', '1'}}, Style::Sink, 67, true},
+      {"type3-sunk", "game type 3 on difficulty key 5, sunk (test 6 or 7)", {{'3', '5', '0'}}, Style::Sink, 67},
   };
   return kGoals;
 }
@@ -684,7 +686,8 @@ double score(const Goal& goal) {
     case 6:
       return -3 * weapons - 1.5 * propulsion + 0.5 * enemyCol +
              2 * std::min<double>(strength, completeVictoryThreshold + 4) - 200 * lost;
-    case 7: return -3 * weapons - 1.5 * propulsion + 0.5 * enemyCol - 200 * lost;
+    case 7:
+    case 67: return -3 * weapons - 1.5 * propulsion + 0.5 * enemyCol - 200 * lost;
     case 3: return 100 * lost - 3 * weapons - propulsion;
     case 1: return 50 * lost - 5 * strength;
     case 2: return 100 * lost - enemyCol;
@@ -742,7 +745,8 @@ Rollout play(const Goal& goal, const std::vector<console::ScriptStep>& prefix, s
     if (context == Context::Result) {
       if (games + 1 >= static_cast<int>(goal.games.size())) {
         out.test = gradeTest();
-        out.success = goal.test == 0 || out.test == goal.test;
+        // A goal of 67 takes either grade of a sunk battleship.
+        out.success = goal.test == 0 || out.test == goal.test || (goal.test == 67 && (out.test == 6 || out.test == 7));
         out.record = r.feed.record;
         throw console::ProgramEnd{console::EndReason::ScriptEnded};
       }

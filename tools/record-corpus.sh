@@ -17,13 +17,18 @@ fi
 "$tool" record tests/corpus "$@"
 echo
 git add -N tests/corpus
+if git diff --quiet -- tests/corpus; then
+  echo "No expectation changed."
+  exit 0
+fi
 git --no-pager diff --stat -- tests/corpus
 # The dumps in full; of the traces only how many keys changed.
 git --no-pager diff -- 'tests/corpus/*.state.json' 'tests/corpus/*.text'
 for trace in tests/corpus/*.trace; do
   changed=$(git diff --numstat -- "$trace" | awk '{print $2}')
   if [[ -n "$changed" && "$changed" != 0 ]]; then
-    first=$(git --no-pager diff -U0 -- "$trace" | grep -m1 '^-[0-9]' || true)
-    echo "$trace: $changed keys differ, the first: ${first#-}"
+    echo "$trace: $changed lines differ, the first:"
+    git --no-pager diff -U0 -- "$trace" | grep -m2 '^[-+][0-9]' | sed 's/^/  /'
+
   fi
 done

@@ -13,6 +13,16 @@
 //   corpus_tool goals                    the goals search knows
 //
 // tools/record-corpus.sh runs `record` after a build and shows what changed.
+//
+// The searching player plays headless games in this process. It answers each
+// key poll from what the screen shows (which prompt, which unit is offered)
+// and the tables, by a plan with random weights; at the start of every player
+// move phase it notes the keys so far with a score of how near the game is to
+// the goal, and it plays on from the best of those openings more often than
+// from the others. For a closer look:
+//   CORPUS_LAST=FILE   every rollout's keys, the last one kept
+//   CORPUS_BEST=FILE   the best opening when the search gives up
+//   CORPUS_DEBUG=1     coverage prints the tables behind every result
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -399,10 +409,10 @@ const std::vector<Goal>& goals() {
        {{'6', '2', '1'}}, Style::Sink, 0, true, true},
       {"replay-no-main-guns", "a game with main guns, Y, then type 1 difficulty 1 (time 9)",
        {{'2', '2', '9', true}, {'1', '1', '9', true}}, Style::Sink, 0},
-      {"type5-sunk", "game type 5 on difficulty key 3, sunk (test 6 or 7)", {{'5', '3', '9'}}, Style::Sink, 67},
-      {"type4-fp-sunk", "game type 4 with free placement on difficulty key 4, sunk (test 6 or 7)",
-       {{'9', '4', '1'}}, Style::Sink, 67, true},
-      {"type3-sunk", "game type 3 on difficulty key 5, sunk (test 6 or 7)", {{'3', '5', '0'}}, Style::Sink, 67},
+      {"type5-sunk", "game type 5 on difficulty key 1, sunk (test 6 or 7)", {{'5', '1', '9'}}, Style::Sink, 67},
+      {"type4-fp-sunk", "game type 4 with free placement on difficulty key 1, sunk (test 6 or 7)",
+       {{'9', '1', '1'}}, Style::Sink, 67, true},
+      {"type3-sunk", "game type 3 on difficulty key 1, sunk (test 6 or 7)", {{'3', '1', '0'}}, Style::Sink, 67},
   };
   return kGoals;
 }

@@ -95,6 +95,18 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
   if (!clockFirst) throw std::invalid_argument("the key script sets no clock before its first key");
 
   Replay result;
+  // Most keys leave the pixels as they were: the digest is taken again only
+  // when the graphics layer changed since the last key.
+  std::vector<std::uint32_t> lastLayer;
+  std::uint64_t lastPixels = 0;
+  auto pixels = [&] {
+    const std::vector<std::uint32_t>& layer = console::run().window->graphicsLayer;
+    if (layer != lastLayer) {
+      lastLayer = layer;
+      lastPixels = fnv1aWords(layer.data(), layer.size());
+    }
+    return lastPixels;
+  };
   test::resetGame();
   console::SessionOptions session;
   session.script = std::move(steps);
@@ -109,7 +121,7 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
       if (options.digests) {
         key.tables = tablesDigest();
         key.text = textDigest();
-        key.pixels = pixelsDigest();
+        key.pixels = pixels();
       }
       result.keys.push_back(key);
     }
@@ -124,7 +136,7 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
   if (options.digests && console::run().window) {
     result.end.tables = tablesDigest();
     result.end.text = textDigest();
-    result.end.pixels = pixelsDigest();
+    result.end.pixels = pixels();
   }
   result.stateDump = app::stateDumpJson();
   result.textDump = console::textDump();

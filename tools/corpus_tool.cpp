@@ -489,6 +489,10 @@ class Player {
     ramChance_ = 0.1 + 0.8 * d(rng_);
     stopEarly_ = 0.3 * d(rng_);
     propulsionShare_ = 0.2 + 0.8 * d(rng_);
+    rally_ = d(rng_) < 0.5;
+    rallyCol_ = 30 + pick(11);
+    engage_ = 1 + pick(4);
+    pool_ = 0.4 * d(rng_);
   }
 
   // True while a redo question is left to run out: the polls of its wait
@@ -523,7 +527,9 @@ class Player {
  private:
   const Goal& goal_;
   std::mt19937 rng_;
-  double noise_, ramChance_, stopEarly_, propulsionShare_;
+  double noise_, ramChance_, stopEarly_, propulsionShare_, pool_;
+  bool rally_;
+  int rallyCol_, engage_;
   bool readInstructions_ = false;
   bool expiring_ = false;  // letting a redo question run out
   bool expired_ = false;
@@ -619,6 +625,21 @@ class Player {
       }
       return best < 0 ? '0' : "649371"[best];
     }
+    // Wait in front of the headquarters until the battleship comes near:
+    // the fleet then fires together.
+    bool far = hexDistance(unit.col, unit.row, enemyCol, enemyRow) > unit.range + engage_;
+    if (rally_ && far && enemyCol < rallyCol_ && hqIntact == 1 && goal_.style == Style::Sink) {
+      int rallyRow = 9 + (u % 5) - 2;
+      int here = hexDistance(unit.col, unit.row, rallyCol_, rallyRow);
+      if (here <= 1) return '0';
+      std::vector<int> nearer;
+      for (int d = 0; d < 6; ++d) {
+        if (!stepAllowed(u, d)) continue;
+        if (hexDistance(unit.col + kStepCol[d], unit.row + kStepRow[d], rallyCol_, rallyRow) < here) nearer.push_back(d);
+      }
+      if (nearer.empty()) return '0';
+      return "649371"[nearer[static_cast<std::size_t>(pick(static_cast<int>(nearer.size())))]];
+    }
     int dist = hexDistance(unit.col, unit.row, enemyCol, enemyRow);
     bool ram = wantsRam(u);
     if (!ram && withinReach(enemyCol, enemyRow, unit.col, unit.row, unit.range) && goal_.style != Style::Sacrifice) {
@@ -681,7 +702,7 @@ class Player {
     }
     if (weapons.empty() || (EnemyEquipment[Propulsion].count >= 1 && draw() < propulsionShare_ * 0.5)) return '5';
     int k = weapons[static_cast<std::size_t>(pick(static_cast<int>(weapons.size())))];
-    if (draw() < 0.15) return '5' + k;  // pool on it
+    if (draw() < 0.15 + pool_) return '5' + k;  // pool on it
     return '0' + k;
   }
 };

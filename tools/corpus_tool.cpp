@@ -170,9 +170,8 @@ class Coverage {
         turnSeen = true;
       }
       if (hqIntact == 0) reached.insert("headquarters fallen");
-      bool stripped = true;
-      for (int k = Missile; k <= Propulsion; ++k) stripped &= EnemyEquipment[k].count < 1;
-      if (stripped && grade) reached.insert("battleship sunk, wreck drawn");
+      // The checks draw the wreck whenever they find it sunk.
+      if (context == Context::Result && enemyAfloat == 0) reached.insert("battleship sunk, wreck drawn");
       if (messageTime >= 1 && messageTime <= 8 && redoWaitTicks >= 1500 * std::sqrt(double(messageTime))) {
         reached.insert("redo question expired");
       }
@@ -180,7 +179,7 @@ class Coverage {
         if (code == 'Y' || code == 'y') reached.insert("redo question answered Y");
         else if (code == 'N' || code == 'n') reached.insert("redo question answered N");
       }
-      if (havePrevious) compareWithPrevious();
+      if (havePrevious) compareWithPrevious(context);
       remember(context, code);
     } else {
       havePrevious = false;
@@ -239,7 +238,13 @@ class Coverage {
     havePrevious = true;
   }
 
-  void compareWithPrevious() {
+  void compareWithPrevious(Context context) {
+    // The last unit to fire pooled its strength: nobody after it fired the
+    // pool, so the phase fired it by itself.
+    if (previous.context == Context::Attack && previous.code >= '6' && previous.code <= '9' &&
+        context != Context::Attack) {
+      reached.insert("a pool fired after the last unit");
+    }
     bool battleshipMoved = previous.enemyCol != enemyCol || previous.enemyRow != enemyRow;
     bool unitRammedIt = false;
     for (int u = 1; u <= unitCount; ++u) {
@@ -303,6 +308,7 @@ int coverage(const fs::path& dir) {
       "redo question answered Y",
       "redo question answered N",
       "redo question expired",
+      "a pool fired after the last unit",
       "a unit rams the battleship",
       "the battleship rams a unit",
       "battleship sunk, wreck drawn",

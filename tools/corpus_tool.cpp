@@ -415,9 +415,6 @@ const std::vector<Goal>& goals() {
        {{'6', '2', '1'}}, Style::Sink, 0, true, true},
       {"replay-no-main-guns", "a game with main guns, Y, then type 1 difficulty 1 (time 9)",
        {{'2', '2', '9', true}, {'1', '1', '9', true}}, Style::Sink, 0},
-      {"type5-sunk", "game type 5 on difficulty key 1, sunk (test 6 or 7)", {{'5', '1', '9'}}, Style::Sink, 67},
-      {"type4-fp-sunk", "game type 4 with free placement on difficulty key 1, sunk (test 6 or 7)",
-       {{'9', '1', '1'}}, Style::Sink, 67, true},
       {"type3-sunk", "game type 3 on difficulty key 1, sunk (test 6 or 7)", {{'3', '1', '0'}}, Style::Sink, 67},
   };
   return kGoals;

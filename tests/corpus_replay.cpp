@@ -103,7 +103,7 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
     const std::vector<std::uint32_t>& layer = console::run().window->graphicsLayer;
     if (layer != lastLayer) {
       lastLayer = layer;
-      lastPixels = fnv1aWords(layer.data(), layer.size());
+      lastPixels = pixelsDigest();
     }
     return lastPixels;
   };
@@ -255,10 +255,6 @@ void say(std::string& out, const char* format, ...) {
   va_end(args);
   out += line;
 }
-
-}  // namespace
-
-namespace {
 
 std::string digestNames(const TraceLine& e, const TraceLine& a) {
   std::string out;

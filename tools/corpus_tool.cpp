@@ -688,8 +688,6 @@ class Player {
           }
           break;
         }
-        // Fire at the propulsion while the rams cannot take it all; else at
-        // the missiles, which are gone already and cannot be hit below none.
         {
           // Fire at the propulsion while the other units keep room to ram;
           // else at the missiles, which are gone and cannot go below none.

@@ -518,7 +518,9 @@ def main():
     if errors:
         sys.exit("\n".join(errors))
 
-    queue = list(reversed(mutants))
+    # in a shuffled order, so that a run cut short is still spread over the files
+    queue = list(mutants)
+    random.Random(args.seed).shuffle(queue)
     results, lock = [], threading.Lock()
 
     def save():
@@ -542,6 +544,10 @@ def main():
                 if len(results) % 10 == 0:
                     save()
 
+    def stop(signum, frame):
+        raise KeyboardInterrupt
+
+    signal.signal(signal.SIGTERM, stop)
     threads = [threading.Thread(target=work, args=(w,), daemon=True) for w in workers]
     for t in threads:
         t.start()

@@ -39,7 +39,7 @@ import sys
 import tempfile
 import threading
 import time
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -495,7 +495,8 @@ def main():
                 f"operators.")
     if args.list:
         for m in mutants:
-            print(f"{m.mid}\t{m.new[0].strip() if m.op != 'order' else '(swapped with the next line)'}")
+            shown = {"order": "(swapped with the next line)", "delete": "(line removed)"}.get(m.op, m.new[0].strip())
+            print(f"{m.mid}\t{m.old[0].strip()}\t->\t{shown}")
         print(f"{len(mutants)} mutants", file=sys.stderr)
         return
 

@@ -24,8 +24,10 @@ operator on that line), so the same source gives the same ids. Operators:
 
 Each worker has its own copy under --workdir (default $TMPDIR/norza-mutants),
 configured once with the default preset and rebuilt incrementally for each
-mutant. The tests are `ctest -j --stop-on-failure` in the copy; a mutant whose
-tests run past --timeout seconds counts as killed (timeout).
+mutant. The tests are `ctest -j --stop-on-failure` in the copy, in three stages
+(the pinned games, the other tests, the random play) so that most mutants are
+killed within a second; a mutant whose tests run past --timeout seconds counts
+as killed (timeout).
 """
 import argparse
 import json
@@ -45,6 +47,10 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 SOURCE_DIRS = ("game", "enemy", "fleet")
 EXCLUDED = {"game/icon.cpp"}
+
+# The suite in stages, as ctest arguments: the pinned games first (a second in
+# all, and they catch most faults), then the unit tests, then the random play.
+STAGES = (["-R", "^corpus_"], ["-E", "^(corpus_|soak_)"], ["-R", "^soak_"])
 
 # Calls whose first argument is the window number, not a rule.
 WINDOW_CALLS = {"captureImage", "clearScreen", "clearText", "drawBox", "drawLine", "drawShape", "fillBox",
@@ -374,17 +380,19 @@ class Worker:
         return run(["cmake", "--build", str(self.build), "-j", str(self.args.build_jobs)], self.tree)
 
     def test(self):
-        cmd = ["ctest", "--test-dir", str(self.build), "-j", str(self.args.test_jobs), "--stop-on-failure",
-               "--timeout", str(self.args.test_timeout)] + self.args.ctest_args.split()
-        code, out = run(cmd, self.tree, timeout=self.args.timeout)
-        if code is None or re.search(r"\*\*\*Timeout", out):
-            timed = re.findall(r"Test\s+#\d+: (\S+) .*\*\*\*Timeout", out)
-            return "timeout", ", ".join(timed[:3])
-        if code == 0:
-            return "survived", ""
-        failed = re.findall(r"Test\s+#\d+: (\S+) .*\*\*\*(?:Failed|Exception)", out)
-        failed += re.findall(r"Test\s+#\d+: (\S+) .*(?:Subprocess aborted|SEGFAULT|Child aborted)", out)
-        return "killed", ", ".join(failed[:3])
+        # The stages run from the quickest to the slowest; the first that fails kills the mutant.
+        for stage in STAGES:
+            cmd = ["ctest", "--test-dir", str(self.build), "-j", str(self.args.test_jobs), "--stop-on-failure",
+                   "--timeout", str(self.args.test_timeout)] + stage + self.args.ctest_args.split()
+            code, out = run(cmd, self.tree, timeout=self.args.timeout)
+            if code is None or re.search(r"\*\*\*Timeout", out):
+                timed = re.findall(r"Test\s+#\d+: (\S+) .*\*\*\*Timeout", out)
+                return "timeout", ", ".join(timed[:3])
+            if code != 0 and "No tests were found" not in out:
+                failed = re.findall(r"Test\s+#\d+: (\S+) .*\*\*\*(?:Failed|Exception)", out)
+                failed += re.findall(r"Test\s+#\d+: (\S+) .*(?:Subprocess aborted|SEGFAULT|Child aborted)", out)
+                return "killed", ", ".join(failed[:3])
+        return "survived", ""
 
     def check(self, m):
         path = self.tree / m.file

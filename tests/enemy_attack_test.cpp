@@ -42,15 +42,6 @@ class EnemyAttackTest : public test::GameTest {
     enemyRow = 9;
   }
 
-  static void place(int slot, int c, int r, int defense, int16_t damage = DamageNone) {
-    UnitSlot& unit = UnitTable[slot];
-    unit.col = static_cast<int16_t>(c);
-    unit.row = static_cast<int16_t>(r);
-    unit.defense = static_cast<int16_t>(defense);
-    unit.attack = static_cast<int16_t>(defense);
-    unit.damage = damage;
-    Board[c][r] = static_cast<int16_t>(Board[c][r] + (unitKindOf(slot) == Submarine ? 10 : 20));
-  }
 
   static bool shown(const char* text) { return textDump().find(text) != std::string::npos; }
 };
@@ -82,7 +73,7 @@ TEST_F(EnemyAttackTest, OutcomeOfAShotByStrengthOverDefense) {
   };
   for (const Case& c : cases) {
     SetUp();
-    place(7, 22, 9, c.defense, c.damage);
+    test::place(7, 22, 9, {.attack = c.defense, .defense = c.defense, .damage = c.damage});
     shotStrength = static_cast<int16_t>(c.strength);
     std::uint32_t seed = seedFor(c.draws);
     run().rndSeed = seed;
@@ -108,7 +99,7 @@ TEST_F(EnemyAttackTest, OutcomeOfAShotByStrengthOverDefense) {
 TEST_F(EnemyAttackTest, ASquadronLosesABoatInsteadOfTakingDamage) {
   for (int boats : {3, 1}) {
     SetUp();
-    place(1, 22, 9, boats);
+    test::place(1, 22, 9, {.attack = boats, .defense = boats});
     run().rndSeed = seedFor({{0.9, 1}, {0.6, 1}});  // n = 1 or 3: not sunk, damaged
     fireSecondaryGun(1);
     const UnitSlot& unit = UnitTable[1];
@@ -121,7 +112,7 @@ TEST_F(EnemyAttackTest, ASquadronLosesABoatInsteadOfTakingDamage) {
 }
 
 TEST_F(EnemyAttackTest, ADestroyedFortLeavesLand) {
-  place(9, 23, 10, 1);
+  test::place(9, 23, 10, {.attack = 1, .defense = 1});
   fireMissile(9);
   EXPECT_EQ(UnitTable[9].defense, 0);
   EXPECT_EQ(Board[23][10], Land);
@@ -140,7 +131,7 @@ TEST_F(EnemyAttackTest, DepthChargeSalvosBySquadronSize) {
   for (const Case& c : cases) {
     SetUp();
     EnemyEquipment[DepthCharge].count = static_cast<int16_t>(c.launchers);
-    place(2, 21, 10, c.boats);
+    test::place(2, 21, 10, {.attack = c.boats, .defense = c.boats});
     std::uint32_t seed = seedFor(evasions(4));
     run().rndSeed = seed;
     enemyAttackPhase();
@@ -180,8 +171,8 @@ TEST_F(EnemyAttackTest, HeadquartersTakesOneShotOfEveryKindInItsReach) {
 
 TEST_F(EnemyAttackTest, DamagedUnitDrawsEverySecondaryShot) {
   EnemyEquipment[SecondaryGun].count = 3;
-  place(5, 21, 8, 2);
-  place(7, 22, 9, 3, DamagedOld);
+  test::place(5, 21, 8, {.attack = 2, .defense = 2});
+  test::place(7, 22, 9, {.attack = 3, .defense = 3, .damage = DamagedOld});
   // Above 0.67 the damaged cruiser survives every shot.
   std::uint32_t seed = seedFor({{0.7, 1}, {0.7, 1}, {0.7, 1}, {0.7, 1}});
   run().rndSeed = seed;
@@ -196,8 +187,8 @@ TEST_F(EnemyAttackTest, OneBoatSquadronOnlyInTheSecondSubmarinePass) {
   for (bool bigger : {false, true}) {
     SetUp();
     EnemyEquipment[MainGun].count = 2;
-    place(1, 22, 9, 1);
-    if (bigger) place(3, 18, 9, 3);
+    test::place(1, 22, 9, {.attack = 1, .defense = 1});
+    if (bigger) test::place(3, 18, 9);
     std::uint32_t seed = seedFor(evasions(2));
     run().rndSeed = seed;
     enemyAttackPhase();
@@ -209,8 +200,8 @@ TEST_F(EnemyAttackTest, OneBoatSquadronOnlyInTheSecondSubmarinePass) {
 
 TEST_F(EnemyAttackTest, SurfaceUnitsComeBeforeSquadrons) {
   EnemyEquipment[SecondaryGun].count = 1;
-  place(1, 21, 10, 3);
-  place(5, 22, 9, 2);
+  test::place(1, 21, 10);
+  test::place(5, 22, 9, {.attack = 2, .defense = 2});
   std::uint32_t seed = seedFor({{0.84, 1}, {0.6, 1}});  // the destroyer is damaged
   run().rndSeed = seed;
   enemyAttackPhase();
@@ -236,8 +227,8 @@ TEST_F(EnemyAttackTest, MissilesHeldBackForTheForts) {
     EnemyEquipment[Missile].count = static_cast<int16_t>(c.missiles);
     EnemyEquipment[Propulsion].count = static_cast<int16_t>(c.propulsion);
     enemyCol = static_cast<int16_t>(c.col);
-    place(10, 40, 15, c.fortDefense);  // out of reach
-    place(7, enemyCol + 2, 9, 3);
+    test::place(10, 40, 15, {.attack = c.fortDefense, .defense = c.fortDefense});  // out of reach
+    test::place(7, enemyCol + 2, 9);
     enemyAttackPhase();
     EXPECT_EQ(EnemyEquipment[Missile].count, c.missilesAfter) << c.name;
   }
@@ -245,9 +236,9 @@ TEST_F(EnemyAttackTest, MissilesHeldBackForTheForts) {
 
 TEST_F(EnemyAttackTest, MissileForEachFortInReachFirst) {
   EnemyEquipment[Missile].count = 2;
-  place(9, 24, 9, 1);
-  place(10, 26, 9, 1);
-  place(7, 22, 9, 3);
+  test::place(9, 24, 9, {.attack = 1, .defense = 1});
+  test::place(10, 26, 9, {.attack = 1, .defense = 1});
+  test::place(7, 22, 9);
   enemyAttackPhase();
   EXPECT_EQ(UnitTable[9].defense, 0);
   EXPECT_EQ(UnitTable[10].defense, 0);
@@ -256,9 +247,9 @@ TEST_F(EnemyAttackTest, MissileForEachFortInReachFirst) {
 }
 
 TEST_F(EnemyAttackTest, DamageStatesAdvanceAtThePhaseEnd) {
-  place(5, 30, 9, 2, DamagedNew);
-  place(6, 32, 9, 2, DamagedOld);
-  place(7, 34, 9, 0, DamagedNew);
+  test::place(5, 30, 9, {.attack = 2, .defense = 2, .damage = DamagedNew});
+  test::place(6, 32, 9, {.attack = 2, .defense = 2, .damage = DamagedOld});
+  test::place(7, 34, 9, {.attack = 0, .defense = 0, .damage = DamagedNew});
   hqIntact = 0;
   enemyAttackPhase();
   EXPECT_EQ(UnitTable[5].damage, DamagedOld);

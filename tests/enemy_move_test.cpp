@@ -39,16 +39,6 @@ class EnemyMoveTest : public test::GameTest {
     enemyMovesLeft = rammingTries = 0;
   }
 
-  // A unit in a slot, marked on the Board as the deployment marks it.
-  static void place(int slot, int c, int r, int defense = 3, int16_t damage = DamageNone) {
-    UnitSlot& unit = UnitTable[slot];
-    unit.col = static_cast<int16_t>(c);
-    unit.row = static_cast<int16_t>(r);
-    unit.defense = static_cast<int16_t>(defense);
-    unit.attack = static_cast<int16_t>(defense);
-    unit.damage = damage;
-    Board[c][r] = static_cast<int16_t>(Board[c][r] + (unitKindOf(slot) == Submarine ? 10 : 20));
-  }
 
   static void surroundWithLand(int c, int r) {
     for (auto [dc, dr] : {std::pair{2, 0}, {-2, 0}, {1, -1}, {1, 1}, {-1, -1}, {-1, 1}}) Board[c + dc][r + dr] = Land;
@@ -88,7 +78,7 @@ TEST_F(EnemyMoveTest, SurveyCountsEachSurfaceShipInTheFirstMatchingZone) {
     for (int16_t& v : ThreatSurvey) v = 0;
     enemyCol = 20;
     enemyMovesLeft = 3;
-    place(7, c.col, c.row);
+    test::place(7, c.col, c.row);
     surveyThreats();
     for (int i = 1; i <= 14; ++i) {
       EXPECT_EQ(ThreatSurvey[i], i == c.counter ? 1 : 0) << "ship on " << c.col << "," << c.row << " counter " << i;
@@ -102,11 +92,11 @@ TEST_F(EnemyMoveTest, SurveySkipsSquadronsFortsAndSunkShipsAndUsesGunReach) {
   enemyMovesLeft = 3;
   gameType = 2;
   unitCount = 18;
-  place(1, 22, 9);  // a squadron
-  place(9, 21, 8);  // a fort
-  place(6, 23, 10, 0);  // a sunk carrier
-  place(5, 26, 9);  // three hexes away: in reach of the main guns only
-  place(7, 17, 10);  // two hexes away, and also two hexes from (16, 9) behind
+  test::place(1, 22, 9);  // a squadron
+  test::place(9, 21, 8);  // a fort
+  test::place(6, 23, 10, {.attack = 0, .defense = 0});  // a sunk carrier
+  test::place(5, 26, 9);  // three hexes away: in reach of the main guns only
+  test::place(7, 17, 10);  // two hexes away, and also two hexes from (16, 9) behind
   surveyThreats();
   EXPECT_EQ(ThreatSurvey[shipsAfloat], 2);
   EXPECT_EQ(ThreatSurvey[inReach], 1);
@@ -149,8 +139,8 @@ TEST_F(EnemyMoveTest, HoldsWhenMoreThanGameTypeShipsAreInGunReach) {
   for (int ships : {1, 2}) {
     SetUp();
     enemyCol = 10;
-    place(5, 12, 9);
-    if (ships == 2) place(7, 9, 10);
+    test::place(5, 12, 9);
+    if (ships == 2) test::place(7, 9, 10);
     enemyMovePhase();
     if (ships == 2) {
       EXPECT_EQ(enemyCol, 10);
@@ -180,7 +170,7 @@ TEST_F(EnemyMoveTest, SwervesTowardsAClusterOfFourShips) {
   for (const Case& c : cases) {
     SetUp();
     enemyCol = static_cast<int16_t>(c.startCol);
-    for (int i = 0; i < 4; ++i) place(5 + i, c.ships[i][0], c.ships[i][1]);
+    for (int i = 0; i < 4; ++i) test::place(5 + i, c.ships[i][0], c.ships[i][1]);
     run().rndSeed = seed;
     enemyMovePhase();
     EXPECT_EQ(enemyCol, c.startCol + 3 * c.dc) << c.name;
@@ -193,7 +183,7 @@ TEST_F(EnemyMoveTest, NoSwerveWithoutFullPropulsion) {
   EnemyEquipment[Propulsion].count = 20;
   enemyCol = 10;
   int ships[4][2] = {{18, 9}, {20, 9}, {19, 8}, {17, 6}};
-  for (int i = 0; i < 4; ++i) place(5 + i, ships[i][0], ships[i][1]);
+  for (int i = 0; i < 4; ++i) test::place(5 + i, ships[i][0], ships[i][1]);
   run().rndSeed = seedFor(std::vector<std::pair<double, double>>(6, {0.1001, 1.0}));
   enemyMovePhase();
   EXPECT_EQ(enemyCol, 14);
@@ -202,9 +192,9 @@ TEST_F(EnemyMoveTest, NoSwerveWithoutFullPropulsion) {
 
 TEST_F(EnemyMoveTest, FallsBackTwoHexesFromShipsInReachBehind) {
   enemyCol = 12;
-  place(5, 7, 8);
-  place(6, 6, 9);
-  place(7, 7, 10);
+  test::place(5, 7, 8);
+  test::place(6, 6, 9);
+  test::place(7, 7, 10);
   enemyMovePhase();
   EXPECT_EQ(enemyCol, 8);
   EXPECT_EQ(enemyRow, 9);
@@ -214,8 +204,8 @@ TEST_F(EnemyMoveTest, FallsBackTwoHexesFromShipsInReachBehind) {
   // Two ships behind are not enough for game type 1.
   SetUp();
   enemyCol = 12;
-  place(5, 7, 8);
-  place(6, 6, 9);
+  test::place(5, 7, 8);
+  test::place(6, 6, 9);
   enemyMovePhase();
   EXPECT_GE(enemyCol, 12);
 }
@@ -227,9 +217,9 @@ TEST_F(EnemyMoveTest, RandomTermsDrawEvenWhenAnotherTermFails) {
     SetUp();
     EnemyEquipment[Propulsion].count = static_cast<int16_t>(propulsion);
     enemyCol = 12;
-    place(5, 7, 8);
-    place(6, 6, 9);
-    place(7, 7, 10);
+    test::place(5, 7, 8);
+    test::place(6, 6, 9);
+    test::place(7, 7, 10);
     std::uint32_t before = run().rndSeed;
     enemyMovePhase();
     EXPECT_EQ(enemyCol, 8) << propulsion;
@@ -240,8 +230,8 @@ TEST_F(EnemyMoveTest, RandomTermsDrawEvenWhenAnotherTermFails) {
   // other terms fail; then two ships in gun reach hold the battleship at R7.
   SetUp();
   openingDone = 0;
-  place(5, 4, 9);
-  place(6, 3, 8);
+  test::place(5, 4, 9);
+  test::place(6, 3, 8);
   std::uint32_t before = run().rndSeed;
   enemyMovePhase();
   EXPECT_EQ(enemyCol, 4);
@@ -279,7 +269,7 @@ TEST_F(EnemyMoveTest, RammingCostsAndResultsByKind) {
     enemyMovesLeft = 3;
     EnemyEquipment[DepthCharge].count = static_cast<int16_t>(c.depthCharges);
     EnemyEquipment[Propulsion].count = static_cast<int16_t>(c.propulsion);
-    place(c.slot, 20, 9, c.defense, c.damage);
+    test::place(c.slot, 20, 9, {.attack = c.defense, .defense = c.defense, .damage = c.damage});
     run().rndSeed = seedFor({{c.drawLow, c.drawHigh}});
     resolveBattleshipArrival();
     const UnitSlot& unit = UnitTable[c.slot];
@@ -295,7 +285,7 @@ TEST_F(EnemyMoveTest, RammingCostsAndResultsByKind) {
 }
 
 TEST_F(EnemyMoveTest, RamsOnlyTheFirstUnitOnTheHex) {
-  place(5, 20, 9, 2, DamagedOld);
+  test::place(5, 20, 9, {.attack = 2, .defense = 2, .damage = DamagedOld});
   UnitTable[7] = UnitTable[5];
   enemyCol = 20;
   resolveBattleshipArrival();
@@ -361,7 +351,7 @@ TEST_F(EnemyMoveTest, WithdrawalRamsAgainAUnitItCannotLeave) {
   Board[44][9] = Sea;
   enemyCol = 20;
   surroundWithLand(20, 9);
-  place(1, 20, 9, 3);
+  test::place(1, 20, 9);
   std::uint32_t before = run().rndSeed;
   enemyMovePhase();
   EXPECT_EQ(enemyCol, 20);

@@ -27,14 +27,6 @@ class UnitStepTest : public test::GameTest {
     EnemyEquipment[Propulsion].count = 30;
   }
 
-  static void place(int slot, int c, int r, int defense, int movesLeft) {
-    UnitSlot& unit = UnitTable[slot];
-    unit.col = static_cast<int16_t>(c);
-    unit.row = static_cast<int16_t>(r);
-    unit.defense = static_cast<int16_t>(defense);
-    unit.movesLeft = static_cast<int16_t>(movesLeft);
-  }
-
   // One step of the slot from where it stands to (c, r), as a movement
   // phase makes it.
   static void step(int slot, int c, int r) {
@@ -78,8 +70,7 @@ TEST_F(UnitStepTest, RammingCostsTheUnitAndOnePropulsionUnitPerBoat) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.slot);
     EnemyEquipment[Propulsion].count = 30;
-    place(k.slot, 18, 9, k.defense, 3);
-    Board[18][9] = unitKindOf(k.slot) == Submarine ? 15 : 25;
+    test::place(k.slot, 18, 9, {.defense = k.defense, .movesLeft = 3});
     step(k.slot, 20, 9);
     EXPECT_EQ(EnemyEquipment[Propulsion].count, 30 - k.propulsionLost);
     EXPECT_EQ(UnitTable[k.slot].defense, 0);
@@ -97,8 +88,7 @@ TEST_F(UnitStepTest, RammingCostsTheUnitAndOnePropulsionUnitPerBoat) {
 
 TEST_F(UnitStepTest, PropulsionMayFallBelowZeroByRamming) {
   EnemyEquipment[Propulsion].count = 2;
-  place(1, 18, 9, 3, 2);
-  Board[18][9] = 15;
+  test::place(1, 18, 9, {.movesLeft = 2});
   step(1, 20, 9);
   EXPECT_EQ(EnemyEquipment[Propulsion].count, -1);
 }
@@ -111,9 +101,9 @@ TEST_F(UnitStepTest, StepsMarkAndDropTheOccupantDigitAndKeepMinefields) {
   for (Case k : {Case{3, 10}, Case{7, 20}}) {
     SCOPED_TRACE(k.slot);
     Board[12][5] = Sea;
-    Board[10][5] = Sea + k.occupant;
+    Board[10][5] = Sea;
     Board[11][6] = MineLowerLeft;
-    place(k.slot, 10, 5, 2, 4);
+    test::place(k.slot, 10, 5, {.defense = 2, .movesLeft = 4});
     step(k.slot, 11, 6);
     EXPECT_EQ(Board[10][5], Sea);
     EXPECT_EQ(Board[11][6], MineLowerLeft + k.occupant);

@@ -3,6 +3,8 @@
 // withdrawal, on small prepared boards of open sea.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,21 @@ using test::seedFor;
 using test::stepSeed;
 
 namespace {
+
+struct Hex {
+  int c, r;
+  friend bool operator==(const Hex&, const Hex&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Hex& h) { return out << "(" << h.c << ", " << h.r << ")"; }
+};
+
+using Draws = std::vector<std::pair<double, double>>;
+// A draw steered into [low, high); `any` leaves it free.
+constexpr std::pair<double, double> any{0.0, 1.0};
+constexpr std::pair<double, double> below(double p) { return {p - 0.01, p}; }
+constexpr std::pair<double, double> above(double p) { return {p + 1e-6, p + 0.01}; }
+constexpr std::pair<double, double> atLeast(double p) { return {p, p + 0.01}; }
+// A draw of exactly p, for the odds values a draw can hit.
+constexpr std::pair<double, double> exactly(double p) { return {p, p + 1.0 / 8388608}; }
 
 class EnemyMoveTest : public test::GameTest {
  protected:
@@ -42,6 +59,43 @@ class EnemyMoveTest : public test::GameTest {
 
   static void surroundWithLand(int c, int r) {
     for (auto [dc, dr] : {std::pair{2, 0}, {-2, 0}, {1, -1}, {1, 1}, {-1, -1}, {-1, 1}}) Board[c + dc][r + dr] = Land;
+  }
+
+  // Land on the hexes one step from (c, r) in these directions.
+  static void wall(Hex at, const std::vector<StepDirection>& sides) {
+    for (StepDirection d : sides) Board[at.c + kStepCol[d]][at.r + kStepRow[d]] = Land;
+  }
+
+  static void putBattleship(Hex at) {
+    enemyCol = static_cast<int16_t>(at.c);
+    enemyRow = static_cast<int16_t>(at.r);
+  }
+  static Hex battleship() { return {enemyCol, enemyRow}; }
+
+  // Whether the battleship left hex h: its erase paints the hex as sea on a
+  // layer that nothing else draws on in these tests.
+  static bool departed(Hex h) { return layerPixel(10 * h.c + 1, 20 * h.r - 10) == graphicsColor(11); }
+
+  // The hex of the battleship's first step from `start`: the one neighbour it
+  // left again, or where it stopped. {0, 0} when the trail is ambiguous.
+  static Hex firstStep(Hex start) {
+    std::vector<Hex> left;
+    for (int d = 0; d < 6; ++d) {
+      Hex n{start.c + kStepCol[d], start.r + kStepRow[d]};
+      if (departed(n)) left.push_back(n);
+    }
+    if (left.empty()) return battleship();
+    return left.size() == 1 ? left[0] : Hex{0, 0};
+  }
+
+  // A phase with one move east of every line: Propulsion 10 of 30 gives one
+  // move, and from column 30 on the battleship does not withdraw for it; the
+  // ramming check finds nothing and hands over to the standard step.
+  void oneStandardStep(Hex start, const std::vector<std::pair<double, double>>& draws) {
+    EnemyEquipment[Propulsion].count = 10;
+    putBattleship(start);
+    run().rndSeed = test::seedForNarrow(draws);
+    enemyMovePhase();
   }
 };
 
@@ -370,6 +424,82 @@ TEST_F(EnemyMoveTest, StandardStepSpendsAMoveWithoutAPassableNeighbour) {
   EXPECT_EQ(enemyCol, 10);
   EXPECT_EQ(enemyRow, 9);
   EXPECT_EQ(enemyMovesLeft, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The standard step, one move east of column 30 (the ramming check there
+// hands over at once and draws nothing). The draws are steered, in the order
+// the rule makes them, to either side of each odds value; the walls force the
+// step down its later labels.
+TEST_F(EnemyMoveTest, StandardStepRowBoundsAndOdds) {
+  const std::vector<StepDirection> east = {East, NorthEast, SouthEast};
+  struct Case {
+    const char* name;
+    Hex start;
+    std::vector<StepDirection> land;
+    bool shipFarEastNorth;  // a cruiser far north-east: south-east and south-west sums 1
+    Draws draws;
+    Hex to;
+  };
+  // On row 9, east of every line: S1 (2 draws), S2 above 0.15 to S3 with east
+  // blocked, S4 (2), S5 (1), S9 (1); the next draw is S12's first.
+  const Draws walled = {any, any, {0.2, 1}, any, any, any, any};
+  auto then = [](Draws head, std::initializer_list<std::pair<double, double>> tail) {
+    head.insert(head.end(), tail);
+    return head;
+  };
+  const Case cases[] = {
+      {"off row 9, S1 below 0.8: S5, S6 north-east", {31, 10}, {}, false, {any, below(0.8), below(0.85)}, {32, 9}},
+      {"off row 9, S1 at 0.8: S2, east", {31, 10}, {}, false, {any, atLeast(0.8), any, below(0.85)}, {33, 10}},
+      {"S5 above 0.85: S9, below 0.5 south-east", {31, 10}, {}, false, {any, {0, 0.8}, above(0.85), {0, 0.5}}, {32, 11}},
+      {"S5 not above 0.85: S6 north-east", {31, 10}, {}, false, {any, {0, 0.8}, below(0.85), {0, 0.5}}, {32, 9}},
+      {"S9 above 0.5: north-east", {31, 10}, {}, false, {any, {0, 0.8}, {0.9, 1}, above(0.5)}, {32, 9}},
+      {"S9 at 0.5: south-east", {31, 10}, {}, false, {any, {0, 0.8}, {0.9, 1}, exactly(0.5)}, {32, 11}},
+      {"row 9, S2 above 0.15: east", {32, 9}, {}, false, {any, any, above(0.15), {0.9, 1}, any, any, {0, 0.85}}, {34, 9}},
+      {"row 9, S2 not above 0.15: S4, S6 north-east on row 9",
+       {32, 9}, {}, false, {any, any, below(0.15), {0.9, 1}, any, any, {0, 0.85}}, {33, 8}},
+      {"S2 above 0.85: S4", {32, 9}, {}, false, {any, any, {0, 0.1}, above(0.85), any, any, {0, 0.85}}, {33, 8}},
+      {"S2 not above 0.85: east", {32, 9}, {}, false, {any, any, {0, 0.1}, below(0.85), any, any, {0, 0.85}}, {34, 9}},
+      {"S4 below 0.8 on the line 4r - c = 6: north-east", {30, 9}, {East}, false, {any, any, {0.2, 1}, below(0.8)}, {31, 8}},
+      {"S4 at 0.8, below 0.9 on the line 4r + c = 66: south-east",
+       {30, 9}, {East}, false, {any, any, {0.2, 1}, atLeast(0.8), below(0.9)}, {31, 10}},
+      {"S4 at 0.8 and at 0.9: S5, S6 north-east",
+       {30, 9}, {East}, false, {any, any, {0.2, 1}, atLeast(0.8), atLeast(0.9), {0, 0.85}}, {31, 8}},
+      {"S4 north-east not on 4r - c = 5: S5, S9, S10 south-east",
+       {35, 10}, {East}, false, {any, {0.8, 1}, any, {0, 0.85}, {0, 0.8}, any, {0.9, 1}, {0, 0.5}}, {36, 11}},
+      {"S4 south-east not on 4r + c = 67: S5, S9, S11 north-east",
+       {35, 8}, {East}, false, {any, {0.8, 1}, any, {0, 0.85}, any, {0, 0.9}, {0.9, 1}, {0.51, 1}}, {36, 7}},
+      {"S4 leaning south-east: no north-east step", {30, 9}, {East}, true, {any, any, {0.2, 1}, {0, 0.8}, {0, 0.9}}, {31, 10}},
+      {"S6 on row 8: S7 south-east", {31, 8}, {}, false, {any, {0, 0.8}, {0, 0.85}}, {32, 9}},
+      {"S7 on row 10: S8 east", {31, 10}, {NorthEast}, false, {any, {0, 0.8}, {0, 0.85}}, {33, 10}},
+      {"S7 on row 9: south-east", {32, 9}, {NorthEast}, false, {any, any, {0, 0.1}, {0.9, 1}, any, any, {0, 0.85}}, {33, 10}},
+      {"S12 below 0.9: S16 north-west", {32, 9}, east, false, then(walled, {any, below(0.9)}), {31, 8}},
+      {"S12 at 0.9: S13 south-west on row 9", {32, 9}, east, false, then(walled, {any, atLeast(0.9)}), {31, 10}},
+      {"S12 leaning south-west, below 0.9: S17", {32, 9}, east, true, then(walled, {below(0.9)}), {31, 10}},
+      {"S12 leaning south-west, at 0.9: S16", {32, 9}, east, true, then(walled, {atLeast(0.9), below(0.9)}), {31, 8}},
+      {"S13 on row 10: S14 north-west", {31, 10}, east, false, {any, {0, 0.8}, any, any, any, {0.9, 1}}, {30, 9}},
+      {"S14 on row 8: S15 below 0.5, S17 blocked, west",
+       {31, 8}, {East, NorthEast, SouthEast, SouthWest}, false, {any, {0, 0.8}, any, any, any, {0.9, 1}, below(0.5)}, {29, 8}},
+      {"S15 at 0.5: S16 north-west",
+       {31, 8}, {East, NorthEast, SouthEast, SouthWest}, false, {any, {0, 0.8}, any, any, any, {0.9, 1}, exactly(0.5)}, {30, 7}},
+      {"S14 on row 9: north-west",
+       {32, 9}, {East, NorthEast, SouthEast, SouthWest}, false, then(walled, {any, {0.9, 1}, {0, 0.5}}), {31, 8}},
+      {"S16 blocked: S17 south-west", {32, 9}, {East, NorthEast, SouthEast, NorthWest}, false, then(walled, {any, {0, 0.9}}), {31, 10}},
+      {"only west open: S18 west",
+       {32, 9}, {East, NorthEast, SouthEast, NorthWest, SouthWest}, false, then(walled, {any, {0, 0.9}}), {30, 9}},
+      {"nothing open: no step", {32, 9}, {East, NorthEast, SouthEast, NorthWest, SouthWest, West}, false, then(walled, {any, any}), {32, 9}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    wall(c.start, c.land);
+    if (c.shipFarEastNorth) test::place(7, 43, 2);
+    oneStandardStep(c.start, c.draws);
+    EXPECT_EQ(battleship(), c.to) << c.name;
+    EXPECT_EQ(enemyMovesLeft, 0) << c.name;
+  }
 }
 
 }  // namespace

@@ -502,4 +502,105 @@ TEST_F(EnemyMoveTest, StandardStepRowBoundsAndOdds) {
   }
 }
 
+
+// East of column 24 (game type 1) the standard step funnels towards row 9;
+// on column 24 itself it still goes east. Two moves; the first is read.
+TEST_F(EnemyMoveTest, FunnelLineOfTheStandardStep) {
+  struct Case {
+    Hex start;
+    Draws draws;
+    Hex to;
+  };
+  const Draws offRow = {any, {0, 0.8}, {0, 0.85}, {0, 0.85}};
+  const Draws onRow = {any, any, {0, 0.15}, {0.86, 1}, {0, 0.8}};
+  const Case cases[] = {
+      {{24, 7}, offRow, {26, 7}},
+      {{25, 8}, offRow, {26, 9}},
+      {{24, 9}, onRow, {26, 9}},
+      {{26, 9}, onRow, {27, 8}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EnemyEquipment[Propulsion].count = 20;
+    putBattleship(c.start);
+    run().rndSeed = seedFor(c.draws);
+    enemyMovePhase();
+    EXPECT_EQ(firstStep(c.start), c.to) << c.start;
+  }
+}
+
+// A cluster of four ships (near and middle zone together) turns the
+// battleship towards it while it has all its moves; each bound from both
+// sides. Without a swerve the step decision goes on to the ramming check,
+// whose draws are steered on to the standard step east.
+TEST_F(EnemyMoveTest, SwerveBoundsAndOdds) {
+  using Offsets = std::vector<std::pair<int, int>>;
+  const Offsets northEast = {{8, 0}, {9, -1}, {11, -1}, {12, 0}};
+  const Offsets southEast = {{7, 1}, {8, 2}, {10, 2}, {11, 1}};
+  const Offsets northWest = {{-6, 0}, {-5, -1}, {-10, -2}, {-9, -3}};
+  const Offsets southWest = {{-6, 2}, {-5, 1}, {-10, 2}, {-9, 3}};
+  const Offsets threeNorthEast(northEast.begin(), northEast.end() - 1);
+  // R8 and R9 draw, then T3 and T8; below 0.15 the ramming check goes on to the standard step.
+  const Draws onEast = {any, any, any, any, below(0.15)};
+  struct Case {
+    const char* name;
+    Hex start;
+    Offsets ships;
+    int propulsion;
+    bool blocked;  // land where the swerve would go
+    Draws draws;
+    Hex to;
+    // Land around `to` but for the start: the later steps go back and forth
+    // and leave no other trail next to the start.
+    bool cage = false;
+  };
+  const Case cases[] = {
+      {"north-east above 0.1", {12, 5}, northEast, 30, false, {above(0.1)}, {13, 4}},
+      {"north-east with 21 of 30", {12, 5}, northEast, 21, false, {above(0.1)}, {13, 4}},
+      {"north-east below 0.1", {12, 5}, northEast, 30, false, {below(0.1), any, any, any, below(0.15)}, {14, 5}},
+      {"north-east on 4r - c = 7", {17, 6}, northEast, 30, false, {above(0.1), any, any, any, below(0.15)}, {19, 6}},
+      {"north-east, three ships", {12, 5}, threeNorthEast, 30, false, {above(0.1), any, any, any, below(0.15)}, {14, 5}},
+      {"north-east with 20 of 30", {12, 5}, northEast, 20, false, {above(0.1), any, any, below(0.3), any}, {14, 5}},
+      {"north-east blocked", {12, 5}, northEast, 30, true, {above(0.1), any, any, any, below(0.15)}, {14, 5}},
+      {"south-east above 0.1 on 4r + c = 64", {12, 13}, southEast, 30, false, {any, above(0.1)}, {13, 14}},
+      {"south-east below 0.1", {12, 13}, southEast, 30, false, {any, below(0.1), any, any, below(0.15)}, {14, 13}},
+      {"south-east on 4r + c = 65", {17, 12}, southEast, 30, false, {any, above(0.1), any, any, below(0.15)}, {19, 12}},
+      {"south-east with 20 of 30", {12, 13}, southEast, 20, false, {any, above(0.1), any, below(0.3), any}, {14, 13}},
+      {"south-east blocked", {12, 13}, southEast, 30, true, {any, above(0.1), any, any, below(0.15)}, {14, 13}},
+      {"north-west on column 17", {17, 8}, northWest, 30, false, {}, {16, 7}},
+      {"north-west on column 18", {18, 9}, northWest, 30, false, onEast, {20, 9}},
+      {"north-west on 4r - c = 8", {12, 5}, northWest, 30, false, {}, {11, 4}, true},
+      {"north-west on 4r - c = 7", {17, 6}, northWest, 30, false, onEast, {19, 6}},
+      {"north-west with 20 of 30", {17, 8}, northWest, 20, false, {any, any, any, below(0.3), any}, {19, 8}},
+      {"north-west blocked", {17, 8}, northWest, 30, true, onEast, {19, 8}},
+      {"south-west on column 17", {17, 10}, southWest, 30, false, {}, {16, 11}},
+      {"south-west on column 18", {18, 11}, southWest, 30, false, onEast, {20, 11}},
+      {"south-west on 4r + c = 64", {12, 13}, southWest, 30, false, {}, {11, 14}, true},
+      {"south-west on 4r + c = 65", {17, 12}, southWest, 30, false, onEast, {19, 12}},
+      {"south-west with 20 of 30", {17, 10}, southWest, 20, false, {any, any, any, below(0.3), any}, {19, 10}},
+      {"south-west blocked", {17, 10}, southWest, 30, true, onEast, {19, 10}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EnemyEquipment[Propulsion].count = static_cast<int16_t>(c.propulsion);
+    putBattleship(c.start);
+    for (std::size_t i = 0; i < c.ships.size(); ++i) {
+      test::place(5 + static_cast<int>(i), c.start.c + c.ships[i].first, c.start.r + c.ships[i].second);
+    }
+    if (c.blocked) {
+      const Offsets& s = c.ships;
+      StepDirection d = s == northWest ? NorthWest : s == southWest ? SouthWest : s == southEast ? SouthEast : NorthEast;
+      wall(c.start, {d});
+    }
+    if (c.cage) {
+      for (int d = 0; d < 6; ++d) {
+        Hex n{c.to.c + kStepCol[d], c.to.r + kStepRow[d]};
+        if (n != c.start) Board[n.c][n.r] = Land;
+      }
+    }
+    run().rndSeed = c.draws.empty() ? 1 : seedFor(c.draws);
+    enemyMovePhase();
+    EXPECT_EQ(firstStep(c.start), c.to) << c.name;
+  }
+}
 }  // namespace

@@ -88,6 +88,16 @@ class EnemyMoveTest : public test::GameTest {
     return left.size() == 1 ? left[0] : Hex{0, 0};
   }
 
+  // Land around `to` but for `from` and the hexes of units: the battleship's
+  // later steps from `to` can only go back, so firstStep(from) reads the
+  // first one without doubt.
+  static void cage(Hex to, Hex from) {
+    for (int d = 0; d < 6; ++d) {
+      Hex n{to.c + kStepCol[d], to.r + kStepRow[d]};
+      if (n != from && Board[n.c][n.r] < 10) Board[n.c][n.r] = Land;
+    }
+  }
+
   // A phase with one move east of every line: Propulsion 10 of 30 gives one
   // move, and from column 30 on the battleship does not withdraw for it; the
   // ramming check finds nothing and hands over to the standard step.
@@ -592,15 +602,174 @@ TEST_F(EnemyMoveTest, SwerveBoundsAndOdds) {
       StepDirection d = s == northWest ? NorthWest : s == southWest ? SouthWest : s == southEast ? SouthEast : NorthEast;
       wall(c.start, {d});
     }
-    if (c.cage) {
-      for (int d = 0; d < 6; ++d) {
-        Hex n{c.to.c + kStepCol[d], c.to.r + kStepRow[d]};
-        if (n != c.start) Board[n.c][n.r] = Land;
-      }
-    }
+    if (c.cage) cage(c.to, c.start);
     run().rndSeed = c.draws.empty() ? 1 : seedFor(c.draws);
     enemyMovePhase();
     EXPECT_EQ(firstStep(c.start), c.to) << c.name;
   }
+}
+
+// Which neighbour the ramming check rams first. Squadrons and forts are
+// rammed without a draw and are not surveyed; the draws before T3 are those
+// of the swerves R8 and R9.
+TEST_F(EnemyMoveTest, RammingCheckOrderOfTargets) {
+  struct Unit {
+    int slot;
+    Hex at;
+    int16_t damage = DamageNone;
+  };
+  struct Case {
+    const char* name;
+    int gameType;
+    int propulsion;
+    Hex start;
+    std::vector<Unit> units;
+    Draws draws;
+    Hex to;
+  };
+  const Hex s20{20, 9};
+  const Draws t3Low = {any, any, below(0.9)};
+  // Game type 2, Propulsion 45 of 45: T8 passes above 0.15; below it T9 draws.
+  const Draws t9Low = {any, any, any, any, below(0.15), below(0.9)};
+  const Draws t9High = {any, any, any, any, below(0.15), atLeast(0.9)};
+  const Case cases[] = {
+      {"T1 east", 1, 30, s20, {{1, {22, 9}}}, {}, {22, 9}},
+      {"T3 equal sums below 0.9: north-east first", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}}, t3Low, {21, 8}},
+      {"T3 equal sums at 0.9: south-east first", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}}, {any, any, atLeast(0.9)}, {21, 10}},
+      {"T3 south-east sum larger", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 3}}}, t3Low, {21, 10}},
+      {"T3 north-east sum larger", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 15}}}, t3Low, {21, 8}},
+      {"T3 on column 22", 1, 30, {22, 9}, {{1, {23, 8}}, {2, {23, 10}}, {7, {37, 3}}}, t3Low, {23, 10}},
+      {"T4 on row 8", 1, 30, {23, 8}, {{1, {24, 7}}, {2, {24, 9}}}, {}, {24, 9}},
+      {"T4 on row 9", 1, 30, {24, 9}, {{1, {25, 8}}, {2, {25, 10}}}, {}, {25, 8}},
+      {"T4 on row 10", 1, 30, {23, 10}, {{1, {24, 9}}, {2, {24, 11}}}, {}, {24, 9}},
+      {"T7 on row 9", 1, 30, s20, {{2, {21, 10}}}, t3Low, {21, 10}},
+      {"T7 not on row 8", 1, 30, {21, 8}, {{2, {22, 9}}}, {any, any, below(0.9), any, below(0.15)}, {0, 0}},
+      {"T9 equal sums: north-west first", 2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}}, t9Low, {19, 8}},
+      {"T9 north-east far larger, below 0.9: south-west first",
+       2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}}, t9Low, {19, 10}},
+      {"T9 north-east far larger, at 0.9: north-west first",
+       2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}}, t9High, {19, 8}},
+      {"T9 north-east near larger", 2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}, {5, {26, 7}}}, t9Low, {19, 10}},
+      {"T9 near north-east against near south-east",
+       2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}, {5, {26, 7}}, {6, {26, 11}}}, t9Low, {19, 8}},
+      {"T9 far north-east against middle south-east",
+       2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}, {6, {29, 12}}}, t9Low, {19, 8}},
+      {"T11 before T12", 2, 45, s20, {{9, {18, 9}}, {10, {19, 10}}}, t9Low, {19, 10}},
+      {"T12 west", 2, 45, s20, {{9, {18, 9}}}, t9Low, {18, 9}},
+      {"T10 takes ships only", 2, 45, s20, {{1, {19, 8}}}, t9Low, {22, 9}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    gameType = static_cast<int16_t>(c.gameType);
+    unitCount = static_cast<int16_t>(10 * c.gameType - 2);
+    EnemyEquipment[Propulsion].count = static_cast<int16_t>(c.propulsion);
+    putBattleship(c.start);
+    for (const Unit& u : c.units) test::place(u.slot, u.at.c, u.at.r, {.damage = u.damage});
+    if (c.to != Hex{0, 0}) cage(c.to, c.start);
+    run().rndSeed = c.draws.empty() ? 1 : seedFor(c.draws);
+    enemyMovePhase();
+    // The first step rams the unit it reaches; {0, 0}: no unit is rammed.
+    for (const Unit& u : c.units) {
+      EXPECT_EQ(UnitTable[u.slot].defense < 3, u.at == c.to) << c.name << ", slot " << u.slot;
+    }
+    if (c.to != Hex{0, 0}) {
+      EXPECT_EQ(firstStep(c.start), c.to) << c.name;
+    }
+  }
+}
+
+// A squadron east of the battleship is rammed only while depth charges remain.
+TEST_F(EnemyMoveTest, SquadronEastIsRammedOnlyWithDepthCharges) {
+  for (int charges : {1, 0}) {
+    SetUp();
+    EnemyEquipment[DepthCharge].count = static_cast<int16_t>(charges);
+    putBattleship({20, 9});
+    test::place(1, 22, 9);
+    enemyMovePhase();
+    EXPECT_EQ(UnitTable[1].defense, charges == 1 ? 2 : 3) << charges;
+  }
+}
+
+// T2: with more ships in the rear than 0.6 of those afloat the check passes
+// and the squadron north-east is left alone. Game type 2 on column 22, east
+// of its ramming line: the check runs first thing.
+TEST_F(EnemyMoveTest, RammingCheckPassesWithTheRearHeavy) {
+  struct Case {
+    std::vector<Hex> rear, others;
+    bool passes;
+  };
+  const Hex bandNorthShip{17, 2}, bandSouthShip{17, 16}, farWestNorthShip{5, 2}, farWestSouthShip{5, 16},
+      midWestNorthShip{12, 7}, midWestSouthShip{12, 11};
+  const Case cases[] = {
+      {{bandNorthShip, farWestNorthShip, midWestSouthShip}, {{40, 3}, {40, 15}}, false},  // 3.0 < 3
+      {{bandNorthShip, farWestNorthShip, midWestSouthShip, midWestNorthShip, bandSouthShip},
+       {{40, 3}, {40, 15}, {42, 5}}, true},                                                // 4.8 < 5
+      {{farWestSouthShip, midWestNorthShip}, {{40, 3}, {40, 15}}, false},                 // 2.4 < 2
+      {{farWestSouthShip, midWestNorthShip}, {{40, 3}}, true},                            // 1.8 < 2
+  };
+  const int surfaceSlots[] = {5, 6, 7, 8, 15, 16, 17, 18};
+  for (const Case& c : cases) {
+    SetUp();
+    gameType = 2;
+    unitCount = 18;
+    EnemyEquipment[Propulsion].count = 45;
+    putBattleship({22, 9});
+    test::place(1, 23, 8);
+    int next = 0;
+    for (const Hex& h : c.rear) test::place(surfaceSlots[next++], h.c, h.r);
+    for (const Hex& h : c.others) test::place(surfaceSlots[next++], h.c, h.r);
+    enemyMovePhase();
+    EXPECT_EQ(UnitTable[1].defense, c.passes ? 3 : 2) << c.rear.size() << " of " << next;
+  }
+}
+
+// T8: with at most two thirds of the propulsion left the check passes above
+// 0.3, with more above 0.15; otherwise it goes on and rams the ship
+// north-west. A pass spends no move: two passes, then the standard step east.
+TEST_F(EnemyMoveTest, RammingCheckPassOddsByPropulsion) {
+  struct Case {
+    int difficulty, propulsion;
+    Draws draws;
+    Hex to;
+  };
+  const Hex east{22, 9}, northWest{19, 8};
+  const Case cases[] = {
+      {0, 20, {any, any, any, above(0.3), any, any, any, above(0.3)}, east},
+      {0, 20, {any, any, any, below(0.3), above(0.15)}, northWest},
+      {0, 21, {any, any, any, any, above(0.15), any, any, any, any, above(0.15)}, east},
+      {0, 21, {any, any, any, above(0.3), below(0.15)}, northWest},
+      {1, 30, {any, any, any, above(0.3), below(0.15), any, any, above(0.3)}, east},
+      {1, 31, {any, any, any, above(0.3), below(0.15)}, northWest},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    difficulty = static_cast<int16_t>(c.difficulty);
+    EnemyEquipment[Propulsion].count = static_cast<int16_t>(c.propulsion);
+    putBattleship({20, 9});
+    test::place(5, 19, 8, {.damage = DamagedOld});
+    cage(c.to, {20, 9});
+    run().rndSeed = seedFor(c.draws);
+    enemyMovePhase();
+    EXPECT_EQ(firstStep({20, 9}), c.to) << c.difficulty << " " << c.propulsion;
+    if (c.to == northWest) {
+      EXPECT_EQ(UnitTable[5].defense, 0) << c.difficulty << " " << c.propulsion;
+    }
+  }
+}
+
+// Two passes, then a standard step, then at once a second standard step
+// without a step decision; the third move has a decision again. Every draw
+// of the rule is counted.
+TEST_F(EnemyMoveTest, TwoRammingTriesThenStandardSteps) {
+  EnemyEquipment[Propulsion].count = 21;
+  putBattleship({20, 9});
+  std::uint32_t seed = seedFor({any, any, any, any, above(0.15), any, any, any, any, above(0.15)});
+  run().rndSeed = seed;
+  enemyMovePhase();
+  EXPECT_EQ(battleship(), (Hex{26, 9}));
+  // 5 + 5 for the two decisions, 4 + 4 for the two standard steps from
+  // columns 20 and 22, 4 for the last one from column 24.
+  EXPECT_EQ(drawsBetween(seed, run().rndSeed), 22);
+  EXPECT_EQ(rammingTries, 0);
 }
 }  // namespace

@@ -392,22 +392,174 @@ TEST_F(EnemyMoveTest, WithdrawalStopsAtColumnTwoOnceTheHeadquartersIsGone) {
 
 TEST_F(EnemyMoveTest, WithdrawalWhenUnarmedOrCrippled) {
   struct Case {
-    int missiles, guns, propulsion, col;
+    int missiles, mainGuns, secondaryGuns, difficulty, propulsion;
+    Hex at;
     bool withdraws;
   };
   const Case cases[] = {
-      {0, 0, 30, 34, true},  {0, 0, 30, 36, false}, {1, 0, 30, 34, false},
-      {5, 4, 10, 28, true},  {5, 4, 11, 28, false}, {5, 4, 10, 30, false},
+      // Without missiles and guns, west of column 36.
+      {0, 0, 0, 0, 30, {35, 10}, true},
+      {0, 0, 0, 0, 30, {36, 9}, false},
+      {1, 0, 0, 0, 30, {35, 10}, false},
+      {0, 1, 0, 0, 30, {35, 10}, false},
+      {0, 0, 1, 0, 30, {35, 10}, false},
+      // At most a third of the propulsion, 5 x (type + difficulty) + 5, west of column 30.
+      {5, 0, 4, 0, 10, {29, 10}, true},
+      {5, 0, 4, 0, 11, {29, 10}, false},
+      {5, 0, 4, 0, 10, {30, 9}, false},
+      {5, 0, 4, 1, 15, {29, 10}, true},
+      {5, 0, 4, 1, 16, {29, 10}, false},
   };
   for (const Case& c : cases) {
     SetUp();
     EnemyEquipment[Missile].count = static_cast<int16_t>(c.missiles);
-    EnemyEquipment[SecondaryGun].count = static_cast<int16_t>(c.guns);
+    EnemyEquipment[MainGun].count = static_cast<int16_t>(c.mainGuns);
+    EnemyEquipment[SecondaryGun].count = static_cast<int16_t>(c.secondaryGuns);
     EnemyEquipment[Propulsion].count = static_cast<int16_t>(c.propulsion);
-    enemyCol = static_cast<int16_t>(c.col);
+    difficulty = static_cast<int16_t>(c.difficulty);
+    putBattleship(c.at);
     enemyMovePhase();
-    EXPECT_EQ(enemyCol < c.col, c.withdraws) << c.missiles << " " << c.guns << " " << c.propulsion << " " << c.col;
+    EXPECT_EQ(enemyCol < c.at.c, c.withdraws) << c.missiles << " " << c.mainGuns << " " << c.secondaryGuns << " "
+                                              << c.difficulty << " " << c.propulsion << " " << c.at;
   }
+
+  // Once the headquarters is gone the battleship withdraws from anywhere.
+  SetUp();
+  hqIntact = 0;
+  Board[44][9] = Sea;
+  putBattleship({40, 9});
+  enemyMovePhase();
+  EXPECT_EQ(battleship(), (Hex{34, 9}));
+}
+
+// The withdrawal's order of directions, one move: west without a draw, else
+// one draw between south-west and north-west, then the east side.
+TEST_F(EnemyMoveTest, WithdrawalStepOrder) {
+  struct Case {
+    std::vector<StepDirection> land;
+    Draws draws;
+    Hex to;
+  };
+  const Case cases[] = {
+      {{}, {}, {18, 9}},
+      {{West}, {above(0.5)}, {19, 10}},
+      {{West}, {exactly(0.5)}, {19, 8}},
+      {{West, SouthWest}, {above(0.5)}, {19, 8}},
+      {{West, NorthWest}, {below(0.5)}, {19, 10}},
+      {{West, NorthWest, SouthWest}, {any}, {21, 8}},
+      {{West, NorthWest, SouthWest, NorthEast}, {any}, {21, 10}},
+      {{West, NorthWest, SouthWest, NorthEast, SouthEast}, {any}, {22, 9}},
+      {{West, NorthWest, SouthWest, NorthEast, SouthEast, East}, {any}, {20, 9}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    hqIntact = 0;
+    Board[44][9] = Sea;
+    EnemyEquipment[Propulsion].count = 10;
+    putBattleship({20, 9});
+    wall({20, 9}, c.land);
+    std::uint32_t seed = c.draws.empty() ? 1 : test::seedForNarrow(c.draws);
+    run().rndSeed = seed;
+    enemyMovePhase();
+    EXPECT_EQ(battleship(), c.to) << c.land.size();
+    EXPECT_EQ(drawsBetween(seed, run().rndSeed), static_cast<int>(c.draws.size())) << c.land.size();
+    EXPECT_EQ(enemyMovesLeft, 0) << c.land.size();
+  }
+}
+
+// A withdrawal step onto a unit it may ram resolves the arrival, which
+// spends the move; onto a squadron without depth charges it only moves.
+TEST_F(EnemyMoveTest, WithdrawalStepOntoAUnit) {
+  for (int charges : {0, 1}) {
+    SetUp();
+    hqIntact = 0;
+    Board[44][9] = Sea;
+    EnemyEquipment[DepthCharge].count = static_cast<int16_t>(charges);
+    EnemyEquipment[Propulsion].count = 20;
+    putBattleship({20, 9});
+    test::place(1, 18, 9);
+    test::place(5, 16, 9, {.damage = DamagedOld});
+    enemyMovePhase();
+    EXPECT_EQ(battleship(), (Hex{16, 9})) << charges;
+    EXPECT_EQ(UnitTable[1].defense, 3 - charges) << charges;
+    EXPECT_EQ(UnitTable[5].defense, 0) << charges;
+    EXPECT_EQ(EnemyEquipment[Propulsion].count, 19) << charges;
+  }
+
+  // Without missiles and guns but with the headquarters standing, column 2 is
+  // no stop: the battleship turns north-east off the edge.
+  SetUp();
+  EnemyEquipment[Missile].count = 0;
+  EnemyEquipment[SecondaryGun].count = 0;
+  putBattleship({2, 9});
+  enemyMovePhase();
+  EXPECT_EQ(firstStep({2, 9}), (Hex{3, 8}));
+}
+
+// Step decision R6: east of column 2 x (12 - gameType) the ramming check
+// comes before the hold.
+TEST_F(EnemyMoveTest, HoldOnlyUpToTheRammingLine) {
+  struct Case {
+    Hex at;
+    Hex to;
+  };
+  for (const Case& c : {Case{{22, 9}, {22, 9}}, Case{{23, 8}, {25, 8}}}) {
+    SetUp();
+    putBattleship(c.at);
+    test::place(5, c.at.c + 2, c.at.r - 2);
+    test::place(6, c.at.c + 2, c.at.r + 2);
+    cage(c.to, c.at);
+    enemyMovePhase();
+    EXPECT_EQ(firstStep(c.at), c.to) << c.at;
+  }
+}
+
+// Step decision R13: the fall-back needs more than gameType + 1 ships in gun
+// reach of the hex two steps west, two moves, and both hexes west passable;
+// its steps are ramming steps.
+TEST_F(EnemyMoveTest, FallBackConditions) {
+  auto shipsBehind = [] {
+    test::place(5, 7, 8);
+    test::place(6, 6, 9);
+    test::place(7, 7, 10);
+  };
+  // Land two hexes west: no fall-back in the first decision. The ramming
+  // check goes on (below 0.15) to the standard step east; from there the
+  // battleship falls back in the next decision.
+  putBattleship({12, 9});
+  shipsBehind();
+  Board[8][9] = Land;
+  run().rndSeed = seedFor({any, any, any, any, below(0.15)});
+  enemyMovePhase();
+  EXPECT_EQ(firstStep({12, 9}), (Hex{14, 9}));
+  EXPECT_EQ(battleship(), (Hex{10, 9}));
+
+  // Land one hex west: no fall-back.
+  SetUp();
+  putBattleship({12, 9});
+  shipsBehind();
+  Board[10][9] = Land;
+  run().rndSeed = seedFor({any, any, any, any, below(0.15)});
+  enemyMovePhase();
+  EXPECT_EQ(firstStep({12, 9}), (Hex{14, 9}));
+
+  // The opening's second decision has one move left: no fall-back.
+  SetUp();
+  openingDone = 0;
+  putBattleship({12, 9});
+  shipsBehind();
+  enemyMovePhase();
+  EXPECT_EQ(battleship(), (Hex{16, 9}));
+
+  // A squadron on the hex west is rammed on the way back.
+  SetUp();
+  putBattleship({12, 9});
+  shipsBehind();
+  test::place(1, 10, 9);
+  enemyMovePhase();
+  EXPECT_EQ(battleship(), (Hex{8, 9}));
+  EXPECT_EQ(UnitTable[1].defense, 2);
+  EXPECT_EQ(enemyMovesLeft, 0);
 }
 
 TEST_F(EnemyMoveTest, WithdrawalRamsAgainAUnitItCannotLeave) {

@@ -126,50 +126,98 @@ TEST_F(EnemyMoveTest, MoveAllowanceByThirdsOfTheStartingPropulsion) {
 }
 
 TEST_F(EnemyMoveTest, SurveyCountsEachSurfaceShipInTheFirstMatchingZone) {
+  constexpr int none = -1;
   struct Case {
-    int col, row;
-    ThreatCounter counter;
+    int col, row, moves;
+    int counter;
   };
-  // The battleship on (20, 9) with 3 moves: near is s < 11 and a < 6.
+  // The battleship on (20, 9). With m moves the near zone is s < 2m + 5 and
+  // a < m + 3 (s the column and row distance summed, a the row distance),
+  // the middle zone s < 13 and a < 7, the bands rows 2 and 16 between
+  // columns 14 and 28; a ship in the battleship's column or row beyond them
+  // counts nowhere. Ties of column count east, ties of row north.
   const Case cases[] = {
-      {30, 9, nearEastNorth},  {29, 10, nearEastSouth}, {20, 5, nearEastNorth}, {11, 8, nearWestNorth},
-      {13, 12, nearWestSouth}, {31, 8, midEastNorth},   {26, 15, midEastSouth}, {14, 3, midWestNorth},
-      {14, 15, midWestSouth},   {17, 2, bandNorth},      {27, 16, bandSouth},    {35, 4, farEastNorth},
-      {40, 13, farEastSouth},  {5, 2, farWestNorth},    {3, 16, farWestSouth},
+      {30, 9, 3, nearEastNorth},  {29, 10, 3, nearEastSouth}, {20, 5, 3, nearEastNorth}, {11, 8, 3, nearWestNorth},
+      {13, 12, 3, nearWestSouth}, {31, 8, 3, midEastNorth},   {26, 15, 3, midEastSouth}, {14, 3, 3, midWestNorth},
+      {14, 15, 3, midWestSouth},  {17, 2, 3, bandNorth},      {27, 16, 3, bandSouth},    {35, 4, 3, farEastNorth},
+      {40, 13, 3, farEastSouth},  {5, 2, 3, farWestNorth},    {3, 16, 3, farWestSouth},
+      // Bounds of the near zone by moves.
+      {21, 4, 3, nearEastNorth},  {20, 3, 3, midEastNorth},   {12, 9, 3, nearWestNorth}, {20, 13, 3, nearEastSouth},
+      {28, 9, 2, nearEastNorth},  {30, 9, 2, midEastNorth},   {20, 5, 2, nearEastNorth}, {21, 4, 2, midEastNorth},
+      {26, 9, 1, nearEastNorth},  {28, 9, 1, midEastNorth},   {21, 6, 1, nearEastNorth}, {20, 5, 1, midEastNorth},
+      // Bounds of the middle zone and of the bands.
+      {32, 9, 3, midEastNorth},   {34, 9, 3, none},           {8, 9, 3, midWestNorth},   {6, 9, 3, none},
+      {21, 3, 3, midEastNorth},   {21, 2, 3, bandNorth},      {19, 16, 3, bandSouth},    {15, 2, 3, bandNorth},
+      {13, 2, 3, farWestNorth},   {27, 2, 3, bandNorth},      {29, 2, 3, farEastNorth},  {15, 16, 3, bandSouth},
+      {13, 16, 3, farWestSouth},  {29, 16, 3, farEastSouth},  {20, 1, 3, none},          {20, 17, 3, none},
+  };
+  for (const Case& c : cases) {
+    std::memset(UnitTable, 0, sizeof UnitTable);
+    for (int16_t& v : ThreatSurvey) v = 0;
+    enemyCol = 20;
+    enemyMovesLeft = static_cast<int16_t>(c.moves);
+    test::place(7, c.col, c.row, {.marked = false});
+    surveyThreats();
+    for (int i = 1; i <= 14; ++i) {
+      EXPECT_EQ(ThreatSurvey[i], i == c.counter ? 1 : 0)
+          << "ship on " << c.col << "," << c.row << " with " << c.moves << " moves, counter " << i;
+    }
+    EXPECT_EQ(ThreatSurvey[shipsAfloat], 1);
+  }
+}
+
+TEST_F(EnemyMoveTest, SurveyTakesSurfaceShipsAfloatOnly) {
+  gameType = 2;
+  unitCount = 18;
+  const int slots[] = {4, 5, 8, 9, 10, 14, 15, 18};
+  for (int slot : slots) test::place(slot, 34, 3, {.defense = 1, .marked = false});
+  UnitTable[15].defense = 0;
+  surveyThreats();
+  EXPECT_EQ(ThreatSurvey[shipsAfloat], 3);  // slots 5, 8 and 18
+  EXPECT_EQ(ThreatSurvey[farEastNorth], 3);
+}
+
+// Gun reach: 2 (the secondary guns) until main guns were seen, then 3; from
+// the battleship's hex and from the hex two steps west of it.
+TEST_F(EnemyMoveTest, SurveyCountsShipsInGunReach) {
+  struct Case {
+    int seen;
+    Hex at;
+    int inReachCount, behindCount;
+  };
+  const Case cases[] = {
+      {0, {24, 9}, 1, 0},  {0, {26, 9}, 0, 0},  {0, {21, 11}, 1, 0}, {0, {21, 12}, 0, 0}, {1, {26, 9}, 1, 0},
+      {1, {28, 9}, 0, 0},  {1, {21, 12}, 1, 0}, {1, {20, 13}, 0, 0}, {0, {12, 9}, 0, 1},  {0, {10, 9}, 0, 0},
+      {0, {16, 7}, 0, 1},  {0, {17, 6}, 0, 0},  {1, {10, 9}, 0, 1},  {1, {8, 9}, 0, 0},   {1, {16, 6}, 0, 1},
+      {1, {17, 5}, 0, 0},  {0, {18, 9}, 1, 1},
   };
   for (const Case& c : cases) {
     std::memset(UnitTable, 0, sizeof UnitTable);
     for (int16_t& v : ThreatSurvey) v = 0;
     enemyCol = 20;
     enemyMovesLeft = 3;
-    test::place(7, c.col, c.row);
+    mainGunsSeen = static_cast<int16_t>(c.seen);
+    test::place(7, c.at.c, c.at.r, {.marked = false});
     surveyThreats();
-    for (int i = 1; i <= 14; ++i) {
-      EXPECT_EQ(ThreatSurvey[i], i == c.counter ? 1 : 0) << "ship on " << c.col << "," << c.row << " counter " << i;
-    }
-    EXPECT_EQ(ThreatSurvey[shipsAfloat], 1);
+    EXPECT_EQ(ThreatSurvey[inReach], c.inReachCount) << c.seen << " " << c.at;
+    EXPECT_EQ(ThreatSurvey[inReachBehind], c.behindCount) << c.seen << " " << c.at;
   }
 }
 
-TEST_F(EnemyMoveTest, SurveySkipsSquadronsFortsAndSunkShipsAndUsesGunReach) {
-  enemyCol = 20;
-  enemyMovesLeft = 3;
-  gameType = 2;
-  unitCount = 18;
-  test::place(1, 22, 9);  // a squadron
-  test::place(9, 21, 8);  // a fort
-  test::place(6, 23, 10, {.attack = 0, .defense = 0});  // a sunk carrier
-  test::place(5, 26, 9);  // three hexes away: in reach of the main guns only
-  test::place(7, 17, 10);  // two hexes away, and also two hexes from (16, 9) behind
-  surveyThreats();
-  EXPECT_EQ(ThreatSurvey[shipsAfloat], 2);
-  EXPECT_EQ(ThreatSurvey[inReach], 1);
-  EXPECT_EQ(ThreatSurvey[inReachBehind], 1);
-
-  for (int16_t& v : ThreatSurvey) v = 0;
-  mainGunsSeen = 1;
-  surveyThreats();
-  EXPECT_EQ(ThreatSurvey[inReach], 2);
+// The phase start clears the counters and surveys with the full allowance,
+// though the opening then cuts the moves to 2; mainGunsSeen is set by one gun.
+TEST_F(EnemyMoveTest, PhaseStartSurvey) {
+  for (int16_t& v : ThreatSurvey) v = 7;
+  openingDone = 0;
+  EnemyEquipment[MainGun].count = 1;
+  putBattleship({10, 9});
+  test::place(5, 20, 9);  // s = 10: near with 3 moves, middle with 2
+  enemyMovePhase();
+  EXPECT_EQ(mainGunsSeen, 1);
+  for (int i = 0; i < 17; ++i) {
+    int expected = i == shipsAfloat || i == nearEastNorth ? 1 : 0;
+    EXPECT_EQ(ThreatSurvey[i], expected) << i;
+  }
 }
 
 TEST_F(EnemyMoveTest, OpeningPhaseMakesTwoMovesLaterPhasesThree) {
@@ -316,8 +364,10 @@ TEST_F(EnemyMoveTest, RammingCostsAndResultsByKind) {
   };
   const Case cases[] = {
       {"damaged cruiser", 7, 3, DamagedOld, 4, 1, 0, 1, -1, 0, DamagedOld, 5},
-      {"cruiser sunk", 7, 3, DamageNone, 4, 30, 0, 0.5, 28, 0, DamageNone, 5},
-      {"cruiser damaged", 7, 3, DamageNone, 4, 30, 0.5, 1, 28, 3, DamagedNew, 25},
+      {"cruiser sunk below 0.5", 7, 3, DamageNone, 4, 30, 0.49, 0.5, 28, 0, DamageNone, 5},
+      {"cruiser damaged at 0.5", 7, 3, DamageNone, 4, 30, 0.5, 0.5 + 1.0 / 8388608, 28, 3, DamagedNew, 25},
+      {"destroyer sunk", 5, 2, DamageNone, 4, 30, 0, 0.5, 29, 0, DamageNone, 5},
+      {"carrier of slot 18 damaged", 18, 2, DamageNone, 4, 30, 0.5, 1, 29, 2, DamagedNew, 25},
       {"damaged destroyer", 5, 2, DamagedNew, 4, 30, 0, 1, 29, 0, DamagedNew, 5},
       {"damaged carrier", 6, 2, DamagedNew, 4, 30, 0, 1, 29, 0, DamagedNew, 5},
       {"fort", 9, 1, DamageNone, 4, 30, 0, 1, 29, 0, DamageNone, 5},
@@ -334,9 +384,16 @@ TEST_F(EnemyMoveTest, RammingCostsAndResultsByKind) {
     EnemyEquipment[DepthCharge].count = static_cast<int16_t>(c.depthCharges);
     EnemyEquipment[Propulsion].count = static_cast<int16_t>(c.propulsion);
     test::place(c.slot, 20, 9, {.attack = c.defense, .defense = c.defense, .damage = c.damage});
-    run().rndSeed = seedFor({{c.drawLow, c.drawHigh}});
+    std::uint32_t seed = test::seedForNarrow({{c.drawLow, c.drawHigh}});
+    run().rndSeed = seed;
     resolveBattleshipArrival();
     const UnitSlot& unit = UnitTable[c.slot];
+    bool drawn = c.damage == DamageNone && (unitKindOf(c.slot) == Cruiser || unitKindOf(c.slot) == Destroyer ||
+                                            unitKindOf(c.slot) == Carrier);
+    EXPECT_EQ(drawsBetween(seed, run().rndSeed), drawn ? 1 : 0) << c.name;
+    if (unitKindOf(c.slot) != Submarine) {
+      EXPECT_EQ(unit.attack, c.defense) << c.name;  // attack keeps its value
+    }
     EXPECT_EQ(EnemyEquipment[Propulsion].count, c.propulsionAfter) << c.name;
     EXPECT_EQ(unit.defense, c.defenseAfter) << c.name;
     if (unitKindOf(c.slot) == Submarine) {
@@ -346,6 +403,19 @@ TEST_F(EnemyMoveTest, RammingCostsAndResultsByKind) {
     EXPECT_EQ(Board[20][9], c.boardAfter) << c.name;
     EXPECT_EQ(enemyMovesLeft, 2) << c.name;
   }
+}
+
+TEST_F(EnemyMoveTest, RamsTheFirstUnitAfloatOnTheHex) {
+  // A sunk unit and, without depth charges, a squadron are passed over.
+  EnemyEquipment[DepthCharge].count = 0;
+  test::place(1, 20, 9);
+  test::place(5, 20, 9, {.defense = 0});
+  test::place(7, 20, 9, {.damage = DamagedOld});
+  enemyCol = 20;
+  resolveBattleshipArrival();
+  EXPECT_EQ(UnitTable[1].defense, 3);
+  EXPECT_EQ(UnitTable[7].defense, 0);
+  EXPECT_EQ(EnemyEquipment[Propulsion].count, 28);
 }
 
 TEST_F(EnemyMoveTest, RamsOnlyTheFirstUnitOnTheHex) {

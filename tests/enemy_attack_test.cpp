@@ -3,6 +3,8 @@
 // for the forts, and the damage states at the end of the phase.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,12 @@ using namespace game;
 
 using test::drawsBetween;
 using test::seedFor;
+using test::above;
+using test::any;
+using test::atLeast;
+using test::below;
+using test::Draws;
+using test::exactly;
 using test::stepSeed;
 
 namespace {
@@ -44,6 +52,67 @@ class EnemyAttackTest : public test::GameTest {
 
 
   static bool shown(const char* text) { return textDump().find(text) != std::string::npos; }
+
+  static std::vector<std::string> lines() {
+    std::vector<std::string> out(1);
+    for (char ch : textDump()) {
+      if (ch == '\n') {
+        out.emplace_back();
+      } else {
+        out.back() += ch;
+      }
+    }
+    return out;
+  }
+  static std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first);
+  }
+
+  // One shot as the player sees it: the weapon line, the unit marked by the
+  // dotted frames, and the result line.
+  struct Shot {
+    std::string weapon;
+    int target;
+    std::string result;
+    friend bool operator==(const Shot&, const Shot&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Shot& s) {
+      return out << s.weapon << " -> " << s.target << ": " << s.result;
+    }
+  };
+  std::vector<Shot> shots;
+
+  // Holds every message until a key (message time 9, a script of spaces) and
+  // reads the panel at each pause: a pause with a newly marked unit starts a
+  // shot, the next one with a result line ends it. The marks are wiped once read.
+  void recordShots() {
+    shots.clear();
+    begin(std::string(400, ' '));
+    messageTime = 9;
+    run().onKeyPoll = [this](bool) {
+      int target = 0;
+      for (int slot = unitCount; slot >= 1; --slot) {
+        int c = UnitTable[slot].col, r = UnitTable[slot].row;
+        // Inside the hex's box, clear of its neighbours' boxes.
+        for (int y = 20 * r - 19; y <= 20 * r - 1 && !target; ++y) {
+          for (int x = 10 * c - 8; x <= 10 * c + 10; ++x) {
+            if (UnitTable[slot].col > 0 && layerPixel(x, y) == graphicsColor(5)) target = slot;
+          }
+        }
+      }
+      for (std::uint32_t& p : window().graphicsLayer) {
+        if (p == graphicsColor(5)) p = graphicsColor(0);
+      }
+      std::vector<std::string> text = lines();
+      std::string result = trimmed(text[11]);
+      if (target) {
+        shots.push_back({trimmed(text[7]), target, ""});
+      } else if (!result.empty() && !shots.empty() && shots.back().result.empty()) {
+        shots.back().result = result;
+      }
+    };
+  }
 };
 
 TEST_F(EnemyAttackTest, OutcomeOfAShotByStrengthOverDefense) {
@@ -54,28 +123,44 @@ TEST_F(EnemyAttackTest, OutcomeOfAShotByStrengthOverDefense) {
     std::vector<std::pair<double, double>> draws;
     Result result;
   };
+  // n = floor(strength / defense). Undamaged: sunk when rnd < (n + 1) / 6,
+  // else damaged when a second rnd > 0.5. Damaged: one draw against the
+  // chance of n (none from n = 5), sunk at or below it (above it for n = 0).
   const Case cases[] = {
-      // Undamaged: sunk below (n + 1) / 6, else damaged above 0.5.
-      {3, 3, DamageNone, {{0.30, 0.33}}, Sunk},             // n = 1
-      {3, 3, DamageNone, {{0.34, 0.4}, {0.6, 1}}, Hit},
-      {3, 3, DamageNone, {{0.34, 0.4}, {0, 0.5}}, Evaded},
-      {2, 3, DamageNone, {{0.17, 0.3}, {0.6, 1}}, Hit},     // n = 0
-      {4, 1, DamageNone, {{0.80, 0.83}}, Sunk},             // n = 4
-      {6, 1, DamageNone, {{0.99, 1}}, Sunk},                // n = 6
-      // Damaged: one draw against the threshold of n, none from n = 5.
-      {3, 3, DamagedOld, {{0.60, 0.67}}, Sunk},             // n = 1
-      {3, 3, DamagedOld, {{0.68, 1}, {0, 1}}, Hit},
-      {2, 3, DamagedNew, {{0.43, 0.5}}, Sunk},              // n = 0
-      {2, 3, DamagedNew, {{0, 0.41}, {0, 1}}, Hit},
-      {4, 1, DamagedOld, {{0.90, 0.92}}, Sunk},             // n = 4
-      {4, 1, DamagedOld, {{0.93, 1}}, Hit},
-      {6, 1, DamagedOld, {{0.99, 1}}, Sunk},                // n = 6
+      {2, 3, DamageNone, {below(1.0 / 6)}, Sunk},                 // n = 0
+      {2, 3, DamageNone, {atLeast(1.0 / 6), above(0.5)}, Hit},
+      {2, 3, DamageNone, {atLeast(1.0 / 6), exactly(0.5)}, Evaded},
+      {3, 3, DamageNone, {below(1.0 / 3)}, Sunk},                 // n = 1
+      {3, 3, DamageNone, {atLeast(1.0 / 3), above(0.5)}, Hit},
+      {3, 3, DamageNone, {atLeast(1.0 / 3), below(0.5)}, Evaded},
+      {6, 4, DamageNone, {atLeast(1.0 / 3), above(0.5)}, Hit},    // floor(1.5) = 1
+      {5, 2, DamageNone, {below(0.5)}, Sunk},                     // n = 2
+      {5, 2, DamageNone, {exactly(0.5), above(0.5)}, Hit},
+      {3, 1, DamageNone, {below(2.0 / 3)}, Sunk},                 // n = 3
+      {3, 1, DamageNone, {atLeast(2.0 / 3), exactly(0.5)}, Evaded},
+      {4, 1, DamageNone, {below(5.0 / 6)}, Sunk},                 // n = 4
+      {4, 1, DamageNone, {atLeast(5.0 / 6), above(0.5)}, Hit},
+      {5, 1, DamageNone, {{0.99, 1}}, Sunk},                      // n = 5
+      {6, 1, DamageNone, {{0.99, 1}}, Sunk},                      // n = 6
+      {2, 3, DamagedNew, {above(0.42)}, Sunk},                    // n = 0
+      {2, 3, DamagedNew, {below(0.42)}, Hit},
+      {3, 3, DamagedOld, {below(0.67)}, Sunk},                    // n = 1
+      {3, 3, DamagedOld, {above(0.67)}, Hit},
+      {5, 2, DamagedOld, {exactly(0.75)}, Sunk},                  // n = 2
+      {5, 2, DamagedOld, {above(0.75)}, Hit},
+      {3, 1, DamagedNew, {below(0.84)}, Sunk},                    // n = 3
+      {3, 1, DamagedNew, {above(0.84)}, Hit},
+      {4, 1, DamagedOld, {below(0.92)}, Sunk},                    // n = 4
+      {4, 1, DamagedOld, {above(0.92)}, Hit},
+      {5, 1, DamagedOld, {}, Sunk},                               // n = 5
+      {6, 1, DamagedOld, {}, Sunk},                               // n = 6
   };
+
   for (const Case& c : cases) {
     SetUp();
     test::place(7, 22, 9, {.attack = c.defense, .defense = c.defense, .damage = c.damage});
     shotStrength = static_cast<int16_t>(c.strength);
-    std::uint32_t seed = seedFor(c.draws);
+    std::uint32_t seed = c.draws.empty() ? 1 : test::seedForNarrow(c.draws);
     run().rndSeed = seed;
     fireDepthCharges(7);
     std::string name = std::to_string(c.strength) + "/" + std::to_string(c.defense) + " damage " +
@@ -84,15 +169,14 @@ TEST_F(EnemyAttackTest, OutcomeOfAShotByStrengthOverDefense) {
     EXPECT_EQ(unit.defense == 0, c.result == Sunk) << name;
     EXPECT_EQ(Board[22][9], c.result == Sunk ? Sea : Sea + 20) << name;
     if (c.result == Hit) {
-      EXPECT_NE(unit.damage, DamageNone) << name;
+      EXPECT_EQ(unit.damage, c.damage == DamageNone ? int16_t{DamagedNew} : c.damage) << name;
     }
     if (c.result == Evaded) {
       EXPECT_EQ(unit.damage, DamageNone) << name;
     }
     EXPECT_TRUE(shown(c.result == Sunk ? "沈没 ！！" : c.result == Hit ? "損傷 ！！" : "回避せり ！！")) << name;
     // An undamaged target draws a second number only when it is not sunk.
-    int draws = c.damage != DamageNone ? (c.strength / c.defense >= 5 ? 0 : 1) : (c.result == Sunk ? 1 : 2);
-    EXPECT_EQ(drawsBetween(seed, run().rndSeed), draws) << name;
+    EXPECT_EQ(drawsBetween(seed, run().rndSeed), static_cast<int>(c.draws.size())) << name;
   }
 }
 
@@ -256,6 +340,166 @@ TEST_F(EnemyAttackTest, DamageStatesAdvanceAtThePhaseEnd) {
   EXPECT_EQ(UnitTable[6].damage, DamageNone);
   EXPECT_EQ(UnitTable[7].damage, DamagedNew);
   EXPECT_EQ(Board[44][9], Sea);
+}
+
+// The weapons fire in the order depth charges, secondary guns, main guns,
+// missiles; every shot evades.
+TEST_F(EnemyAttackTest, WeaponsFireInTheirOrder) {
+  gameType = 1;
+  unitCount = 8;
+  EnemyEquipment[DepthCharge].count = 3;
+  EnemyEquipment[SecondaryGun].count = 2;
+  EnemyEquipment[MainGun].count = 1;
+  EnemyEquipment[Missile].count = 1;
+  test::place(1, 21, 10);
+  test::place(5, 22, 9, {.defense = 2});
+  recordShots();
+  run().rndSeed = seedFor(evasions(5));
+  enemyAttackPhase();
+  const std::string evaded = "回避せり ！！";
+  const std::vector<Shot> expected = {
+      {"爆雷 発射 ！", 1, evaded},   {"副砲 発射 ！", 5, evaded}, {"副砲 発射 ！", 5, evaded},
+      {"主砲 発射 ！", 5, evaded}, {"ミサイル 発射 ！", 5, evaded},
+  };
+  EXPECT_EQ(shots, expected);
+}
+
+// Gun passes: first the damaged units of any kind, then every unit that is
+// not a squadron, then squadrons of two or three boats, then (when the first
+// squadron pass fired and shots remain) squadrons of any size.
+TEST_F(EnemyAttackTest, GunPassesInTheirOrder) {
+  struct Case {
+    const char* name;
+    int guns;
+    std::vector<int> targets;
+  };
+  const Case cases[] = {
+      {"four shots", 4, {6, 5, 5, 2}},
+      {"five shots", 5, {6, 5, 5, 2, 3}},
+      {"seven shots", 7, {6, 5, 5, 2, 3, 1, 2}},
+      {"eight shots", 8, {6, 5, 5, 2, 3, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EnemyEquipment[SecondaryGun].count = static_cast<int16_t>(c.guns);
+    test::place(1, 21, 10, {.attack = 1, .defense = 1});
+    test::place(2, 19, 10, {.attack = 2, .defense = 2});
+    test::place(3, 18, 9);
+    test::place(5, 22, 9, {.defense = 2});          // evades the first shot, sinks at the second
+    test::place(6, 21, 8, {.damage = DamagedOld});  // sinks at the first shot
+    recordShots();
+    // The cruiser sinks (n = 1, damaged), the destroyer evades, then sinks;
+    // the squadrons evade.
+    Draws draws = {{0, 0.67}, {0.34, 1}, {0, 0.5}, {0, 0.33}};
+    for (std::size_t i = 3; i < c.targets.size(); ++i) draws.insert(draws.end(), {{0.84, 1}, {0, 0.5}});
+    run().rndSeed = seedFor(draws);
+    enemyAttackPhase();
+    std::vector<int> targets;
+    for (const Shot& shot : shots) targets.push_back(shot.target);
+    EXPECT_EQ(targets, c.targets) << c.name;
+    EXPECT_EQ(UnitTable[6].defense, 0) << c.name;
+    EXPECT_EQ(UnitTable[5].defense, 0) << c.name;
+    EXPECT_EQ(smallSubsPass, 0) << c.name;
+    EXPECT_EQ(firedThisPass, 0) << c.name;
+  }
+}
+
+// Missiles: one at each fort in reach first, then the units that are not
+// squadrons in slot order, forts again included, while more than
+// 2 x gameType - 2 missiles remain (a fort of slot 9 or 10 standing).
+TEST_F(EnemyAttackTest, MissilesAtFortsFirstThenInSlotOrder) {
+  gameType = 2;
+  unitCount = 18;
+  EnemyEquipment[Missile].count = 5;
+  test::place(9, 24, 9, {.defense = 4});
+  test::place(10, 40, 15, {.defense = 4});  // out of reach
+  test::place(5, 21, 10, {.defense = 4});
+  test::place(17, 23, 8, {.defense = 4});
+  test::place(2, 22, 11);
+  recordShots();
+  run().rndSeed = seedFor(evasions(3));
+  enemyAttackPhase();
+  std::vector<int> targets;
+  for (const Shot& shot : shots) targets.push_back(shot.target);
+  EXPECT_EQ(targets, (std::vector<int>{9, 5, 9}));
+  EXPECT_EQ(EnemyEquipment[Missile].count, 2);
+}
+
+// After each depth-charge salvo the scan starts again from slot 1.
+TEST_F(EnemyAttackTest, DepthChargeScanRestartsAfterEachSalvo) {
+  struct Case {
+    int launchers, firstBoats;
+    std::vector<int> targets;
+  };
+  const Case cases[] = {
+      {5, 2, {1, 1, 1}},  // salvos of 2, 2 and 1 at slot 1; slot 2 waits
+      {1, 3, {2}},        // one launcher spares the three boats of slot 1
+      {4, 3, {1, 2}},     // 3, then 1 launcher left for three boats: none; slot 2 is next
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EnemyEquipment[DepthCharge].count = static_cast<int16_t>(c.launchers);
+    test::place(1, 21, 10, {.attack = c.firstBoats, .defense = c.firstBoats});
+    test::place(2, 19, 10, {.attack = 2, .defense = 2});
+    recordShots();
+    run().rndSeed = seedFor(evasions(4));
+    enemyAttackPhase();
+    std::vector<int> targets;
+    for (const Shot& shot : shots) targets.push_back(shot.target);
+    EXPECT_EQ(targets, c.targets) << c.launchers << " launchers";
+  }
+}
+
+// Each weapon takes the headquarters first when (44 - col) + |row - 9| is
+// below 2 x reach + 1, and spends a shot on it also when it has fallen.
+TEST_F(EnemyAttackTest, HeadquartersReachOfEachWeapon) {
+  struct Hex {
+    int c, r;
+  };
+  struct Case {
+    EquipmentKind weapon;
+    Hex at;
+    bool reaches;
+  };
+  const Case cases[] = {
+      {DepthCharge, {44, 7}, true},   {DepthCharge, {44, 5}, false}, {DepthCharge, {42, 9}, true},
+      {DepthCharge, {40, 9}, false},  {SecondaryGun, {44, 5}, true}, {SecondaryGun, {44, 3}, false},
+      {SecondaryGun, {40, 9}, true},  {SecondaryGun, {38, 9}, false}, {MainGun, {38, 9}, true},
+      {MainGun, {36, 9}, false},      {MainGun, {44, 3}, true},       {Missile, {34, 9}, true},
+      {Missile, {32, 9}, false},      {Missile, {40, 3}, true},       {Missile, {39, 2}, false},
+  };
+  for (const Case& c : cases) {
+    for (int fallen : {0, 1}) {
+      SetUp();
+      EnemyEquipment[c.weapon].count = 2;
+      enemyCol = static_cast<int16_t>(c.at.c);
+      enemyRow = static_cast<int16_t>(c.at.r);
+      if (fallen) {
+        hqIntact = 0;
+        Board[44][9] = Sea;
+      }
+      // Targets next to the battleship: a squadron of two and a destroyer.
+      test::place(1, c.at.c - 1, c.at.r + 1, {.attack = 2, .defense = 2});
+      test::place(5, c.at.c - 2, c.at.r, {.defense = 2});
+      recordShots();
+      run().rndSeed = seedFor(evasions(2));
+      enemyAttackPhase();
+      std::string name = std::to_string(c.weapon) + " from " + std::to_string(c.at.c) + "," + std::to_string(c.at.r) +
+                         (fallen ? ", fallen" : "");
+      EXPECT_EQ(hqIntact, c.reaches || fallen ? 0 : 1) << name;
+      EXPECT_EQ(Board[44][9], c.reaches || fallen ? Sea : Sea + 10) << name;
+      if (c.weapon == DepthCharge) {
+        // One salvo at the squadron: of 2, or of 1 when the headquarters took a charge.
+        EXPECT_EQ(shots.size(), 1u) << name;
+        EXPECT_EQ(shotStrength, c.reaches ? 1 : 2) << name;
+      } else if (c.weapon == Missile) {
+        EXPECT_EQ(shots.size(), 1u) << name;  // one missile per unit
+        EXPECT_EQ(EnemyEquipment[Missile].count, c.reaches ? 0 : 1) << name;
+      } else {
+        EXPECT_EQ(shots.size(), c.reaches ? 1u : 2u) << name;
+      }
+    }
+  }
 }
 
 }  // namespace

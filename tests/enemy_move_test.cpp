@@ -27,14 +27,12 @@ struct Hex {
   friend std::ostream& operator<<(std::ostream& out, const Hex& h) { return out << "(" << h.c << ", " << h.r << ")"; }
 };
 
-using Draws = std::vector<std::pair<double, double>>;
-// A draw steered into [low, high); `any` leaves it free.
-constexpr std::pair<double, double> any{0.0, 1.0};
-constexpr std::pair<double, double> below(double p) { return {p - 0.01, p}; }
-constexpr std::pair<double, double> above(double p) { return {p + 1e-6, p + 0.01}; }
-constexpr std::pair<double, double> atLeast(double p) { return {p, p + 0.01}; }
-// A draw of exactly p, for the odds values a draw can hit.
-constexpr std::pair<double, double> exactly(double p) { return {p, p + 1.0 / 8388608}; }
+using test::any;
+using test::above;
+using test::atLeast;
+using test::below;
+using test::Draws;
+using test::exactly;
 
 class EnemyMoveTest : public test::GameTest {
  protected:

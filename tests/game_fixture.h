@@ -35,6 +35,16 @@ inline std::uint32_t seedFor(const std::vector<std::pair<double, double>>& range
   }
 }
 
+// Ranges for seedFor: a free draw, and draws just either side of an odds
+// value p (below(p) for rnd < p, above(p) for rnd > p, atLeast(p) for not
+// rnd < p), or exactly p where a draw can hit it (0.5, 0.75).
+using Draws = std::vector<std::pair<double, double>>;
+inline constexpr std::pair<double, double> any{0.0, 1.0};
+constexpr std::pair<double, double> below(double p) { return {p - 0.01, p}; }
+constexpr std::pair<double, double> above(double p) { return {p + 1e-6, p + 0.01}; }
+constexpr std::pair<double, double> atLeast(double p) { return {p, p + 0.01}; }
+constexpr std::pair<double, double> exactly(double p) { return {p, p + 1.0 / 8388608}; }
+
 // As seedFor, but quick when one range is as narrow as a single draw value
 // (an odds value hit exactly): the generator's states that give that draw
 // are stepped back to their seeds. Which seed it returns may differ from

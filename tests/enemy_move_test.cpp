@@ -10,6 +10,8 @@
 
 #include "enemy/battleship.h"
 #include "enemy/phases.h"
+#include "game/frames.h"
+#include "game/sprites.h"
 #include "game_fixture.h"
 
 using namespace console;
@@ -210,10 +212,11 @@ TEST_F(EnemyMoveTest, PhaseStartSurvey) {
   EnemyEquipment[MainGun].count = 1;
   putBattleship({10, 9});
   test::place(5, 20, 9);  // s = 10: near with 3 moves, middle with 2
+  test::place(6, 16, 9);  // three hexes: in reach of the main guns, set before the survey
   enemyMovePhase();
   EXPECT_EQ(mainGunsSeen, 1);
   for (int i = 0; i < 17; ++i) {
-    int expected = i == shipsAfloat || i == nearEastNorth ? 1 : 0;
+    int expected = i == shipsAfloat || i == nearEastNorth ? 2 : i == inReach ? 1 : 0;
     EXPECT_EQ(ThreatSurvey[i], expected) << i;
   }
 }
@@ -769,7 +772,8 @@ TEST_F(EnemyMoveTest, SwerveBoundsAndOdds) {
   const Offsets southEast = {{7, 1}, {8, 2}, {10, 2}, {11, 1}};
   const Offsets northWest = {{-6, 0}, {-5, -1}, {-10, -2}, {-9, -3}};
   const Offsets southWest = {{-6, 2}, {-5, 1}, {-10, 2}, {-9, 3}};
-  const Offsets threeNorthEast(northEast.begin(), northEast.end() - 1);
+  auto three = [](const Offsets& four) { return Offsets(four.begin(), four.end() - 1); };
+  const Offsets threeNorthEast = three(northEast);
   // R8 and R9 draw, then T3 and T8; below 0.15 the ramming check goes on to the standard step.
   const Draws onEast = {any, any, any, any, below(0.15)};
   struct Case {
@@ -796,18 +800,21 @@ TEST_F(EnemyMoveTest, SwerveBoundsAndOdds) {
       {"south-east below 0.1", {12, 13}, southEast, 30, false, {any, below(0.1), any, any, below(0.15)}, {14, 13}},
       {"south-east on 4r + c = 65", {17, 12}, southEast, 30, false, {any, above(0.1), any, any, below(0.15)}, {19, 12}},
       {"south-east with 20 of 30", {12, 13}, southEast, 20, false, {any, above(0.1), any, below(0.3), any}, {14, 13}},
+      {"south-east, three ships", {12, 13}, three(southEast), 30, false, {any, above(0.1), any, any, below(0.15)}, {14, 13}},
       {"south-east blocked", {12, 13}, southEast, 30, true, {any, above(0.1), any, any, below(0.15)}, {14, 13}},
       {"north-west on column 17", {17, 8}, northWest, 30, false, {}, {16, 7}},
       {"north-west on column 18", {18, 9}, northWest, 30, false, onEast, {20, 9}},
       {"north-west on 4r - c = 8", {12, 5}, northWest, 30, false, {}, {11, 4}, true},
       {"north-west on 4r - c = 7", {17, 6}, northWest, 30, false, onEast, {19, 6}},
       {"north-west with 20 of 30", {17, 8}, northWest, 20, false, {any, any, any, below(0.3), any}, {19, 8}},
+      {"north-west, three ships", {17, 8}, three(northWest), 30, false, onEast, {19, 8}},
       {"north-west blocked", {17, 8}, northWest, 30, true, onEast, {19, 8}},
       {"south-west on column 17", {17, 10}, southWest, 30, false, {}, {16, 11}},
       {"south-west on column 18", {18, 11}, southWest, 30, false, onEast, {20, 11}},
       {"south-west on 4r + c = 64", {12, 13}, southWest, 30, false, {}, {11, 14}, true},
       {"south-west on 4r + c = 65", {17, 12}, southWest, 30, false, onEast, {19, 12}},
       {"south-west with 20 of 30", {17, 10}, southWest, 20, false, {any, any, any, below(0.3), any}, {19, 10}},
+      {"south-west, three ships", {17, 10}, three(southWest), 30, false, onEast, {19, 10}},
       {"south-west blocked", {17, 10}, southWest, 30, true, onEast, {19, 10}},
   };
   for (const Case& c : cases) {
@@ -859,6 +866,7 @@ TEST_F(EnemyMoveTest, RammingCheckOrderOfTargets) {
       {"T3 south-east sum larger", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 3}}}, t3Low, {21, 10}},
       {"T3 north-east sum larger", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 15}}}, t3Low, {21, 8}},
       {"T3 on column 22", 1, 30, {22, 9}, {{1, {23, 8}}, {2, {23, 10}}, {7, {37, 3}}}, t3Low, {23, 10}},
+      {"T5 finds nothing south-east: T6 north-east", 1, 30, s20, {{1, {21, 8}}}, {any, any, atLeast(0.9)}, {21, 8}},
       {"T4 on row 8", 1, 30, {23, 8}, {{1, {24, 7}}, {2, {24, 9}}}, {}, {24, 9}},
       {"T4 on row 9", 1, 30, {24, 9}, {{1, {25, 8}}, {2, {25, 10}}}, {}, {25, 8}},
       {"T4 on row 10", 1, 30, {23, 10}, {{1, {24, 9}}, {2, {24, 11}}}, {}, {24, 9}},
@@ -991,5 +999,99 @@ TEST_F(EnemyMoveTest, TwoRammingTriesThenStandardSteps) {
   // columns 20 and 22, 4 for the last one from column 24.
   EXPECT_EQ(drawsBetween(seed, run().rndSeed), 22);
   EXPECT_EQ(rammingTries, 0);
+}
+// The phase title, and the pauses: 0.5 s at the start, 0.3 s before every
+// withdrawal step and after one that rams nothing; the arrival on a unit
+// holds the short message pause instead.
+TEST_F(EnemyMoveTest, TitleAndPauses) {
+  // Two ships in gun reach hold the battleship at once.
+  putBattleship({10, 9});
+  test::place(5, 12, 7);
+  test::place(6, 12, 11);
+  std::int64_t before = run().virtualMicros;
+  enemyMovePhase();
+  EXPECT_EQ(run().virtualMicros - before, 500'000);
+  EXPECT_EQ(textDump().substr(0, textDump().find('\n')), std::string(59, ' ') + "敵戦艦 移動フェイズ");
+  EXPECT_EQ(cell(59, 0).color, 4);
+
+  struct Case {
+    bool ontoUnit;
+    std::int64_t micros;
+  };
+  for (Case c : {Case{false, 500'000 + 3 * 300'000}, Case{true, 500'000 + 2 * 300'000 + 250'000}}) {
+    SetUp();
+    messageTime = 1;
+    pauseLength = 50;
+    hqIntact = 0;
+    Board[44][9] = Sea;
+    EnemyEquipment[Propulsion].count = 10;
+    putBattleship({20, 9});
+    if (c.ontoUnit) test::place(5, 18, 9, {.damage = DamagedOld});
+    before = run().virtualMicros;
+    enemyMovePhase();
+    EXPECT_EQ(battleship(), (Hex{18, 9})) << c.ontoUnit;
+    EXPECT_EQ(run().virtualMicros - before, c.micros) << c.ontoUnit;
+  }
+}
+
+// The battleship's image goes on its hex at (10c - 9, 20r - 20) with the
+// hex's frame; the hex it leaves is painted sea and framed again. The map
+// is grey here, so that the frame's black lines and the sea show.
+TEST_F(EnemyMoveTest, DrawnAndErasedOnItsHexes) {
+  buildSprites();
+  fillBox(0, 0, 0, 470, 345, 14);
+  const std::uint32_t grey = graphicsColor(14), sea = graphicsColor(11), black = graphicsColor(0);
+  auto region = [](Hex h) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 20 * h.r - 22; y <= 20 * h.r + 2; ++y) {
+      for (int x = 10 * h.c - 11; x <= 10 * h.c + 13; ++x) pixels.push_back(layerPixel(x, y));
+    }
+    return pixels;
+  };
+  // One move north-east (S1 below 0.8, S5, S6), as in the standard step's table.
+  const Hex from{31, 10}, to{32, 9};
+  oneStandardStep(from, {any, below(0.8), below(0.85)});
+  ASSERT_EQ(battleship(), to);
+
+  // The new hex: drawing the image and the frame once more changes nothing.
+  std::vector<std::uint32_t> drawn = region(to);
+  putImage(0, 10 * to.c - 9, 20 * to.r - 20, true, 20, 20, battleshipImage);
+  frameEnemyCell();
+  EXPECT_EQ(region(to), drawn);
+
+  // The hex left: sea inside its frame, the frame black, grey around it
+  // where no other hex was drawn.
+  const int c = from.c, r = from.r;
+  for (int y = 20 * r - 19; y <= 20 * r - 1; ++y) {
+    for (int x = 10 * c - 8; x <= 10 * c + 10; ++x) {
+      ASSERT_EQ(layerPixel(x, y), sea) << x << "," << y;
+    }
+    EXPECT_EQ(layerPixel(10 * c - 9, y), black) << y;
+    EXPECT_EQ(layerPixel(10 * c + 11, y), black) << y;
+    EXPECT_EQ(layerPixel(10 * c - 10, y), grey) << y;
+    EXPECT_EQ(layerPixel(10 * c + 12, y), grey) << y;
+  }
+  for (int x = 10 * c - 9; x <= 10 * c + 11; ++x) {
+    EXPECT_EQ(layerPixel(x, 20 * r), black) << x;
+    EXPECT_EQ(layerPixel(x, 20 * r + 1), grey) << x;
+  }
+  for (int x = 10 * c - 9; x <= 10 * c; ++x) {
+    EXPECT_EQ(layerPixel(x, 20 * r - 20), black) << x;
+    EXPECT_EQ(layerPixel(x, 20 * r - 21), grey) << x;
+  }
+
+  // A withdrawal draws the battleship on every hex it reaches.
+  SetUp();
+  buildSprites();
+  hqIntact = 0;
+  Board[44][9] = Sea;
+  EnemyEquipment[Propulsion].count = 10;
+  putBattleship({20, 9});
+  enemyMovePhase();
+  ASSERT_EQ(battleship(), (Hex{18, 9}));
+  drawn = region({18, 9});
+  putImage(0, 10 * 18 - 9, 20 * 9 - 20, true, 20, 20, battleshipImage);
+  frameEnemyCell();
+  EXPECT_EQ(region({18, 9}), drawn);
 }
 }  // namespace

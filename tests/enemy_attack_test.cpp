@@ -10,6 +10,8 @@
 
 #include "enemy/battleship.h"
 #include "enemy/phases.h"
+#include "game/frames.h"
+#include "game/sprites.h"
 #include "game_fixture.h"
 
 using namespace console;
@@ -502,4 +504,173 @@ TEST_F(EnemyAttackTest, HeadquartersReachOfEachWeapon) {
   }
 }
 
+// The panel of one shot: weapon line (60, 7) in colour 2, target line
+// (60, 9) in colour 6, result line (60, 11) in the result's colour, padded
+// to 17 columns; the target and result lines are cleared over 20 columns
+// from 59 first, and after the result 16 columns from (57, 12), after a sinking
+// also 20 from (56, 8). The panel is filled with X beforehand.
+TEST_F(EnemyAttackTest, PanelOfAShot) {
+  struct Case {
+    void (*fire)(int);
+    int slot, defense;
+    int16_t damage;
+    Draws draws;
+    const char* weapon;  // with its padding of X to column 79
+    const char* target;
+    const char* result;
+    int color;
+    bool sinks;
+  };
+  const Case cases[] = {
+      {fireSecondaryGun, 5, 2, DamageNone, {{0.84, 1}, {0, 0.5}}, "副砲 発射 ！XXXXXXXX", "駆逐艦    ", "回避せり ！！    ", 5, false},
+      {fireMainGun, 7, 3, DamageNone, {{0.84, 1}, {0.6, 1}}, "主砲 発射 ！XXXXXXXX", "巡洋艦    ", "損傷 ！！        ", 6, false},
+      {fireMissile, 9, 1, DamageNone, {any}, "ミサイル 発射 ！XXXX", "要塞砲    ", "爆発 ！！        ", 3, true},
+      {fireSecondaryGun, 6, 2, DamagedOld, {{0, 0.6}}, "副砲 発射 ！XXXXXXXX", "航空母艦  ", "沈没 ！！        ", 3, true},
+      {fireDepthCharges, 1, 3, DamageNone, {{0.84, 1}, {0.6, 1}}, "爆雷 発射 ！XXXXXXXX", "潜水艦    ", "一部の艦沈没 ！  ", 6, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (int row = 6; row <= 12; ++row) {
+      locate(0, 0, row);
+      printText(0, std::string(80, 'X'));
+    }
+    test::place(c.slot, 22, 9, {.attack = c.defense, .defense = c.defense, .damage = c.damage});
+    shotStrength = 3;
+    run().rndSeed = seedFor(c.draws);
+    c.fire(c.slot);
+    std::vector<std::string> text = lines();
+    const std::string x(80, 'X');
+    EXPECT_EQ(text[7], std::string(60, 'X') + c.weapon) << c.weapon;
+    EXPECT_EQ(text[8], c.sinks ? std::string(56, 'X') + std::string(20, ' ') + "XXXX" : x) << c.result;
+    EXPECT_EQ(text[9], std::string(59, 'X') + " 攻撃目標 " + c.target + "X") << c.target;
+    EXPECT_EQ(text[10], x);
+    EXPECT_EQ(text[11], std::string(59, 'X') + " " + c.result + "  X") << c.result;
+    EXPECT_EQ(text[12], std::string(57, 'X') + std::string(16, ' ') + "XXXXXXX") << c.result;
+    EXPECT_EQ(cell(60, 7).color, 2);
+    EXPECT_EQ(cell(60, 9).color, 6);
+    EXPECT_EQ(cell(60, 11).color, c.color) << c.result;
+  }
+}
+
+// The phase's title, and the line it clears at (58, 6).
+TEST_F(EnemyAttackTest, PhaseTitle) {
+  locate(0, 0, 6);
+  printText(0, std::string(80, 'X'));
+  enemyAttackPhase();
+  std::vector<std::string> text = lines();
+  EXPECT_EQ(text[0], std::string(59, ' ') + "敵戦艦 攻撃フェイズ");
+  EXPECT_EQ(cell(59, 0).color, 3);
+  EXPECT_EQ(text[6], std::string(58, 'X') + std::string(21, ' ') + "X");
+}
+
+// While the target line is held, three dotted frames in colour 5 mark the
+// target: (10c - 9, 20r - 19)-(10c + 11, 20r) and the two inside it.
+TEST_F(EnemyAttackTest, DottedFramesAroundTheTarget) {
+  const int c = 22, r = 9;
+  test::place(5, c, r, {.defense = 2});
+  std::vector<std::uint32_t> layer;
+  begin(std::string(10, ' '));
+  messageTime = 9;
+  run().onKeyPoll = [&](bool) {
+    if (layer.empty()) layer = window().graphicsLayer;
+  };
+  run().rndSeed = seedFor({{0.84, 1}, {0, 0.5}});
+  fireSecondaryGun(5);
+  ASSERT_FALSE(layer.empty());
+  auto marked = [&](int x, int y) { return layer[y * 640 + x] == graphicsColor(5); };
+  auto markedOnRow = [&](int y, int x1, int x2) {
+    int n = 0;
+    for (int x = x1; x <= x2; ++x) n += marked(x, y);
+    return n;
+  };
+  auto markedOnColumn = [&](int x, int y1, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y) n += marked(x, y);
+    return n;
+  };
+  for (int k = 0; k < 3; ++k) {
+    int x1 = 10 * c - 9 + k, y1 = 20 * r - 19 + k, x2 = 10 * c + 11 - k, y2 = 20 * r - k;
+    EXPECT_GT(markedOnRow(y1, x1 + 3, x2 - 3), 0) << "top of frame " << k;
+    EXPECT_GT(markedOnRow(y2, x1 + 3, x2 - 3), 0) << "bottom of frame " << k;
+    EXPECT_GT(markedOnColumn(x1, y1 + 3, y2 - 3), 0) << "left of frame " << k;
+    EXPECT_GT(markedOnColumn(x2, y1 + 3, y2 - 3), 0) << "right of frame " << k;
+  }
+  // Nothing outside the outer frame, nothing inside the inner one.
+  EXPECT_EQ(markedOnRow(20 * r - 20, 0, 639), 0);
+  EXPECT_EQ(markedOnRow(20 * r + 1, 0, 639), 0);
+  EXPECT_EQ(markedOnColumn(10 * c - 10, 0, 383), 0);
+  EXPECT_EQ(markedOnColumn(10 * c + 12, 0, 383), 0);
+  int inside = 0;
+  for (int y = 20 * r - 16; y <= 20 * r - 3; ++y) inside += markedOnRow(y, 10 * c - 6, 10 * c + 8);
+  EXPECT_EQ(inside, 0);
+}
+
+// A sunk unit's hex is filled over (10c - 9, 20r - 20)-(10c + 10, 20r - 1):
+// sea for a ship, land for a fort; then framed again.
+TEST_F(EnemyAttackTest, SunkUnitsHexIsPaintedOver) {
+  for (int slot : {7, 9}) {
+    SetUp();
+    const int c = 22, r = 9;
+    fillBox(0, 0, 0, 470, 345, 14);
+    test::place(slot, c, r, {.defense = 1});
+    fireMissile(slot);
+    ASSERT_EQ(UnitTable[slot].defense, 0);
+    std::uint32_t fill = graphicsColor(slot == 9 ? 9 : 11);
+    for (int y = 20 * r - 19; y <= 20 * r - 1; ++y) {
+      for (int x = 10 * c - 8; x <= 10 * c + 10; ++x) ASSERT_EQ(layerPixel(x, y), fill) << slot << ": " << x << "," << y;
+      EXPECT_EQ(layerPixel(10 * c - 9, y), graphicsColor(0)) << y;
+      EXPECT_EQ(layerPixel(10 * c + 11, y), graphicsColor(0)) << y;
+      EXPECT_NE(layerPixel(10 * c - 10, y), fill) << y;
+      EXPECT_NE(layerPixel(10 * c + 12, y), fill) << y;
+    }
+    for (int x = 10 * c - 8; x <= 10 * c + 10; ++x) {
+      EXPECT_EQ(layerPixel(x, 20 * r - 20), graphicsColor(0)) << x;
+      EXPECT_NE(layerPixel(x, 20 * r - 21), fill) << x;
+      EXPECT_EQ(layerPixel(x, 20 * r), graphicsColor(0)) << x;
+      EXPECT_NE(layerPixel(x, 20 * r + 1), fill) << x;
+    }
+  }
+}
+
+// The images the phase end leaves: units damaged in this phase show the
+// Damaged variant, the others Ready, sunk units nothing; the fallen
+// headquarters at (431, 160); the battleship on its hex. Drawing each of
+// them once more changes nothing.
+TEST_F(EnemyAttackTest, ImagesAtThePhaseEnd) {
+  buildSprites();
+  fillBox(0, 0, 0, 470, 345, 14);
+  test::place(5, 30, 9, {.defense = 2, .damage = DamagedNew});
+  test::place(6, 32, 9, {.defense = 2, .damage = DamagedOld});
+  test::place(7, 34, 9);
+  test::place(8, 36, 9, {.defense = 0});
+  hqIntact = 0;
+  enemyAttackPhase();
+  auto box = [](int x0, int y0) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = y0 - 1; y <= y0 + 21; ++y) {
+      for (int x = x0 - 1; x <= x0 + 21; ++x) pixels.push_back(layerPixel(x, y));
+    }
+    return pixels;
+  };
+  struct Expected {
+    int slot;
+    SpriteVariant variant;
+  };
+  for (Expected e : {Expected{5, Damaged}, Expected{6, Ready}, Expected{7, Ready}}) {
+    int x = cellX(UnitTable[e.slot].col), y = cellY(UnitTable[e.slot].row);
+    std::vector<std::uint32_t> shown = box(x, y);
+    drawUnit(e.slot, e.variant);
+    EXPECT_EQ(box(x, y), shown) << e.slot;
+    drawUnit(e.slot, e.variant == Damaged ? Ready : Damaged);
+    EXPECT_NE(box(x, y), shown) << e.slot;
+  }
+  EXPECT_EQ(layerPixel(cellX(36) + 10, cellY(9) + 10), graphicsColor(14));  // the sunk one is not drawn
+  std::vector<std::uint32_t> hq = box(431, 160);
+  putImage(0, 431, 160, true, 20, 20, hqImages[1]);
+  EXPECT_EQ(box(431, 160), hq);
+  std::vector<std::uint32_t> ship = box(cellX(enemyCol), cellY(enemyRow));
+  putImage(0, cellX(enemyCol), cellY(enemyRow), true, 20, 20, battleshipImage);
+  frameEnemyCell();
+  EXPECT_EQ(box(cellX(enemyCol), cellY(enemyRow)), ship);
+}
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "enemy/steps.h"
+#include "game/frames.h"
+#include "game/sprites.h"
 #include "game_fixture.h"
 
 using namespace console;
@@ -145,4 +147,40 @@ TEST_F(UnitStepTest, AttackMessagesOverwriteEachOtherAndHoldTheirPause) {
     EXPECT_EQ(cell(63, 7).color, k.color);
     EXPECT_EQ(cell(76, 7).character, ' ');
   }
+}
+
+// The hex left is painted sea over (10c - 9, 20r - 20)-(10c + 10, 20r - 1)
+// and framed again; the unit's Commanded image goes on the hex entered, with
+// its frame. The map is grey here, so that sea and frame show.
+TEST_F(UnitStepTest, PaintsTheHexLeftAndDrawsTheUnitOnTheNext) {
+  buildSprites();
+  fillBox(0, 0, 0, 470, 345, 14);
+  const std::uint32_t grey = graphicsColor(14), sea = graphicsColor(11), black = graphicsColor(0);
+  test::place(7, 10, 5, {.movesLeft = 2});
+  step(7, 11, 6);  // south-east: the new hex's box only touches the old one's corner
+  const int c = 10, r = 5;
+  for (int y = 20 * r - 19; y <= 20 * r - 1; ++y) {
+    for (int x = 10 * c - 8; x <= 10 * c + 10; ++x) {
+      ASSERT_EQ(layerPixel(x, y), sea) << x << "," << y;
+    }
+    EXPECT_EQ(layerPixel(10 * c - 9, y), black) << y;
+    EXPECT_EQ(layerPixel(10 * c + 11, y), black) << y;
+    EXPECT_EQ(layerPixel(10 * c - 10, y), grey) << y;
+    EXPECT_EQ(layerPixel(10 * c + 12, y), grey) << y;
+  }
+  for (int x = 10 * c - 9; x <= 10 * c + 11; ++x) {
+    EXPECT_EQ(layerPixel(x, 20 * r - 20), black) << x;
+    EXPECT_EQ(layerPixel(x, 20 * r - 21), grey) << x;
+  }
+  auto box = [](int col, int row) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = cellY(row) - 1; y <= cellY(row) + 21; ++y) {
+      for (int x = cellX(col) - 1; x <= cellX(col) + 21; ++x) pixels.push_back(layerPixel(x, y));
+    }
+    return pixels;
+  };
+  std::vector<std::uint32_t> drawn = box(11, 6);
+  putImage(0, cellX(11), cellY(6), true, 20, 20, shipImages[Cruiser][Commanded]);
+  frameUnitCell(7);
+  EXPECT_EQ(box(11, 6), drawn);
 }

@@ -1094,4 +1094,58 @@ TEST_F(EnemyMoveTest, DrawnAndErasedOnItsHexes) {
   frameEnemyCell();
   EXPECT_EQ(region({18, 9}), drawn);
 }
+// S1: west of the funnel line with the rear heavy, a draw above 0.87 goes
+// straight to the step east; otherwise S1 and S2 draw twice each first. The
+// opening's standard step, then three ships in gun reach hold (game type 2).
+TEST_F(EnemyMoveTest, StandardStepDrawsFewerWithTheRearHeavy) {
+  struct Case {
+    bool rearHeavy;
+    std::pair<double, double> draw;
+    int draws;
+  };
+  const Case cases[] = {{true, above(0.87), 1}, {true, below(0.87), 4}, {false, above(0.87), 4}};
+  for (const Case& c : cases) {
+    SetUp();
+    gameType = 2;
+    unitCount = 18;
+    openingDone = 0;
+    EnemyEquipment[Propulsion].count = 45;
+    putBattleship({10, 9});
+    const std::vector<Hex> hold = {{12, 7}, {12, 11}, {8, 9}};
+    std::vector<Hex> rear = {{6, 3}, {6, 15}, {7, 2}, {7, 16}, {3, 2}};  // 5 of 8 ships: 4.8 < 5
+    if (!c.rearHeavy) rear.pop_back();                                   // 4 of 7: 4.2 < 4 fails
+    const int slots[] = {5, 6, 7, 8, 15, 16, 17, 18};
+    int next = 0;
+    for (const Hex& h : hold) test::place(slots[next++], h.c, h.r);
+    for (const Hex& h : rear) test::place(slots[next++], h.c, h.r);
+    std::uint32_t seed = seedFor({c.draw, any, any, any});
+    run().rndSeed = seed;
+    enemyMovePhase();
+    EXPECT_EQ(battleship(), (Hex{12, 9})) << c.rearHeavy;
+    EXPECT_EQ(drawsBetween(seed, run().rndSeed), c.draws) << c.rearHeavy << " " << c.draw.first;
+  }
+}
+
+// A ramming check that hands over to the standard step (east of the ramming
+// line) does not count as a try: every move has its step decision, and the
+// third one rams the squadron east.
+TEST_F(EnemyMoveTest, RammingCheckWithoutAStepIsNoTry) {
+  putBattleship({30, 9});
+  test::place(1, 36, 9);
+  run().rndSeed = seedFor({any, any, {0.16, 1}, any, any, {0.16, 1}});
+  enemyMovePhase();
+  EXPECT_EQ(battleship(), (Hex{36, 9}));
+  EXPECT_EQ(UnitTable[1].defense, 2);
+}
+
+// T8 on the ramming line itself still draws for the pass.
+TEST_F(EnemyMoveTest, RammingCheckOddsOnTheRammingLine) {
+  putBattleship({22, 9});
+  test::place(5, 21, 8, {.damage = DamagedOld});
+  cage({21, 8}, {22, 9});
+  run().rndSeed = seedFor({any, any, any, any, below(0.15)});
+  enemyMovePhase();
+  EXPECT_EQ(firstStep({22, 9}), (Hex{21, 8}));
+  EXPECT_EQ(UnitTable[5].defense, 0);
+}
 }  // namespace

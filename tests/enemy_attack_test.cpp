@@ -298,23 +298,32 @@ TEST_F(EnemyAttackTest, SurfaceUnitsComeBeforeSquadrons) {
 TEST_F(EnemyAttackTest, MissilesHeldBackForTheForts) {
   struct Case {
     const char* name;
-    int missiles, fortDefense, propulsion, col, missilesAfter;
+    int missiles, fortSlot, fortDefense, difficulty, propulsion, col, row, missilesAfter;
   };
-  // Game type 3: the last four missiles wait while a fort of slot 9 or 10 stands.
+  // Game type 3: the last four missiles wait while a fort of slot 9 or 10
+  // stands, unless at most a third of the propulsion, 5 x (3 + difficulty)
+  // + 5, is left west of column 30.
   const Case cases[] = {
-      {"four held", 4, 1, 60, 20, 4},
-      {"fifth fired", 5, 1, 60, 20, 4},
-      {"forts gone", 4, 0, 60, 20, 3},
-      {"crippled in the west", 4, 1, 20, 20, 3},
-      {"crippled in the east", 4, 1, 20, 30, 4},
+      {"four held", 4, 10, 1, 0, 60, 20, 9, 4},
+      {"four held for slot 9", 4, 9, 1, 0, 60, 20, 9, 4},
+      {"fifth fired", 5, 10, 1, 0, 60, 20, 9, 4},
+      {"forts gone", 4, 10, 0, 0, 60, 20, 9, 3},
+      {"crippled in the west", 4, 10, 1, 0, 20, 20, 9, 3},
+      {"not crippled with 21", 4, 10, 1, 0, 21, 20, 9, 4},
+      {"crippled on column 29", 4, 10, 1, 0, 20, 29, 10, 3},
+      {"crippled on column 30", 4, 10, 1, 0, 20, 30, 9, 4},
+      {"crippled with difficulty 1", 4, 10, 1, 1, 25, 20, 9, 3},
+      {"not crippled with difficulty 1", 4, 10, 1, 1, 26, 20, 9, 4},
   };
   for (const Case& c : cases) {
     SetUp();
+    difficulty = static_cast<int16_t>(c.difficulty);
     EnemyEquipment[Missile].count = static_cast<int16_t>(c.missiles);
     EnemyEquipment[Propulsion].count = static_cast<int16_t>(c.propulsion);
     enemyCol = static_cast<int16_t>(c.col);
-    test::place(10, 40, 15, {.attack = c.fortDefense, .defense = c.fortDefense});  // out of reach
-    test::place(7, enemyCol + 2, 9);
+    enemyRow = static_cast<int16_t>(c.row);
+    test::place(c.fortSlot, 40, 15, {.attack = c.fortDefense, .defense = c.fortDefense});  // out of reach
+    test::place(7, enemyCol + 2, enemyRow);
     enemyAttackPhase();
     EXPECT_EQ(EnemyEquipment[Missile].count, c.missilesAfter) << c.name;
   }
@@ -561,6 +570,7 @@ TEST_F(EnemyAttackTest, PhaseTitle) {
   EXPECT_EQ(text[0], std::string(59, ' ') + "敵戦艦 攻撃フェイズ");
   EXPECT_EQ(cell(59, 0).color, 3);
   EXPECT_EQ(text[6], std::string(58, 'X') + std::string(21, ' ') + "X");
+  EXPECT_NE(text[22].find("敵艦 装備"), std::string::npos);  // the equipment panel
 }
 
 // While the target line is held, three dotted frames in colour 5 mark the
@@ -672,5 +682,49 @@ TEST_F(EnemyAttackTest, ImagesAtThePhaseEnd) {
   putImage(0, cellX(enemyCol), cellY(enemyRow), true, 20, 20, battleshipImage);
   frameEnemyCell();
   EXPECT_EQ(box(cellX(enemyCol), cellY(enemyRow)), ship);
+}
+// The target's image at the two pauses of a shot: Commanded with the target
+// line; with the result Damaged for a sinking, Finished for a damaged unit,
+// Ready for a squadron that lost a boat and for an evasion. Drawing the
+// expected image once more over the hex's inside changes nothing.
+TEST_F(EnemyAttackTest, TargetImagesDuringAShot) {
+  struct Case {
+    int slot, defense;
+    Draws draws;
+    SpriteVariant atResult;
+  };
+  const Case cases[] = {
+      {7, 1, {{0, 0.6}}, Damaged},             // 3 / 1 sinks below 2/3
+      {7, 3, {{0.84, 1}, {0.6, 1}}, Finished},  // damaged
+      {1, 3, {{0.84, 1}, {0.6, 1}}, Ready},     // a boat lost
+      {7, 3, {{0.84, 1}, {0, 0.5}}, Ready},     // evaded
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    buildSprites();
+    const int col = 22, row = 9;
+    test::place(c.slot, col, row, {.attack = c.defense, .defense = c.defense});
+    std::vector<std::vector<std::uint32_t>> layers;
+    begin(std::string(10, ' '));
+    messageTime = 9;
+    run().onKeyPoll = [&](bool) { layers.push_back(window().graphicsLayer); };
+    run().rndSeed = seedFor(c.draws);
+    shotStrength = 3;
+    fireSecondaryGun(c.slot);
+    ASSERT_EQ(layers.size(), 2u) << c.slot;
+    auto inside = [&](const std::vector<std::uint32_t>& layer) {
+      std::vector<std::uint32_t> pixels;
+      for (int y = 20 * row - 16; y <= 20 * row - 3; ++y) {
+        for (int x = 10 * col - 6; x <= 10 * col + 8; ++x) pixels.push_back(layer[y * 640 + x]);
+      }
+      return pixels;
+    };
+    UnitKind kind = unitKindOf(c.slot);
+    for (int pause = 0; pause < 2; ++pause) {
+      SpriteVariant variant = pause == 0 ? Commanded : c.atResult;
+      putImage(0, cellX(col), cellY(row), true, 20, 20, shipImages[kind][variant]);
+      EXPECT_EQ(inside(window().graphicsLayer), inside(layers[pause])) << c.slot << " pause " << pause;
+    }
+  }
 }
 }  // namespace

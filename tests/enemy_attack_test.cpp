@@ -345,11 +345,17 @@ TEST_F(EnemyAttackTest, DamageStatesAdvanceAtThePhaseEnd) {
   test::place(5, 30, 9, {.attack = 2, .defense = 2, .damage = DamagedNew});
   test::place(6, 32, 9, {.attack = 2, .defense = 2, .damage = DamagedOld});
   test::place(7, 34, 9, {.attack = 0, .defense = 0, .damage = DamagedNew});
+  test::place(1, 36, 9, {.damage = DamagedNew});   // the first slot
+  test::place(28, 38, 9, {.damage = DamagedOld});  // the last one in use
+  test::place(29, 40, 9, {.damage = DamagedOld});  // beyond unitCount
   hqIntact = 0;
   enemyAttackPhase();
   EXPECT_EQ(UnitTable[5].damage, DamagedOld);
   EXPECT_EQ(UnitTable[6].damage, DamageNone);
   EXPECT_EQ(UnitTable[7].damage, DamagedNew);
+  EXPECT_EQ(UnitTable[1].damage, DamagedOld);
+  EXPECT_EQ(UnitTable[28].damage, DamageNone);
+  EXPECT_EQ(UnitTable[29].damage, DamagedOld);
   EXPECT_EQ(Board[44][9], Sea);
 }
 
@@ -413,6 +419,25 @@ TEST_F(EnemyAttackTest, GunPassesInTheirOrder) {
     EXPECT_EQ(smallSubsPass, 0) << c.name;
     EXPECT_EQ(firedThisPass, 0) << c.name;
   }
+}
+
+// Units of defence 1 are shot at, sunk ones (a squadron too) are not, in
+// every pass.
+TEST_F(EnemyAttackTest, GunsTakeUnitsAfloatOnly) {
+  EnemyEquipment[SecondaryGun].count = 4;
+  test::place(5, 22, 9, {.defense = 0, .damage = DamagedOld});
+  test::place(6, 21, 8, {.defense = 0});
+  test::place(2, 19, 10, {.attack = 0, .defense = 0});
+  test::place(3, 18, 9, {.attack = 2, .defense = 2});
+  test::place(9, 21, 10, {.defense = 1});
+  recordShots();
+  // The fort sinks at the first shot (3 / 1, below 2/3), the squadron of two
+  // evades in both squadron passes; the sunk squadron is passed over.
+  run().rndSeed = seedFor({{0, 0.6}, {0.9, 1}, {0, 0.5}, {0.9, 1}, {0, 0.5}});
+  enemyAttackPhase();
+  std::vector<int> targets;
+  for (const Shot& shot : shots) targets.push_back(shot.target);
+  EXPECT_EQ(targets, (std::vector<int>{9, 3, 3}));
 }
 
 // Missiles: one at each fort in reach first, then the units that are not
@@ -719,6 +744,10 @@ TEST_F(EnemyAttackTest, TargetImagesDuringAShot) {
       }
       return pixels;
     };
+    // With the result the hex is framed again: its top edge is black.
+    for (int x = 10 * col - 9; x <= 10 * col + 11; ++x) {
+      EXPECT_EQ(layers[1][(20 * row - 20) * 640 + x], graphicsColor(0)) << c.slot << ": " << x;
+    }
     UnitKind kind = unitKindOf(c.slot);
     for (int pause = 0; pause < 2; ++pause) {
       SpriteVariant variant = pause == 0 ? Commanded : c.atResult;

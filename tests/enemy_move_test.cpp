@@ -1148,4 +1148,37 @@ TEST_F(EnemyMoveTest, RammingCheckOddsOnTheRammingLine) {
   EXPECT_EQ(firstStep({22, 9}), (Hex{21, 8}));
   EXPECT_EQ(UnitTable[5].defense, 0);
 }
+// S1's shortcut needs a column west of the funnel line 2 x (13 - gameType),
+// 22 for game type 2: on column 21 one draw, on column 22 four. The opening
+// step is followed by two passes (the rear is heavy) and a standard step.
+TEST_F(EnemyMoveTest, StandardStepShortcutWestOfTheFunnelLineOnly) {
+  struct Case {
+    Hex start;
+    std::vector<Hex> rear;
+    Draws draws;
+    Hex end;
+    int drawCount;
+  };
+  const Case cases[] = {
+      {{21, 10}, {{17, 4}, {17, 16}, {18, 3}, {18, 17}, {5, 2}}, {above(0.87), any, {0.8, 1}, any, {0, 0.85}}, {25, 10}, 5},
+      {{22, 9}, {{18, 3}, {18, 15}, {19, 2}, {19, 16}, {5, 2}}, {above(0.87), any, any, any, any, any, {0.16, 1}}, {26, 9}, 7},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    gameType = 2;
+    unitCount = 18;
+    openingDone = 0;
+    EnemyEquipment[Propulsion].count = 45;
+    putBattleship(c.start);
+    const int slots[] = {5, 6, 7, 8, 15, 16, 17, 18};
+    int next = 0;
+    for (const Hex& h : c.rear) test::place(slots[next++], h.c, h.r, {.marked = false});
+    for (Hex h : {Hex{40, 3}, Hex{40, 15}, Hex{42, 5}}) test::place(slots[next++], h.c, h.r, {.marked = false});
+    std::uint32_t seed = seedFor(c.draws);
+    run().rndSeed = seed;
+    enemyMovePhase();
+    EXPECT_EQ(battleship(), c.end) << c.start;
+    EXPECT_EQ(drawsBetween(seed, run().rndSeed), c.drawCount) << c.start;
+  }
+}
 }  // namespace

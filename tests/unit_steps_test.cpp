@@ -184,3 +184,58 @@ TEST_F(UnitStepTest, PaintsTheHexLeftAndDrawsTheUnitOnTheNext) {
   frameUnitCell(7);
   EXPECT_EQ(box(11, 6), drawn);
 }
+
+// Only the battleship's own hex rams it: not another hex of its row or column.
+TEST_F(UnitStepTest, NoRamOnTheBattleshipsRowOrColumn) {
+  for (auto [c, r] : {std::pair{16, 9}, std::pair{20, 7}}) {
+    SCOPED_TRACE(c * 100 + r);
+    EnemyEquipment[Propulsion].count = 30;
+    test::place(7, c - 1, r + 1, {.movesLeft = 2});
+    step(7, c, r);
+    EXPECT_EQ(UnitTable[7].defense, 3);
+    EXPECT_EQ(UnitTable[7].movesLeft, 1);
+    EXPECT_EQ(EnemyEquipment[Propulsion].count, 30);
+    EXPECT_EQ(Board[c][r], Sea + 20);
+  }
+}
+
+// After a ram the battleship's image and frame are on its hex: drawing them
+// once more changes nothing.
+TEST_F(UnitStepTest, RamLeavesTheBattleshipDrawn) {
+  buildSprites();
+  fillBox(0, 0, 0, 470, 345, 14);
+  test::place(5, 19, 8, {.defense = 2, .movesLeft = 2});
+  step(5, 20, 9);
+  ASSERT_EQ(UnitTable[5].defense, 0);
+  auto box = [] {
+    std::vector<std::uint32_t> pixels;
+    for (int y = cellY(9) - 2; y <= cellY(9) + 22; ++y) {
+      for (int x = cellX(20) - 2; x <= cellX(20) + 22; ++x) pixels.push_back(layerPixel(x, y));
+    }
+    return pixels;
+  };
+  std::vector<std::uint32_t> drawn = box();
+  putImage(0, cellX(20), cellY(9), true, 20, 20, battleshipImage);
+  frameEnemyCell();
+  EXPECT_EQ(box(), drawn);
+}
+
+// Each attack message is on screen, in its colour, while its pause holds.
+TEST_F(UnitStepTest, AttackMessagesShowDuringTheirPause) {
+  begin(std::string(10, ' '));
+  messageTime = 9;
+  std::vector<std::string> held;
+  std::vector<int> colors;
+  run().onKeyPoll = [&](bool) {
+    held.push_back(lines()[7]);
+    colors.push_back(cell(63, 7).color);
+  };
+  showAttackStart();
+  showAttackHit();
+  showAttackFailed();
+  ASSERT_EQ(held.size(), 3u);
+  EXPECT_EQ(held[0], std::string(63, ' ') + "攻撃開始 ！");
+  EXPECT_EQ(held[1], std::string(63, ' ') + "命中\u3000！！");
+  EXPECT_EQ(held[2], std::string(63, ' ') + "失敗\u3000\u3000");
+  EXPECT_EQ(colors, (std::vector<int>{2, 4, 3}));
+}

@@ -3,6 +3,7 @@
 // for the forts, and the damage states at the end of the phase.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -341,6 +342,19 @@ TEST_F(EnemyAttackTest, MissileForEachFortInReachFirst) {
   EXPECT_EQ(EnemyEquipment[Missile].count, 0);
 }
 
+// The ships' scan runs to the last slot in use and takes units of defence 1.
+TEST_F(EnemyAttackTest, MissilesUpToTheLastSlot) {
+  EnemyEquipment[Missile].count = 8;
+  test::place(27, 24, 9, {.defense = 1});
+  test::place(28, 26, 9, {.defense = 1});
+  recordShots();
+  enemyAttackPhase();
+  std::vector<int> targets;
+  for (const Shot& shot : shots) targets.push_back(shot.target);
+  EXPECT_EQ(targets, (std::vector<int>{27, 28}));
+  EXPECT_EQ(EnemyEquipment[Missile].count, 6);
+}
+
 TEST_F(EnemyAttackTest, DamageStatesAdvanceAtThePhaseEnd) {
   test::place(5, 30, 9, {.attack = 2, .defense = 2, .damage = DamagedNew});
   test::place(6, 32, 9, {.attack = 2, .defense = 2, .damage = DamagedOld});
@@ -348,6 +362,7 @@ TEST_F(EnemyAttackTest, DamageStatesAdvanceAtThePhaseEnd) {
   test::place(1, 36, 9, {.damage = DamagedNew});   // the first slot
   test::place(28, 38, 9, {.damage = DamagedOld});  // the last one in use
   test::place(29, 40, 9, {.damage = DamagedOld});  // beyond unitCount
+  test::place(8, 42, 9, {.defense = 1, .damage = DamagedNew});
   hqIntact = 0;
   enemyAttackPhase();
   EXPECT_EQ(UnitTable[5].damage, DamagedOld);
@@ -356,6 +371,7 @@ TEST_F(EnemyAttackTest, DamageStatesAdvanceAtThePhaseEnd) {
   EXPECT_EQ(UnitTable[1].damage, DamagedOld);
   EXPECT_EQ(UnitTable[28].damage, DamageNone);
   EXPECT_EQ(UnitTable[29].damage, DamagedOld);
+  EXPECT_EQ(UnitTable[8].damage, DamagedOld);
   EXPECT_EQ(Board[44][9], Sea);
 }
 
@@ -517,6 +533,7 @@ TEST_F(EnemyAttackTest, HeadquartersReachOfEachWeapon) {
       // Targets next to the battleship: a squadron of two and a destroyer.
       test::place(1, c.at.c - 1, c.at.r + 1, {.attack = 2, .defense = 2});
       test::place(5, c.at.c - 2, c.at.r, {.defense = 2});
+      std::vector<int16_t> board(&Board[0][0], &Board[0][0] + sizeof Board / sizeof Board[0][0]);
       recordShots();
       run().rndSeed = seedFor(evasions(2));
       enemyAttackPhase();
@@ -524,6 +541,8 @@ TEST_F(EnemyAttackTest, HeadquartersReachOfEachWeapon) {
                          (fallen ? ", fallen" : "");
       EXPECT_EQ(hqIntact, c.reaches || fallen ? 0 : 1) << name;
       EXPECT_EQ(Board[44][9], c.reaches || fallen ? Sea : Sea + 10) << name;
+      board[44 * kBoardRows + 9] = Board[44][9];
+      EXPECT_TRUE(std::equal(board.begin(), board.end(), &Board[0][0])) << name << ": the Board changed elsewhere";
       if (c.weapon == DepthCharge) {
         // One salvo at the squadron: of 2, or of 1 when the headquarters took a charge.
         EXPECT_EQ(shots.size(), 1u) << name;
@@ -755,5 +774,60 @@ TEST_F(EnemyAttackTest, TargetImagesDuringAShot) {
       EXPECT_EQ(inside(window().graphicsLayer), inside(layers[pause])) << c.slot << " pause " << pause;
     }
   }
+}
+// The battleship is drawn at the phase start and again before the guns of
+// each kind and the missiles fire: a squadron sharing its hex is drawn over
+// it by every shot at it, and the next kind's first shot elsewhere shows the
+// battleship on its hex again.
+TEST_F(EnemyAttackTest, BattleshipRedrawnBeforeEachWeapon) {
+  buildSprites();
+  gameType = 1;
+  unitCount = 8;
+  EnemyEquipment[DepthCharge].count = 1;
+  EnemyEquipment[SecondaryGun].count = 2;
+  EnemyEquipment[MainGun].count = 2;
+  EnemyEquipment[Missile].count = 1;
+  test::place(1, 20, 9, {.attack = 2, .defense = 2});  // on the battleship's hex
+  test::place(5, 22, 9, {.defense = 2});               // secondary guns' reach
+  test::place(6, 26, 9, {.defense = 2});               // main guns' reach
+  test::place(7, 28, 9);                               // missiles' reach
+  std::vector<std::vector<std::uint32_t>> layers;
+  begin(std::string(40, ' '));
+  messageTime = 9;
+  run().onKeyPoll = [&](bool) { layers.push_back(window().graphicsLayer); };
+  // Depth charge at the squadron: evades. Secondary guns: the destroyer
+  // sinks, the squadron evades. Main guns: the carrier sinks, the squadron
+  // evades. Then one missile at the cruiser.
+  run().rndSeed = seedFor({{0.84, 1}, {0, 0.5}, {0, 0.3}, {0.84, 1}, {0, 0.5}, {0, 0.4}, {0.84, 1}, {0, 0.5}});
+  enemyAttackPhase();
+  ASSERT_EQ(layers.size(), 12u);  // six shots, two pauses each
+  auto inside = [](const std::vector<std::uint32_t>& layer) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = cellY(9) + 4; y <= cellY(9) + 17; ++y) {
+      for (int x = cellX(20) + 3; x <= cellX(20) + 17; ++x) pixels.push_back(layer[y * 640 + x]);
+    }
+    return pixels;
+  };
+  putImage(0, cellX(20), cellY(9), true, 20, 20, battleshipImage);
+  std::vector<std::uint32_t> battleship = inside(window().graphicsLayer);
+  // The squadron's image is on the hex after each shot at it.
+  for (int pause : {1, 5, 9}) EXPECT_NE(inside(layers[pause]), battleship) << pause;
+  // The first pause of each gun kind's first shot and of the missile.
+  for (int pause : {2, 6, 10}) EXPECT_EQ(inside(layers[pause]), battleship) << pause;
+
+  // The phase start: a depth charge at a squadron next to the battleship
+  // shows the battleship on its hex.
+  SetUp();
+  buildSprites();
+  EnemyEquipment[DepthCharge].count = 1;
+  test::place(1, 21, 10, {.attack = 1, .defense = 1});
+  layers.clear();
+  begin(std::string(10, ' '));
+  messageTime = 9;
+  run().onKeyPoll = [&](bool) { layers.push_back(window().graphicsLayer); };
+  run().rndSeed = seedFor({{0.84, 1}, {0, 0.5}});
+  enemyAttackPhase();
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(inside(layers[0]), battleship);
 }
 }  // namespace

@@ -183,6 +183,30 @@ TEST_F(EnemyAttackTest, OutcomeOfAShotByStrengthOverDefense) {
   }
 }
 
+// Each gun and the missile set their own strength: secondary guns 3, main
+// guns 4, missiles 6, whatever the shot before left. Draws just either side
+// of the sinking chance of that strength pin it.
+TEST_F(EnemyAttackTest, StrengthOfEachWeapon) {
+  struct Case {
+    void (*fire)(int);
+    int defense;
+    double chance;  // (floor(strength / defense) + 1) / 6
+  };
+  const Case cases[] = {{fireSecondaryGun, 1, 4.0 / 6}, {fireMainGun, 1, 5.0 / 6}, {fireMissile, 2, 4.0 / 6}};
+  for (const Case& c : cases) {
+    for (bool sinks : {true, false}) {
+      for (int before : {0, 9}) {
+        SetUp();
+        test::place(7, 22, 9, {.defense = c.defense});
+        shotStrength = static_cast<int16_t>(before);
+        run().rndSeed = seedFor({sinks ? below(c.chance) : atLeast(c.chance), {0, 0.5}});
+        c.fire(7);
+        EXPECT_EQ(UnitTable[7].defense == 0, sinks) << c.chance << " " << before;
+      }
+    }
+  }
+}
+
 TEST_F(EnemyAttackTest, ASquadronLosesABoatInsteadOfTakingDamage) {
   for (int boats : {3, 1}) {
     SetUp();

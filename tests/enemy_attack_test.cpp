@@ -339,6 +339,8 @@ TEST_F(EnemyAttackTest, MissilesHeldBackForTheForts) {
       {"crippled on column 30", 4, 10, 1, 0, 20, 30, 9, 4},
       {"crippled with difficulty 1", 4, 10, 1, 1, 25, 20, 9, 3},
       {"not crippled with difficulty 1", 4, 10, 1, 1, 26, 20, 9, 4},
+      {"the last one, crippled", 1, 10, 1, 0, 20, 20, 9, 0},
+      {"the last one, forts gone", 1, 10, 0, 0, 60, 20, 9, 0},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -369,6 +371,7 @@ TEST_F(EnemyAttackTest, MissileForEachFortInReachFirst) {
 // The ships' scan runs to the last slot in use and takes units of defence 1.
 TEST_F(EnemyAttackTest, MissilesUpToTheLastSlot) {
   EnemyEquipment[Missile].count = 8;
+  test::place(5, 22, 9, {.defense = 0});  // sunk
   test::place(27, 24, 9, {.defense = 1});
   test::place(28, 26, 9, {.defense = 1});
   recordShots();
@@ -624,6 +627,7 @@ TEST_F(EnemyAttackTest, PanelOfAShot) {
     EXPECT_EQ(text[11], std::string(59, 'X') + " " + c.result + "  X") << c.result;
     EXPECT_EQ(text[12], std::string(57, 'X') + std::string(16, ' ') + "XXXXXXX") << c.result;
     EXPECT_EQ(cell(60, 7).color, 2);
+    EXPECT_EQ(cell(59, 9).color, 2);  // the blanks are printed before the colour changes
     EXPECT_EQ(cell(60, 9).color, 6);
     EXPECT_EQ(cell(60, 11).color, c.color) << c.result;
   }

@@ -866,7 +866,7 @@ TEST_F(EnemyMoveTest, RammingCheckOrderOfTargets) {
       {"T3 south-east sum larger", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 3}}}, t3Low, {21, 10}},
       {"T3 north-east sum larger", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 15}}}, t3Low, {21, 8}},
       {"T3 on column 22", 1, 30, {22, 9}, {{1, {23, 8}}, {2, {23, 10}}, {7, {37, 3}}}, t3Low, {23, 10}},
-      {"T5 finds nothing south-east: T6 north-east", 1, 30, s20, {{1, {21, 8}}}, {any, any, atLeast(0.9)}, {21, 8}},
+      {"T5 finds nothing south-east: T6 north-east", 1, 30, s20, {{1, {21, 8}}}, {any, any, atLeast(0.9), any, below(0.15)}, {21, 8}},
       {"T4 on row 8", 1, 30, {23, 8}, {{1, {24, 7}}, {2, {24, 9}}}, {}, {24, 9}},
       {"T4 on row 9", 1, 30, {24, 9}, {{1, {25, 8}}, {2, {25, 10}}}, {}, {25, 8}},
       {"T4 on row 10", 1, 30, {23, 10}, {{1, {24, 9}}, {2, {24, 11}}}, {}, {24, 9}},
@@ -989,6 +989,7 @@ TEST_F(EnemyMoveTest, RammingCheckPassOddsByPropulsion) {
 // without a step decision; the third move has a decision again. Every draw
 // of the rule is counted.
 TEST_F(EnemyMoveTest, TwoRammingTriesThenStandardSteps) {
+  rammingTries = 1;  // as a phase may leave it: the phase start clears it
   EnemyEquipment[Propulsion].count = 21;
   putBattleship({20, 9});
   std::uint32_t seed = seedFor({any, any, any, any, above(0.15), any, any, any, any, above(0.15)});
@@ -1038,8 +1039,6 @@ TEST_F(EnemyMoveTest, TitleAndPauses) {
 // hex's frame; the hex it leaves is painted sea and framed again. The map
 // is grey here, so that the frame's black lines and the sea show.
 TEST_F(EnemyMoveTest, DrawnAndErasedOnItsHexes) {
-  buildSprites();
-  fillBox(0, 0, 0, 470, 345, 14);
   const std::uint32_t grey = graphicsColor(14), sea = graphicsColor(11), black = graphicsColor(0);
   auto region = [](Hex h) {
     std::vector<std::uint32_t> pixels;
@@ -1048,16 +1047,12 @@ TEST_F(EnemyMoveTest, DrawnAndErasedOnItsHexes) {
     }
     return pixels;
   };
-  // One move north-east (S1 below 0.8, S5, S6), as in the standard step's table.
+  // One move north-east (S1 below 0.8, S5, S6), as in the standard step's
+  // table; first without images, so that only the erase paints the hex left.
   const Hex from{31, 10}, to{32, 9};
+  fillBox(0, 0, 0, 470, 345, 14);
   oneStandardStep(from, {any, below(0.8), below(0.85)});
   ASSERT_EQ(battleship(), to);
-
-  // The new hex: drawing the image and the frame once more changes nothing.
-  std::vector<std::uint32_t> drawn = region(to);
-  putImage(0, 10 * to.c - 9, 20 * to.r - 20, true, 20, 20, battleshipImage);
-  frameEnemyCell();
-  EXPECT_EQ(region(to), drawn);
 
   // The hex left: sea inside its frame, the frame black, grey around it
   // where no other hex was drawn.
@@ -1079,6 +1074,18 @@ TEST_F(EnemyMoveTest, DrawnAndErasedOnItsHexes) {
     EXPECT_EQ(layerPixel(x, 20 * r - 20), black) << x;
     EXPECT_EQ(layerPixel(x, 20 * r - 21), grey) << x;
   }
+
+  // With images: drawing the battleship and its frame once more on the new
+  // hex changes nothing.
+  SetUp();
+  buildSprites();
+  fillBox(0, 0, 0, 470, 345, 14);
+  oneStandardStep(from, {any, below(0.8), below(0.85)});
+  ASSERT_EQ(battleship(), to);
+  std::vector<std::uint32_t> drawn = region(to);
+  putImage(0, 10 * to.c - 9, 20 * to.r - 20, true, 20, 20, battleshipImage);
+  frameEnemyCell();
+  EXPECT_EQ(region(to), drawn);
 
   // A withdrawal draws the battleship on every hex it reaches.
   SetUp();

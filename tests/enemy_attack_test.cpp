@@ -529,6 +529,33 @@ TEST_F(EnemyAttackTest, DepthChargeScanRestartsAfterEachSalvo) {
   }
 }
 
+// Each weapon's reach against a unit, at its bound and one hex beyond, by
+// columns and by rows (withinReach from the battleship on (20, 9)).
+TEST_F(EnemyAttackTest, ReachOfEachWeaponAgainstUnits) {
+  struct Case {
+    EquipmentKind weapon;
+    int c, r;
+    bool shot;
+  };
+  const Case cases[] = {
+      {DepthCharge, 21, 10, true},  {DepthCharge, 24, 9, false}, {DepthCharge, 20, 11, false},
+      {SecondaryGun, 24, 9, true},  {SecondaryGun, 26, 9, false}, {SecondaryGun, 21, 11, true},
+      {SecondaryGun, 21, 12, false}, {MainGun, 26, 9, true},       {MainGun, 28, 9, false},
+      {MainGun, 21, 12, true},      {MainGun, 20, 13, false},     {Missile, 30, 9, true},
+      {Missile, 32, 9, false},      {Missile, 21, 14, true},      {Missile, 20, 15, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EnemyEquipment[c.weapon].count = 1;
+    // Depth charges take squadrons only, missiles anything else.
+    test::place(c.weapon == DepthCharge ? 2 : 5, c.c, c.r, {.attack = 2, .defense = 2});
+    recordShots();
+    run().rndSeed = seedFor(evasions(1));
+    enemyAttackPhase();
+    EXPECT_EQ(shots.size(), c.shot ? 1u : 0u) << c.weapon << " at " << c.c << "," << c.r;
+  }
+}
+
 // Each weapon takes the headquarters first when (44 - col) + |row - 9| is
 // below 2 x reach + 1, and spends a shot on it also when it has fallen.
 TEST_F(EnemyAttackTest, HeadquartersReachOfEachWeapon) {

@@ -1014,6 +1014,7 @@ TEST_F(EnemyMoveTest, TitleAndPauses) {
   EXPECT_EQ(run().virtualMicros - before, 500'000);
   EXPECT_EQ(textDump().substr(0, textDump().find('\n')), std::string(59, ' ') + "敵戦艦 移動フェイズ");
   EXPECT_EQ(cell(59, 0).color, 4);
+  EXPECT_NE(textDump().find("敵艦 装備"), std::string::npos);  // the equipment panel of the step decision
 
   struct Case {
     bool ontoUnit;

@@ -2,6 +2,9 @@
 // exact rules of placement, and the battleship's equipment and start.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "game/deploy.h"
 #include "game/map.h"
 #include "game_fixture.h"
@@ -135,7 +138,33 @@ TEST_F(BoardTest, PinnedMapOfTheFirstSeedOfTenOClockSeven) {
       << rows;
 }
 
+namespace {
+
+// The column rules of the deployment: near, forward-A, forward-B, inner-sub.
+enum { Near, ForwardA, ForwardB, InnerSub };
+constexpr int kRuleFirst[4] = {34, 14, 14, 32};
+int ruleLast(int rule, int t) {
+  const int last[4] = {38, 2 * t + 18, 2 * t + 20, 42};
+  return last[rule];
+}
+int columnRule(int slot) {
+  switch (slot % 10) {
+    case 1:
+    case 3: return InnerSub;
+    case 2:
+    case 4: return ForwardB;
+    case 5: return slot <= 10 ? Near : ForwardB;
+    case 6:
+    case 7: return slot <= 10 ? Near : ForwardA;
+    default: return slot <= 20 ? Near : ForwardB;
+  }
+}
+
+}  // namespace
+
 TEST_F(BoardTest, DeploymentRulesForEveryGameType) {
+  std::set<int> seen[6][4];  // the columns each rule gave, by game type
+  std::set<int> rows;
   const int kFleet[6][5] = {{}, {1, 2, 1, 4, 0}, {2, 3, 3, 8, 2}, {3, 5, 4, 12, 4},
                             {4, 6, 6, 16, 6}, {5, 8, 7, 20, 8}};  // cruisers .. forts
   for (int t = 1; t <= 5; ++t) {
@@ -180,12 +209,43 @@ TEST_F(BoardTest, DeploymentRulesForEveryGameType) {
         ASSERT_EQ(UnitTable[s].defense, e[2]) << s;
         ASSERT_EQ(UnitTable[s].range, e[3]) << s;
       }
+      // Each ship's column by its slot's rule, its row one of the five.
+      for (int i = 1; i <= unitCount; ++i) {
+        if (unitKindOf(i) == Fort) continue;
+        int rule = columnRule(i);
+        int col = UnitTable[i].col, row = UnitTable[i].row;
+        ASSERT_TRUE(col % 2 == 0 && col >= kRuleFirst[rule] && col <= ruleLast(rule, t)) << i << " at " << col;
+        ASSERT_TRUE(row % 2 == 1 && row >= 5 && row <= 13) << i << " at row " << row;
+        seen[t][rule].insert(col);
+        rows.insert(row);
+      }
+      // The slots beyond the ones in use stay empty, and only the units'
+      // hexes and the headquarters carry an occupant digit.
+      for (int s = unitCount + 1; s < kSlots; ++s) {
+        ASSERT_EQ(UnitTable[s].col, 0) << s;
+        ASSERT_EQ(UnitTable[s].defense, 0) << s;
+      }
+      int occupied = 0;
+      for (int c = 1; c <= 46; ++c) {
+        for (int r = 1; r <= 17; ++r) occupied += Board[c][r] > 10;
+      }
+      ASSERT_EQ(occupied, unitCount + 1);
       const UnitKind kOrder[5] = {Cruiser, Destroyer, Carrier, Submarine, Fort};
       for (int k = 0; k < 5; ++k) ASSERT_EQ(count[kOrder[k]], kFleet[t][k]) << k;
       ASSERT_EQ(enemyCol, 2);
       ASSERT_TRUE(enemyRow == 5 || enemyRow == 7 || enemyRow == 9 || enemyRow == 11 || enemyRow == 13);
     }
   }
+  // Over all these games every column of every rule came up, and every row.
+  for (int t = 1; t <= 5; ++t) {
+    for (int rule : {Near, ForwardA, ForwardB, InnerSub}) {
+      if (t == 1 && rule == ForwardA) continue;  // only slots above 10 use it
+      std::set<int> all;
+      for (int c = kRuleFirst[rule]; c <= ruleLast(rule, t); c += 2) all.insert(c);
+      EXPECT_EQ(seen[t][rule], all) << "type " << t << " rule " << rule;
+    }
+  }
+  EXPECT_EQ(rows, (std::set<int>{5, 7, 9, 11, 13}));
 }
 
 TEST_F(BoardTest, EquipmentByGameTypeAndDifficulty) {
@@ -224,40 +284,87 @@ TEST_F(BoardTest, EquipmentByGameTypeAndDifficulty) {
 }
 
 TEST_F(BoardTest, StartingRowByTheFourSums) {
+  // A: attack in row 5, B: rows 7 and 9, C: row 11, D: row 13; every
+  // comparison at its boundary.
+  struct Unit {
+    int row, attack;
+  };
   struct Case {
-    int rows[4];  // the rows of four cruisers (attack 4 each)
+    std::vector<Unit> units;
     int expected;
-  } cases[] = {
-      {{5, 5, 5, 5}, 13},    // everything in row 5
-      {{13, 13, 13, 13}, 5}, // everything in row 13
-      {{5, 13, 7, 11}, 9},   // A 4, B 4, C 4, D 4: B + C <= A + D
-      {{7, 9, 5, 11}, 11},   // A 4, B 8, C 4: C + D < A + B
-      {{11, 11, 7, 13}, 7},  // B 4, C 8, D 4: C + D > A + B
+  };
+  const Case cases[] = {
+      {{{5, 4}, {7, 2}, {11, 1}, {13, 1}}, 13},         // B + C + D = A
+      {{{5, 4}, {9, 3}, {11, 1}, {13, 1}}, 9},          // B + C + D > A, B + C < A + D
+      {{{5, 1}, {7, 2}, {11, 1}, {13, 4}}, 5},          // A + B + C = D
+      {{{5, 2}, {9, 3}, {11, 3}, {13, 4}}, 9},          // B + C = A + D
+      {{{5, 1}, {7, 2}, {9, 3}, {11, 3}, {13, 2}}, 11}, // C + D < A + B
+      {{{5, 1}, {7, 3}, {11, 5}, {13, 2}}, 7},          // C + D > A + B
+      {{{5, 4}, {5, 4}, {5, 4}, {5, 4}}, 13},
+      {{{13, 4}, {13, 4}, {13, 4}, {13, 4}}, 5},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case with " << c.units.size() << " units, row " << c.expected);
     std::memset(UnitTable, 0, sizeof UnitTable);
     unitCount = 8;
-    for (int i = 0; i < 4; ++i) {
-      UnitTable[i + 1].row = static_cast<int16_t>(c.rows[i]);
-      UnitTable[i + 1].attack = 4;
+    for (std::size_t i = 0; i < c.units.size(); ++i) {
+      UnitTable[i + 1].row = static_cast<int16_t>(c.units[i].row);
+      UnitTable[i + 1].attack = static_cast<int16_t>(c.units[i].attack);
     }
+    run().rndSeed = 77;
     chooseStartingHex();
     EXPECT_EQ(enemyCol, 2);
-    EXPECT_EQ(enemyRow, c.expected) << c.rows[0] << c.rows[1] << c.rows[2] << c.rows[3];
+    EXPECT_EQ(enemyRow, c.expected);
+    EXPECT_EQ(run().rndSeed, 77u);  // no draw
   }
-  // C + D = A + B with B + C > A + D: a draw decides, 9 above 0.3.
+  // Forts do not count: with the fort's 6 in row 13 the battleship would
+  // start in row 5.
   std::memset(UnitTable, 0, sizeof UnitTable);
-  const int rows[] = {7, 9, 11, 13};
-  const int attack[] = {4, 4, 4, 4};
-  for (int i = 0; i < 4; ++i) {
-    UnitTable[i + 1].row = static_cast<int16_t>(rows[i]);
-    UnitTable[i + 1].attack = static_cast<int16_t>(attack[i]);
-  }
-  // A 0, B 8, C 4, D 4: B + C = 12 > A + D = 4; C + D = 8 = A + B.
-  run().rndSeed = 204;  // first draw 0.074: not above 0.3, the second 0.926 > 0.5: row 11
+  unitCount = 18;
+  UnitTable[1].row = 5;
+  UnitTable[1].attack = 4;
+  UnitTable[10].row = 13;
+  UnitTable[10].attack = 6;
   chooseStartingHex();
-  EXPECT_EQ(enemyRow, 11);
-  EXPECT_EQ(run().rndSeed, 3979171502u);  // two draws
+  EXPECT_EQ(enemyRow, 13);
+}
+
+TEST_F(BoardTest, StartingRowOfATieIsDrawnEachSideOfItsOdds) {
+  // A 1, B 4, C 3, D 2: C + D = A + B. Above 0.3 row 9; else a second draw,
+  // above 0.5 row 11, else row 7.
+  using Draws = std::vector<std::pair<double, double>>;
+  struct Case {
+    Draws draws;
+    int expected;
+  };
+  const Case cases[] = {
+      {{{0.3, 0.31}}, 9},
+      {{{0.29, 0.3}, {0.5, 0.51}}, 11},
+      {{{0.29, 0.3}, {0.49, 0.5}}, 7},
+      {{{0.29, 0.3}, {0.5, 0.5}}, 7},  // exactly one half is not above it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::memset(UnitTable, 0, sizeof UnitTable);
+    unitCount = 8;
+    const int rows[] = {5, 9, 11, 13}, attack[] = {1, 4, 3, 2};
+    for (int i = 0; i < 4; ++i) {
+      UnitTable[i + 1].row = static_cast<int16_t>(rows[i]);
+      UnitTable[i + 1].attack = static_cast<int16_t>(attack[i]);
+    }
+    std::uint32_t after;
+    if (c.draws.back().first == c.draws.back().second) {
+      std::uint32_t seed = test::seedWithDrawExactly({c.draws[0]}, 0.5);
+      ASSERT_NE(seed, 0u);
+      run().rndSeed = seed;
+      after = test::stepSeed(test::stepSeed(seed));
+    } else {
+      after = test::steerDraws(c.draws);
+    }
+    chooseStartingHex();
+    EXPECT_EQ(enemyRow, c.expected);
+    EXPECT_EQ(run().rndSeed, after);
+  }
 }
 
 TEST_F(BoardTest, ShipsNeverStandOnLandOrForts) {
@@ -298,4 +405,160 @@ TEST_F(BoardTest, AShipWhoseColumnsAreAllTakenIsPlacedByAnotherRule) {
   }
   // The squadrons' inner rule (columns 32 to 42) still has free hexes.
   for (int s : {1, 3, 11, 13}) EXPECT_TRUE(UnitTable[s].col >= 32 && UnitTable[s].col <= 42) << s;
+}
+
+TEST_F(BoardTest, TerrainRollEachSideOfItsOdds) {
+  // The first hex that rolls is (14, 3); its draws are steered, then the
+  // next hex, (16, 3), gets a land draw: it is land only when (14, 3) made
+  // exactly the draws of its rule.
+  using Draws = std::vector<std::pair<double, double>>;
+  struct Case {
+    const char* what;
+    Draws draws;
+    int16_t hex, rightHalf;
+  };
+  const Case cases[] = {
+      {"land below 6 %", {{0.0595, 0.06}}, Land, Land},
+      {"no land from 6 %", {{0.06, 0.0605}, {0.5, 1}}, Sea, Sea},
+      {"a minefield below 16 %", {{0.2, 1}, {0.158, 0.16}, {0, 0.3}}, MineLowerLeft, Sea},
+      {"no minefield from 16 %", {{0.2, 1}, {0.16, 0.162}}, Sea, Sea},
+      {"lower left below one third", {{0.2, 1}, {0, 0.15}, {0.325, 1.0 / 3}}, MineLowerLeft, Sea},
+      {"upper left from one third", {{0.2, 1}, {0, 0.15}, {1.0 / 3, 0.34}, {0, 0.45}}, MineUpperLeft, Sea},
+      {"upper left below one half", {{0.2, 1}, {0, 0.15}, {0.4, 1}, {0.48, 0.5}}, MineUpperLeft, Sea},
+      {"right edge from one half", {{0.2, 1}, {0, 0.15}, {0.4, 1}, {0.5, 0.52}}, Sea, MineRight},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Draws draws = k.draws;
+    draws.push_back({0, 0.05});  // (16, 3): land
+    draws.push_back({0.5, 1});
+    generateFrom(test::seedFor(draws));
+    EXPECT_EQ(Board[14][3], k.hex);
+    EXPECT_EQ(Board[15][3], k.rightHalf);
+    EXPECT_EQ(Board[16][3], Land);
+    // The marks as drawn, with the pixels beside them that no grid line covers.
+    auto black = [](int x, int y) { return test::screenPixel(x, y) == 0u; };
+    auto colour = [](int x, int y) { return test::screenPixel(x, y); };
+    bool lowerLeft = k.hex == MineLowerLeft, upperLeft = k.hex == MineUpperLeft, right = k.rightHalf == MineRight;
+    for (auto [x, y] : {std::pair{132, 58}, {139, 58}, {132, 59}, {139, 59}}) EXPECT_EQ(black(x, y), lowerLeft) << x << "," << y;
+    for (auto [x, y] : {std::pair{132, 41}, {139, 41}, {132, 42}, {139, 42}}) EXPECT_EQ(black(x, y), upperLeft) << x << "," << y;
+    for (auto [x, y] : {std::pair{149, 42}, {150, 42}, {149, 57}, {150, 57}}) EXPECT_EQ(black(x, y), right) << x << "," << y;
+    for (auto [x, y] : {std::pair{132, 57}, {140, 59}, {140, 41}, {132, 43}, {148, 42}, {149, 41}, {150, 58}, {148, 57}}) {
+      EXPECT_FALSE(black(x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(colour(135, 39), graphicsColor(11));  // the sea above the hex keeps its colour
+    std::uint32_t ground = graphicsColor(k.hex == Land ? 9 : 11);
+    for (auto [x, y] : {std::pair{133, 45}, {145, 50}, {150, 59}, {132, 41}}) {
+      if (!upperLeft || x != 132) {
+        EXPECT_EQ(colour(x, y), ground) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(BoardTest, TerrainRollAtExactlyOneHalf) {
+  // Below one half is the upper-left edge; one half itself is not below it.
+  std::uint32_t seed = test::seedWithDrawExactly({{0.2, 1}, {0, 0.15}, {0.4, 1}}, 0.5);
+  ASSERT_NE(seed, 0u);
+  generateFrom(seed);
+  EXPECT_EQ(Board[14][3], Sea);
+  EXPECT_EQ(Board[15][3], MineRight);
+}
+
+TEST_F(BoardTest, MapDrawingStripsGridAndHeadquarters) {
+  buildSprites();
+  locate(0, 10, 10);
+  printText(0, "text before the map");
+  fillBox(0, 500, 300, 600, 350, 15);
+  generateFrom(203);
+  EXPECT_EQ(textDump(), std::string(24, '\n'));  // the screen was cleared, text and graphics
+  EXPECT_EQ(pixel(550, 320), 0u);
+  EXPECT_EQ(window().textColorNumber, 4);
+  const std::uint32_t black = 0, green = graphicsColor(9), cyan = graphicsColor(11);
+  struct Point {
+    int x, y;
+    std::uint32_t colour;
+  };
+  const Point points[] = {
+      // The land strips of rows 1 and 17, from x 1 to 461; nothing beyond.
+      {1, 0, green}, {461, 0, green}, {100, 0, green}, {0, 0, black}, {462, 0, black},
+      {1, 340, green}, {461, 340, green}, {100, 340, green}, {100, 341, black}, {462, 340, black},
+      // Land of rows 2 and 16 at columns 1, 2 and 45, 46, drawn 11 pixels wide per element.
+      {1, 30, green}, {0, 30, black}, {461, 30, green}, {462, 30, black}, {19, 30, green}, {23, 30, cyan},
+      {302, 25, green}, {320, 35, green}, {300, 25, cyan}, {322, 35, cyan},
+      // The open sea of the west.
+      {95, 90, cyan},
+      // The top line from x 21 to 441 at y 20.
+      {21, 20, black}, {441, 20, black}, {20, 20, green}, {442, 20, green},
+      // The long lines y = 40 .. 300 from x 10 to 451.
+      {10, 40, black}, {451, 40, black}, {9, 40, green}, {452, 40, green},
+      {10, 300, black}, {451, 300, black}, {9, 300, green}, {452, 300, green},
+      {100, 280, black},
+      // The bottom line from 21 to 441 at y 320.
+      {21, 320, black}, {441, 320, black}, {20, 320, green}, {442, 320, green},
+      // Vertical sides of the even rows at x 21 .. 441, of the odd rows at 11 .. 451,
+      // each from one long line to the next.
+      {21, 30, black}, {441, 30, black}, {21, 41, cyan}, {41, 50, cyan},
+      {11, 50, black}, {451, 50, black}, {31, 50, black}, {11, 61, green}, {31, 61, cyan},
+      {21, 0, green}, {441, 0, green}, {11, 20, green}, {451, 20, green},
+      {30, 20, black}, {430, 20, black}, {30, 320, black}, {430, 320, black}, {15, 40, black}, {446, 300, black},
+      {21, 21, black}, {21, 39, black}, {21, 19, green}, {21, 310, black}, {441, 310, black},
+      {21, 340, green}, {441, 340, green}, {11, 41, black}, {11, 59, black}, {11, 39, green},
+      {11, 290, black}, {451, 290, black}, {11, 330, green}, {451, 330, green},
+  };
+  for (const Point& p : points) {
+    EXPECT_EQ(pixel(p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
+  }
+  // The headquarters goes on last, over the grid: its box's top row is the
+  // image's background; row 2 of its figure starts at x 1.
+  EXPECT_EQ(pixel(440, 160), graphicsColor(1));
+  EXPECT_EQ(pixel(432, 162), graphicsColor(13));
+  EXPECT_EQ(pixel(431, 162), graphicsColor(1));
+  EXPECT_EQ(pixel(440, 180), graphicsColor(1));  // its last row, over the grid line
+  EXPECT_NE(pixel(440, 181), graphicsColor(1));
+  EXPECT_EQ(pixel(452, 170), green);  // the land east of it
+}
+
+TEST_F(BoardTest, DeploymentDrawsEveryUnitReadyOnItsHex) {
+  // A figure pixel of each kind, Ready yellow: (8, 8) of a fort, (8, 12) of
+  // a ship (the images are put 21 pixels wide). A minefield the hex held
+  // is gone from the screen as from the Board.
+  buildSprites();
+  gameType = 3;
+  difficulty = 0;
+  generateFrom(4711);
+  for (int c = 14; c <= 42; c += 2) {
+    for (int r = 5; r <= 13; r += 2) {
+      if (Board[c][r] < 10) Board[c][r] = MineLowerLeft;
+    }
+  }
+  deployForces();
+  for (int s = 1; s <= unitCount; ++s) {
+    const UnitSlot& u = UnitTable[s];
+    bool fort = unitKindOf(s) == Fort;
+    int x = cellX(u.col), y = cellY(u.row);
+    EXPECT_EQ(pixel(x + 8, y + (fort ? 8 : 12)), graphicsColor(13)) << s;
+    EXPECT_EQ(pixel(x + 1, y + 1), graphicsColor(fort ? 9 : 11)) << s;
+    for (auto [dx, dy] : {std::pair{10, 0}, {0, 10}, {20, 10}, {10, 20}}) {
+      EXPECT_EQ(pixel(x + dx, y + dy), 0u) << s << ": the outline redrawn over the image";
+    }
+    if (!fort) {
+      EXPECT_EQ(pixel(x + 5, y + 19), graphicsColor(11)) << s;  // no lower-left mark
+    }
+  }
+}
+
+TEST_F(BoardTest, ShipsWhoseForwardColumnsAreAllLandArePlacedInTheInnerColumns) {
+  // Forward rules A and B can only draw land: the squadrons, destroyer,
+  // carrier and cruiser that use them take the inner rule instead.
+  gameType = 2;
+  difficulty = 0;
+  generateFrom(4243);
+  for (int c = 14; c <= 24; c += 2) {
+    for (int r = 5; r <= 13; r += 2) Board[c][r] = Land;
+  }
+  deployForces();
+  for (int s : {2, 4, 12, 14, 15, 16, 17}) {
+    EXPECT_TRUE(UnitTable[s].col >= 32 && UnitTable[s].col <= 42) << s << " at column " << UnitTable[s].col;
+  }
 }

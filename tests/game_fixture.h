@@ -2,8 +2,11 @@
 // registered, for tests that call the game's routines on prepared states.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,8 +22,9 @@ inline std::uint32_t stepSeed(std::uint32_t seed) { return seed * 2058568021u + 
 
 // The first seed whose next draws fall in these [low, high) ranges, in order:
 // a test sets it to steer each draw into the branch it is about.
-inline std::uint32_t seedFor(const std::vector<std::pair<double, double>>& ranges) {
-  for (std::uint32_t seed = 1;; ++seed) {
+// The search starts at seed from.
+inline std::uint32_t seedFor(const std::vector<std::pair<double, double>>& ranges, std::uint32_t from = 1) {
+  for (std::uint32_t seed = from;; ++seed) {
     std::uint32_t s = seed;
     bool fits = true;
     for (const auto& [low, high] : ranges) {
@@ -78,11 +82,107 @@ inline std::uint32_t seedForNarrow(const std::vector<std::pair<double, double>>&
   return seedFor(ranges);
 }
 
+// Sets the generator to seedFor(ranges, from); returns its state once those
+// draws are made, for a test to tell how many draws a routine made.
+inline std::uint32_t steerDraws(const std::vector<std::pair<double, double>>& ranges, std::uint32_t from = 1) {
+  std::uint32_t seed = seedFor(ranges, from);
+  console::run().rndSeed = seed;
+  for (std::size_t i = 0; i < ranges.size(); ++i) seed = stepSeed(seed);
+  return seed;
+}
+
+// A seed whose draws fall in the ranges of before, the next one is exactly
+// value (a multiple of 2^-23, such as 0.5) and the ones after that fall in
+// the ranges of after; 0 when none of the 512 candidates fits.
+inline std::uint32_t seedWithDrawExactly(const std::vector<std::pair<double, double>>& before, double value,
+                                         const std::vector<std::pair<double, double>>& after = {}) {
+  constexpr std::uint32_t a = 2058568021u, c = 1276750819u;
+  std::uint32_t inverse = a;  // a^-1 modulo 2^32, by Newton's iteration
+  for (int i = 0; i < 5; ++i) inverse *= 2u - a * inverse;
+  auto draw = [](std::uint32_t s) { return (s >> 9) / 8388608.0; };
+  for (std::uint32_t low = 0; low < 512; ++low) {
+    std::uint32_t state = (static_cast<std::uint32_t>(value * 8388608.0) << 9) | low;
+    std::uint32_t seed = state;
+    for (std::size_t i = 0; i <= before.size(); ++i) seed = (seed - c) * inverse;
+    std::uint32_t s = seed;
+    bool fits = true;
+    for (const auto& [lowEnd, highEnd] : before) {
+      s = stepSeed(s);
+      fits = fits && draw(s) >= lowEnd && draw(s) < highEnd;
+    }
+    s = stepSeed(s);
+    fits = fits && draw(s) == value;
+    for (const auto& [lowEnd, highEnd] : after) {
+      s = stepSeed(s);
+      fits = fits && draw(s) >= lowEnd && draw(s) < highEnd;
+    }
+    if (fits) return seed;
+  }
+  return 0;
+}
+
 // How many draws took the generator from one state to the other (up to 1000).
 inline int drawsBetween(std::uint32_t from, std::uint32_t to) {
   int n = 0;
   for (; from != to && n < 1000; from = stepSeed(from)) ++n;
   return n;
+}
+
+// The text dump's 24 rows, each without its trailing blanks.
+inline std::vector<std::string> dumpLines() {
+  std::vector<std::string> lines;
+  std::istringstream in(console::textDump());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  lines.resize(24);
+  return lines;
+}
+
+// A pixel of the window as it shows.
+inline std::uint32_t screenPixel(int x, int y) { return console::run().window->screen[y * 640 + x]; }
+
+// The filled box (x1, y1)-(x2, y2) in graphics colour n: its four corners
+// have the colour and the pixels just beyond them (inside the window) do not.
+inline void expectBox(int x1, int y1, int x2, int y2, int n) {
+  std::uint32_t colour = console::graphicsColor(n);
+  for (auto [x, y] : {std::pair{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}}) {
+    EXPECT_EQ(screenPixel(x, y), colour) << "corner " << x << "," << y;
+  }
+  for (auto [x, y] : {std::pair{x1 - 1, y1}, {x1, y1 - 1}, {x2 + 1, y2}, {x2, y2 + 1}}) {
+    if (x >= 0 && x < 640 && y >= 0 && y < 384) {
+      EXPECT_NE(screenPixel(x, y), colour) << "beyond " << x << "," << y;
+    }
+  }
+}
+
+// Every text cell holds '#' and every pixel is white: what a routine
+// clears or draws then shows against it.
+inline void fillScreen() {
+  console::fillBox(0, 0, 0, 639, 383, 15);
+  for (auto& row : console::run().window->textLayer) {
+    for (console::Cell& cell : row) cell = console::Cell{'#', 7, 4, 0};
+  }
+}
+
+// The window as a test looks at it: the text rows (as dumpLines gives
+// them), the cells with their colours and the pixels.
+struct Screen {
+  std::vector<std::string> lines;
+  std::array<console::TextRow, console::kRows> cells;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t pixel(int x, int y) const { return pixels[y * 640 + x]; }
+  int color(int column, int row) const { return cells[row][column].color; }
+};
+inline Screen screenNow() {
+  return Screen{dumpLines(), console::run().window->textLayer, console::run().window->screen};
+}
+
+// From now on shots[k] is the screen as the poll that finds the script's
+// key k sees it (a script of plain keys), before the game takes the key.
+inline void keepScreensAtKeyWaits(std::vector<Screen>& shots) {
+  shots.clear();
+  console::run().onKeyPoll = [&shots](bool waiting) {
+    if (waiting && shots.size() + 1 == console::run().feed.next) shots.push_back(screenNow());
+  };
 }
 
 // A board of open sea inside a frame of land, with the standing

@@ -188,11 +188,14 @@ bool playerAttackPhase() {
     if (battleshipStripped()) return true;
   }
 
-  // Pools nobody fired are fired now, one kind after another.
+  // Pools nobody fired are fired now, one kind after another. Only a pool's
+  // hit can end the phase here: a battleship that rams stripped before the
+  // phase is left to the turn's own check, which sets its counts to 0 first.
   for (int k = Missile; k <= DepthCharge; ++k) {
-    if (EnemyEquipment[k].concentratedAttack >= 1) firePool(k);
+    bool fired = EnemyEquipment[k].concentratedAttack >= 1;
+    if (fired) firePool(k);
     EnemyEquipment[k].concentratedAttack = 0;
-    if (battleshipStripped()) return true;
+    if (fired && battleshipStripped()) return true;
   }
 
   clearText(48, 16, 32);

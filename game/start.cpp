@@ -2,6 +2,7 @@
 #include "game/start.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "game/deploy.h"
 #include "game/instructions.h"
@@ -37,6 +38,8 @@ void programStart() {
 
 void newGameEntry() {
   hqIntact = 1;
+  std::memset(enemyHexSeen, 0, sizeof enemyHexSeen);
+  enemyHexRepeats = 0;
   randomize(parseNumber(rightText(timeText(), 2)));
   do {
     titleScreen();

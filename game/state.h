@@ -135,6 +135,12 @@ inline int16_t shotStrength;      // strength of the shot fireAtUnit resolves
 inline int16_t firedThisPass;     // 1 once a shot was fired in the current target pass
 inline int16_t smallSubsPass;     // 1 in the second submarine pass, which takes one-boat squadrons
 
+// A game the fleet has lost while the headquarters stands, with the
+// battleship afloat: the hexes the checks found the battleship on, and how
+// many checks in a row found it on one it had stood on before.
+inline int16_t enemyHexSeen[kBoardColumns][kBoardRows];
+inline int16_t enemyHexRepeats;
+
 // The last result's text, as shown; null before any result.
 inline const char* grade = nullptr;
 

@@ -35,6 +35,24 @@ void drawWreckHex() {
   drawBox(0, 10 * c - 9, 20 * r - 20, 10 * c + 11, 20 * r, 0);
 }
 
+// Whether a game the fleet has lost while the headquarters stands goes round
+// in circles: the battleship afloat stands, for the 10th check in a row, on a
+// hex it stood on at an earlier check. It bounces on the west edge, where it
+// stops only after destroying the headquarters, or land has boxed it in;
+// either way it can reach neither the headquarters nor home. Notes the
+// battleship's hex on every check it is asked at.
+bool battleshipGoesInCircles() {
+  if (fleetStrength >= 1 || hqIntact != 1 || enemyAfloat != 1) return false;
+  int16_t& seen = enemyHexSeen[enemyCol][enemyRow];
+  if (seen) {
+    ++enemyHexRepeats;
+  } else {
+    seen = 1;
+    enemyHexRepeats = 0;
+  }
+  return enemyHexRepeats >= 10;
+}
+
 // Steps 7 to 9 of a turn, and the checks they can lead to. Returns true when
 // the game has ended and the replay was chosen.
 bool playerPhases() {
@@ -120,6 +138,10 @@ bool runCombatChecks() {
     // The battleship sunk with the headquarters standing and no unit left:
     // none of the tests above holds, and the game would never end. The
     // headquarters survived, so the defender has won, narrowly.
+    showResult("防衛側辛勝", 4);
+  } else if (battleshipGoesInCircles()) {
+    // The headquarters survived and the battleship reaches it no more: as
+    // when it turns back or is left without propulsion.
     showResult("防衛側辛勝", 4);
   } else {
     return false;

@@ -24,6 +24,8 @@ inline void resetGame() {
   redoMode = holdPending = destroyerPhase = redoWaitPolls = redoWaitTicks = targetKey = 0;
   enemyMovesLeft = rammingTries = shotsLeft = shotStrength = firedThisPass = smallSubsPass = 0;
   std::memset(ThreatSurvey, 0, sizeof ThreatSurvey);
+  std::memset(enemyHexSeen, 0, sizeof enemyHexSeen);
+  enemyHexRepeats = 0;
   grade = nullptr;
 }
 

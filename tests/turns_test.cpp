@@ -2,9 +2,14 @@
 // the message pauses and the equipment panel.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
+#include <utility>
 
+#include "enemy/phases.h"
+#include "fleet/phases.h"
 #include "game/frames.h"
+#include "game/start.h"
 #include "game/turns.h"
 #include "game_fixture.h"
 
@@ -76,6 +81,189 @@ TEST_F(TurnsTest, GradesInTheOrderOfTheTests) {
     EXPECT_STREQ(grade, c.grade);
     EXPECT_EQ(cell(62, 9).color, c.color);
   }
+}
+
+TEST_F(TurnsTest, LostFleetWithTheBattleshipOnAHexSeenBeforeForTheTenthCheckInARow) {
+  struct Check {
+    int col, row;
+    bool ends;
+  };
+  // The fleet is gone, the headquarters stands and the battleship is afloat.
+  const std::vector<Check> checks = {
+      {20, 9, false}, {22, 9, false},                      // new hexes
+      {20, 9, false}, {22, 9, false}, {20, 9, false},      // repeats 1..3
+      {24, 9, false},                                      // a new hex starts again
+      {20, 9, false}, {22, 9, false}, {24, 9, false}, {20, 9, false}, {22, 9, false},
+      {24, 9, false}, {20, 9, false}, {22, 9, false}, {24, 9, false},  // repeats 1..9
+      {20, 9, true},                                                   // the 10th
+  };
+  begin("");
+  prepare(1, 5, 0, 1, 20);
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    enemyCol = static_cast<int16_t>(checks[i].col);
+    enemyRow = static_cast<int16_t>(checks[i].row);
+    EndReason end = EndReason::MainReturned;
+    if (checks[i].ends) {
+      end = test::endOf([] { runCombatChecks(); });  // the replay question waits
+    } else {
+      EXPECT_FALSE(runCombatChecks()) << "check " << i + 1;
+    }
+    EXPECT_EQ(grade != nullptr, checks[i].ends) << "check " << i + 1;
+    if (checks[i].ends) {
+      EXPECT_EQ(end, EndReason::ScriptEnded);
+    }
+  }
+  EXPECT_STREQ(grade, "防衛側辛勝");
+  EXPECT_EQ(cell(62, 9).color, 4);
+
+  // Hexes are not noted while the fleet has strength left, nor once a new
+  // game begins.
+  for (bool fleetLeft : {true, false}) {
+    test::resetGame();
+    begin(fleetLeft ? "" : "1");
+    prepare(1, 5, fleetLeft ? 4 : 0, 1, 20);
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(runCombatChecks());
+    if (!fleetLeft) {
+      // newGameEntry, up to the menu, forgets the hexes noted so far.
+      EXPECT_EQ(test::endOf([] { newGameEntry(); }), EndReason::ScriptEnded);
+      prepare(1, 5, 0, 1, 20);
+    } else {
+      UnitTable[7].defense = 0;  // the last ship is lost
+    }
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(runCombatChecks()) << fleetLeft << " " << i;
+    EXPECT_EQ(grade, nullptr);
+  }
+}
+
+// The battleship alone against a lost fleet: turns of the two enemy phases
+// and the checks, on a prepared board, until a result. Returns the battleship's
+// hex at every check.
+std::vector<std::pair<int, int>> playBattleshipAlone() {
+  std::vector<std::pair<int, int>> hexes;
+  for (int turn = 0; turn < 100 && !grade; ++turn) {
+    enemyMovePhase();
+    enemyAttackPhase();
+    hexes.emplace_back(enemyCol, enemyRow);
+    test::endOf([] {
+      if (!runCombatChecks()) throw ProgramEnd{EndReason::MainReturned};
+    });
+  }
+  return hexes;
+}
+
+// The check at which a lost fleet's game ends: the 10th in a row that finds
+// the battleship on a hex it stood on at an earlier check (1-based).
+std::size_t checkThatEndsTheGame(const std::vector<std::pair<int, int>>& hexes) {
+  std::set<std::pair<int, int>> seen;
+  int repeats = 0;
+  for (std::size_t i = 0; i < hexes.size(); ++i) {
+    repeats = seen.insert(hexes[i]).second ? 0 : repeats + 1;
+    if (repeats == 10) return i + 1;
+  }
+  return 0;
+}
+
+TEST_F(TurnsTest, GamesThatCouldNeverEndGetTheirResult) {
+  struct Case {
+    const char* what;
+    int gameType, col, row;
+    int counts[5];        // missiles, main guns, secondary guns, depth charges, propulsion
+    bool boxedIn;         // land around (31, 8) and (32, 9)
+    std::size_t endsAt;   // the check the rule gives
+  } cases[] = {
+      // Without guns and missiles it withdraws; on the west edge it stops only
+      // with the headquarters fallen, so it steps back east: two moves a phase,
+      // (3, 2) to (2, 3) and back, end every phase on (3, 2): a new hex, then
+      // 10 repeats.
+      {"west edge", 1, 3, 2, {0, 0, 0, 2, 15}, false, 11},
+      // Fully armed, three moves a phase between the only two sea hexes: it
+      // ends the phases on (32, 9) and (31, 8) by turns.
+      {"boxed in", 5, 31, 8, {12, 8, 8, 8, 90}, true, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::resetGame();
+    begin("");
+    buildSprites();
+    test::openSeaBoard();
+    if (c.boxedIn) {
+      for (int col = 26; col <= 37; ++col)
+        for (int row = 4; row <= 13; ++row) Board[col][row] = Land;
+      Board[31][8] = Board[32][9] = Sea;
+    }
+    gameType = static_cast<int16_t>(c.gameType);
+    unitCount = static_cast<int16_t>(c.gameType * 10 - 2);
+    completeVictoryThreshold = 18;
+    openingDone = 1;
+    enemyCol = static_cast<int16_t>(c.col);
+    enemyRow = static_cast<int16_t>(c.row);
+    for (int k = Missile; k <= Propulsion; ++k) EnemyEquipment[k].count = static_cast<int16_t>(c.counts[k - 1]);
+    std::vector<std::pair<int, int>> hexes = playBattleshipAlone();
+    EXPECT_STREQ(grade, "防衛側辛勝");
+    EXPECT_EQ(cell(62, 9).color, 4);
+    EXPECT_EQ(hexes.size(), c.endsAt);
+    EXPECT_EQ(checkThatEndsTheGame(hexes), hexes.size());
+    EXPECT_EQ(hqIntact, 1);
+    EXPECT_EQ(enemyAfloat, 1);
+  }
+
+  // A lost fleet does not save the headquarters: the battleship that reaches
+  // it still wins completely.
+  test::resetGame();
+  begin("");
+  buildSprites();
+  test::openSeaBoard();
+  gameType = 1;
+  unitCount = 8;
+  openingDone = 1;
+  enemyCol = 36;
+  enemyRow = 9;
+  for (int k = Missile; k <= Propulsion; ++k) EnemyEquipment[k].count = 30;
+  playBattleshipAlone();
+  EXPECT_STREQ(grade, "攻撃側完全勝利");
+  EXPECT_EQ(hqIntact, 0);
+}
+
+TEST_F(TurnsTest, ARunOfAGameThatCouldNeverEndStopsOnItsOwn) {
+  // The west-edge game above, as the program plays it: with message time 0
+  // it reads no key until the replay question, where the used-up script ends
+  // the run and the dumps can be written.
+  buildSprites();
+  test::openSeaBoard();
+  gameType = typeKey = 1;
+  unitCount = 8;
+  openingDone = 1;
+  enemyCol = 3;
+  enemyRow = 2;
+  EnemyEquipment[DepthCharge].count = 2;
+  EnemyEquipment[Propulsion].count = 15;
+  runProgram([] { turnLoop(); });
+  EXPECT_EQ(run().endReason, EndReason::ScriptEnded);
+  EXPECT_STREQ(grade, "防衛側辛勝");
+  EXPECT_EQ(dumpLines()[9].substr(62), "防衛側辛勝");
+}
+
+TEST_F(TurnsTest, BattleshipStrippedByRammingWithNobodyInRangeEndsWithEveryCountAtZero) {
+  // The battleship, left with one propulsion unit, withdraws one hex to
+  // (18, 9); a squadron of three boats rams it there: the count goes to -2.
+  // Nobody is in range in the attack phase, so the turn's own check sets
+  // the counts to 0 and decides.
+  begin("66Z");
+  buildSprites();
+  test::openSeaBoard();
+  gameType = typeKey = 1;
+  unitCount = 8;
+  completeVictoryThreshold = 18;
+  openingDone = 1;
+  enemyCol = 20;
+  enemyRow = 9;
+  EnemyEquipment[Propulsion].count = 1;
+  test::place(1, 14, 9, {.attack = 3, .defense = 3, .range = 1, .move = 3});
+  test::place(8, 40, 15, {.attack = 2, .defense = 2, .range = 1, .move = 3});
+  EXPECT_EQ(test::endOf([] { turnLoop(); }), EndReason::ScriptEnded);
+  EXPECT_EQ(UnitTable[1].defense, 0);  // the squadron rammed
+  EXPECT_STREQ(grade, "防衛側勝利");
+  for (int k = Missile; k <= Propulsion; ++k) EXPECT_EQ(EnemyEquipment[k].count, 0) << k;
 }
 
 TEST_F(TurnsTest, ResultScreenAndReplayClearsTheTables) {

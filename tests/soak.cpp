@@ -19,55 +19,11 @@
 #include "game/state.h"
 #include "random_script.h"
 #include "reset_game.h"
+#include "table_invariants.h"
 
 namespace {
 
 using namespace game;
-
-// What must hold of the tables whenever the game waits for a key. Returns
-// the first broken rule, or "".
-std::string brokenRule() {
-  // Between games (the title, the options) the tables are cleared and there
-  // is nothing to check.
-  if (unitCount == 0 || Board[1][1] != Land) return "";
-  int live[kBoardColumns][kBoardRows] = {};
-  for (int s = 1; s <= unitCount; ++s) {
-    const UnitSlot& u = UnitTable[s];
-    if (u.defense < 1) continue;
-    if (u.col < 1 || u.col > 46 || u.row < 1 || u.row > 17 || !isHex(u.col, u.row)) {
-      return "unit " + std::to_string(s) + " off the hexes";
-    }
-    if (++live[u.col][u.row] > 1) return "two units on one hex at slot " + std::to_string(s);
-    int expected = unitKindOf(s) == Submarine ? OccupantSub : OccupantShip;
-    // Once the headquarters has fallen, every enemy attack phase ends by
-    // drawing its ruin and setting its hex to plain sea again, over any unit
-    // that stepped onto it since: that unit keeps playing without its mark.
-    bool ruin = u.col == 44 && u.row == 9 && hqIntact == 0;
-    if (Board[u.col][u.row] / 10 != expected && !ruin) {
-      return "unit " + std::to_string(s) + "'s hex holds occupant " +
-             std::to_string(Board[u.col][u.row] / 10);
-    }
-    if (u.attack < 0 || u.movesLeft < 0 || u.damage < 0 || u.damage > 2) {
-      return "unit " + std::to_string(s) + " has a field out of range";
-    }
-  }
-  for (int c = 0; c < kBoardColumns; ++c) {
-    for (int r = 0; r < kBoardRows; ++r) {
-      int occupant = Board[c][r] / 10;
-      bool hq = c == 44 && r == 9 && hqIntact == 1;
-      if (occupant != 0 && live[c][r] == 0 && !hq) {
-        return "hex (" + std::to_string(c) + ", " + std::to_string(r) + ") holds an occupant but no unit";
-      }
-      int terrain = Board[c][r] % 10;
-      if (Board[c][r] < 0 || occupant > 2 || !(terrain == 0 || terrain == 4 || terrain == 5 || terrain >= 7)) {
-        return "element (" + std::to_string(c) + ", " + std::to_string(r) + ") holds " + std::to_string(Board[c][r]);
-      }
-    }
-  }
-  if (hqIntact == 1 && Board[44][9] != 15) return "the standing headquarters' hex is not 15";
-  if (enemyCol < 1 || enemyCol > 46 || enemyRow < 1 || enemyRow > 17) return "the battleship is off the board";
-  return "";
-}
 
 std::string currentScript;
 std::string saveDir = ".";
@@ -120,7 +76,7 @@ int main(int argc, char** argv) {
       why = "runtime error " + std::to_string(console::run().errorCode) + " at line " +
             std::to_string(console::run().errorLine);
     } else if (end == console::EndReason::ScriptEnded) {
-      why = brokenRule();
+      why = test::brokenRule();
     }
     if (grade) ++graded;
     console::shutdown();

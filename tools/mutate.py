@@ -479,6 +479,9 @@ def main():
     p.add_argument("--workdir", default=os.path.join(tempfile.gettempdir(), "norza-mutants"))
     p.add_argument("--report", help="write the results as markdown to this file")
     p.add_argument("--results", help="append one JSON line per mutant to this file")
+    p.add_argument("--resume", help="results of an earlier run (--results): its killed, timed-out and invalid "
+                                    "mutants are taken as they are, only the rest run; valid while the rule files "
+                                    "are unchanged and tests were only added")
     args = p.parse_args()
     share = max(1, (os.cpu_count() or 2) // max(1, args.jobs))
     args.build_jobs = args.build_jobs or share
@@ -501,6 +504,22 @@ def main():
         mutants = stratified_sample(mutants, args.sample, args.seed)
         note = (f"A sample of {len(mutants)} of {total} mutants (seed {args.seed}), stratified over files and "
                 f"operators.")
+    earlier = []
+    if args.resume:
+        done = {}
+        for ln in Path(args.resume).read_text(encoding="utf-8").splitlines():
+            if ln.strip():
+                r = json.loads(ln)
+                done[r["id"]] = r
+        for m in mutants:
+            r = done.get(m.mid)
+            if r and r["status"] != "survived":
+                earlier.append(Result(m, r["status"], r["detail"]))
+        taken = {r.mutant.mid for r in earlier}
+        mutants_to_run = [m for m in mutants if m.mid not in taken]
+        note += f" {len(earlier)} results taken from {args.resume}."
+    else:
+        mutants_to_run = list(mutants)
     if args.list:
         for m in mutants:
             shown = {"order": "(swapped with the next line)", "delete": "(line removed)"}.get(m.op, m.new[0].strip())
@@ -509,7 +528,7 @@ def main():
         return
 
     os.makedirs(args.workdir, exist_ok=True)
-    workers = [Worker(i, args) for i in range(min(args.jobs, len(mutants)))]
+    workers = [Worker(i, args) for i in range(max(1, min(args.jobs, len(mutants_to_run))))]
     print(f"preparing {len(workers)} copies under {args.workdir}", file=sys.stderr)
     errors = []
 
@@ -528,9 +547,9 @@ def main():
         sys.exit("\n".join(errors))
 
     # in a shuffled order, so that a run cut short is still spread over the files
-    queue = list(mutants)
+    queue = list(mutants_to_run)
     random.Random(args.seed).shuffle(queue)
-    results, lock = [], threading.Lock()
+    results, lock = list(earlier), threading.Lock()
 
     def save():
         if args.report:

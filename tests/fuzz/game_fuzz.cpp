@@ -143,7 +143,6 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 
 struct Outcome {
   console::EndReason end;
-  bool reportTookKey = false;  // a key ended the break report's wait
   std::string state, text, record;
   std::vector<std::uint32_t> screen;
 };
@@ -159,19 +158,17 @@ Outcome play(const std::vector<ScriptStep>& script, bool record, int clockSecond
   test::resetGame();
   Checker checker;
   long polls = 0;
-  bool reportTookKey = false;
   console::SessionOptions options;
   options.programPath = "fuzz";
   options.script = script;
   options.clockSeconds = clockSeconds;
   options.record = record;
-  options.onKeyPoll = [&](bool keyWaiting) {
+  options.onKeyPoll = [&](bool) {
     const console::Run& r = console::run();
     if (r.inErrorReport) {
       // The break report's key-wait: the tables are as the poll that took
       // the break key found them.
       if (r.errorCode != 0) fail(runErrorText());
-      reportTookKey |= keyWaiting;
     } else {
       checker.check();
     }
@@ -182,7 +179,6 @@ Outcome play(const std::vector<ScriptStep>& script, bool record, int clockSecond
   console::runProgram(game::programStart);
   Outcome out;
   out.end = console::run().endReason;
-  out.reportTookKey = reportTookKey;
   if (out.end == console::EndReason::RuntimeError) fail(runErrorText());
   // Every other end comes at a poll; the last one is not always reported.
   checker.check();
@@ -207,10 +203,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const console::KeyScriptError& e) {
     fail(std::string("the record does not parse: ") + e.what());
   }
-  // The record holds the keys the game read; the key that ends the break
-  // report's wait is not one of them. Without it the replay would end in
-  // that wait, before the report's last line feed.
-  if (first.reportTookKey) replay.push_back({ScriptStep::Kind::Key, 13});
   Outcome again = play(replay, false, 43210);
   if (again.end != first.end) fail("the replay ended another way");
   if (again.state != first.state) fail("the replay's state dump differs:\n" + firstDifference(first.state, again.state));

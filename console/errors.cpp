@@ -95,6 +95,9 @@ void keyWait(bool printPrompt) {
     r.platform->waitForEvent(100'000);
   }
   w.cursorVisible = caretWas;
+  // The key that ends the wait is part of the run: a replay of the record
+  // gets past the report as the run did.
+  if (!w.keyBuffer.empty()) recordKey(w.keyBuffer.front());
   w.keyBuffer.clear();
   printToWindow("\r\n");
   presentIfDirty(true);

@@ -54,15 +54,6 @@ Delivery deliverScriptKey(MainWindow& w) {
   return Delivery::Exhausted;
 }
 
-void recordKey(std::uint8_t code) {
-  KeyFeed& feed = run().feed;
-  if (!feed.recording) return;
-  appendWaits(feed.record, feed.emptyPollsSinceKey);
-  feed.emptyPollsSinceKey = 0;
-  feed.recordTimeSlot = feed.record.size();
-  feed.record.push_back({ScriptStep::Kind::Key, code});
-  feed.virtualAtLastKey = run().virtualMicros;
-}
 
 void emptyPoll() {
   Run& r = run();
@@ -77,6 +68,16 @@ void emptyPoll() {
 }
 
 }  // namespace
+
+void recordKey(std::uint8_t code) {
+  KeyFeed& feed = run().feed;
+  if (!feed.recording) return;
+  appendWaits(feed.record, feed.emptyPollsSinceKey);
+  feed.emptyPollsSinceKey = 0;
+  feed.recordTimeSlot = feed.record.size();
+  feed.record.push_back({ScriptStep::Kind::Key, code});
+  feed.virtualAtLastKey = run().virtualMicros;
+}
 
 void appendWaits(std::vector<ScriptStep>& steps, std::int64_t polls) {
   for (; polls > 0; polls -= kMaxScriptWait) {

@@ -163,6 +163,8 @@ void outputBytes(MainWindow& w, std::string_view sjisBytes);
 // Copies the graphics layer to the screen and draws every text row over it.
 void repaint(MainWindow& w);
 void appendKey(std::uint8_t code);
+// Adds a key read to the record of the run (when recording).
+void recordKey(std::uint8_t code);
 // Appends {wait} steps for this many empty polls (split where one step cannot hold them).
 void appendWaits(std::vector<ScriptStep>& steps, std::int64_t polls);
 // One poll of the keyboard: true when a key is waiting in the buffer, after

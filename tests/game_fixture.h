@@ -39,6 +39,49 @@ inline std::uint32_t seedFor(const std::vector<std::pair<double, double>>& range
   }
 }
 
+// Ranges for seedFor: a free draw, and draws just either side of an odds
+// value p (below(p) for rnd < p, above(p) for rnd > p, atLeast(p) for not
+// rnd < p), or exactly p where a draw can hit it (0.5, 0.75).
+using Draws = std::vector<std::pair<double, double>>;
+inline constexpr std::pair<double, double> any{0.0, 1.0};
+constexpr std::pair<double, double> below(double p) { return {p - 0.01, p}; }
+constexpr std::pair<double, double> above(double p) { return {p + 1e-6, p + 0.01}; }
+constexpr std::pair<double, double> atLeast(double p) { return {p, p + 0.01}; }
+constexpr std::pair<double, double> exactly(double p) { return {p, p + 1.0 / 8388608}; }
+
+// As seedFor, but quick when one range is as narrow as a single draw value
+// (an odds value hit exactly): the generator's states that give that draw
+// are stepped back to their seeds. Which seed it returns may differ from
+// seedFor's.
+inline std::uint32_t seedForNarrow(const std::vector<std::pair<double, double>>& ranges) {
+  std::size_t narrow = 0;
+  for (std::size_t i = 1; i < ranges.size(); ++i) {
+    if (ranges[i].second - ranges[i].first < ranges[narrow].second - ranges[narrow].first) narrow = i;
+  }
+  const auto [low, high] = ranges[narrow];
+  if (high - low > 1e-4) return seedFor(ranges);
+  auto fits = [&](std::uint32_t seed) {
+    std::uint32_t s = seed;
+    for (const auto& [lo, hi] : ranges) {
+      s = stepSeed(s);
+      double draw = (s >> 9) / 8388608.0;
+      if (draw < lo || draw >= hi) return false;
+    }
+    return true;
+  };
+  for (std::uint32_t value = static_cast<std::uint32_t>(low * 8388608.0); value < 8388608u; ++value) {
+    double draw = value / 8388608.0;
+    if (draw >= high) break;
+    if (draw < low) continue;
+    for (std::uint32_t bits = 0; bits < 512; ++bits) {
+      std::uint32_t s = (value << 9) | bits;
+      for (std::size_t i = 0; i <= narrow; ++i) s = (s - 1276750819u) * 1434629117u;  // one step back
+      if (fits(s)) return s;
+    }
+  }
+  return seedFor(ranges);
+}
+
 // Sets the generator to seedFor(ranges, from); returns its state once those
 // draws are made, for a test to tell how many draws a routine made.
 inline std::uint32_t steerDraws(const std::vector<std::pair<double, double>>& ranges, std::uint32_t from = 1) {

@@ -78,13 +78,18 @@ TEST_F(ProgramTest, OptionsFromTheKeysReachTheStateDump) {
 }
 
 TEST_F(ProgramTest, RecordedRunReplaysToTheSameState) {
-  Result r = runProgram("--headless --clock=11:22:33 --keys='x{wait 40}17{wait 3}25' "
-                        "--record=rec --dump-state=a.json --dump-text=a.txt");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  r = runProgram("--headless --keys-file=rec --dump-state=b.json --dump-text=b.txt");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(read(dir_ / "a.json"), read(dir_ / "b.json")) << read(dir_ / "rec");
-  EXPECT_EQ(read(dir_ / "a.txt"), read(dir_ / "b.txt"));
+  // The second run ends with the break report at the foot of the screen; the
+  // key that ends its wait is recorded too, so the replay also gets to the
+  // report's last line feed, which scrolls the screen.
+  for (const char* keys : {"x{wait 40}17{wait 3}25", "x171{ctrl-c}q"}) {
+    Result r = runProgram(std::string("--headless --clock=11:22:33 --keys='") + keys +
+                          "' --record=rec --dump-state=a.json --dump-text=a.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = runProgram("--headless --keys-file=rec --dump-state=b.json --dump-text=b.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(read(dir_ / "a.json"), read(dir_ / "b.json")) << read(dir_ / "rec");
+    EXPECT_EQ(read(dir_ / "a.txt"), read(dir_ / "b.txt")) << keys;
+  }
 }
 
 TEST_F(ProgramTest, BadOptionsAndScriptsExitWith2AndOneLine) {

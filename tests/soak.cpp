@@ -11,105 +11,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <unistd.h>
 
 #include "console/runtime.h"
 #include "console/session.h"
 #include "game/state.h"
+#include "random_script.h"
 #include "reset_game.h"
+#include "table_invariants.h"
 
 namespace {
 
 using namespace game;
-
-// Keys of every kind, mostly the ones the prompts take.
-std::string makeScript(std::mt19937& rng, int keys) {
-  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  std::string script;
-  if (pick(8) == 0) {
-    script += "2";  // the instruction pages first
-    for (int i = 0; i < 11; ++i) script += static_cast<char>('a' + pick(26));
-  }
-  script += "1";
-  script += static_cast<char>('0' + pick(10));  // game type, free placement with 6..9
-  script += static_cast<char>('1' + pick(5));   // difficulty
-  const char times[] = "0001112349";
-  script += times[pick(10)];                    // message time, mostly short
-  static const char* const kOther[] = {"{esc}", "{enter}", "{tab}", "{bs}", "{space}", "{key 30}",
-                                       "{key 12}", "{key 200}", "x", "q", "!", "{lbrace}", "}"};
-  for (int i = 0; i < keys; ++i) {
-    int r = pick(100);
-    if (r < 50) {
-      script += "134679"[pick(6)];
-    } else if (r < 60) {
-      script += "05Zz28"[pick(6)];
-    } else if (r < 75) {
-      script += static_cast<char>('0' + pick(10));
-    } else if (r < 82) {
-      script += "YNyn"[pick(4)];
-    } else if (r < 90) {
-      // Long enough now and then for the timed waits to run out.
-      script += "{wait " + std::to_string(pick(3) == 0 ? 20000 + pick(80000) : 1 + pick(200)) + "}";
-    } else {
-      script += kOther[pick(static_cast<int>(std::size(kOther)))];
-    }
-  }
-  // One game in twenty is cut short by a closed window or Ctrl+C, between two keys.
-  if (pick(20) == 0) {
-    std::size_t at = script.size() * static_cast<std::size_t>(pick(100)) / 100;
-    while (at < script.size() && script.find('{', at) > script.find('}', at)) ++at;
-    script.insert(at, pick(2) ? "{close}" : "{ctrl-c}");
-  }
-  return script;
-}
-
-
-// What must hold of the tables whenever the game waits for a key. Returns
-// the first broken rule, or "".
-std::string brokenRule() {
-  // Between games (the title, the options) the tables are cleared and there
-  // is nothing to check.
-  if (unitCount == 0 || Board[1][1] != Land) return "";
-  int live[kBoardColumns][kBoardRows] = {};
-  for (int s = 1; s <= unitCount; ++s) {
-    const UnitSlot& u = UnitTable[s];
-    if (u.defense < 1) continue;
-    if (u.col < 1 || u.col > 46 || u.row < 1 || u.row > 17 || !isHex(u.col, u.row)) {
-      return "unit " + std::to_string(s) + " off the hexes";
-    }
-    if (++live[u.col][u.row] > 1) return "two units on one hex at slot " + std::to_string(s);
-    int expected = unitKindOf(s) == Submarine ? OccupantSub : OccupantShip;
-    // Once the headquarters has fallen, every enemy attack phase ends by
-    // drawing its ruin and setting its hex to plain sea again, over any unit
-    // that stepped onto it since: that unit keeps playing without its mark.
-    bool ruin = u.col == 44 && u.row == 9 && hqIntact == 0;
-    if (Board[u.col][u.row] / 10 != expected && !ruin) {
-      return "unit " + std::to_string(s) + "'s hex holds occupant " +
-             std::to_string(Board[u.col][u.row] / 10);
-    }
-    if (u.attack < 0 || u.movesLeft < 0 || u.damage < 0 || u.damage > 2) {
-      return "unit " + std::to_string(s) + " has a field out of range";
-    }
-  }
-  for (int c = 0; c < kBoardColumns; ++c) {
-    for (int r = 0; r < kBoardRows; ++r) {
-      int occupant = Board[c][r] / 10;
-      bool hq = c == 44 && r == 9 && hqIntact == 1;
-      if (occupant != 0 && live[c][r] == 0 && !hq) {
-        return "hex (" + std::to_string(c) + ", " + std::to_string(r) + ") holds an occupant but no unit";
-      }
-      int terrain = Board[c][r] % 10;
-      if (Board[c][r] < 0 || occupant > 2 || !(terrain == 0 || terrain == 4 || terrain == 5 || terrain >= 7)) {
-        return "element (" + std::to_string(c) + ", " + std::to_string(r) + ") holds " + std::to_string(Board[c][r]);
-      }
-    }
-  }
-  if (hqIntact == 1 && Board[44][9] != 15) return "the standing headquarters' hex is not 15";
-  if (enemyCol < 1 || enemyCol > 46 || enemyRow < 1 || enemyRow > 17) return "the battleship is off the board";
-  return "";
-}
 
 std::string currentScript;
 std::string saveDir = ".";
@@ -147,13 +61,8 @@ int main(int argc, char** argv) {
   int failures = 0, graded = 0;
   for (int g = 0; g < games; ++g) {
     currentSeed = first + static_cast<std::uint32_t>(g);
-    std::mt19937 rng(currentSeed);
     // The clock's start stands in the script, so that a saved game replays.
-    std::string keysOfGame = makeScript(rng, keys);
-    int clock = static_cast<int>(rng() % 86400);
-    char time[32];
-    std::snprintf(time, sizeof time, "{time %02d:%02d:%02d}", clock / 3600, clock / 60 % 60, clock % 60);
-    currentScript = time + keysOfGame;
+    currentScript = test::makeGameScript(currentSeed, keys);
     test::resetGame();
     console::SessionOptions options;
     options.script = console::parseKeyScript(currentScript);
@@ -167,7 +76,7 @@ int main(int argc, char** argv) {
       why = "runtime error " + std::to_string(console::run().errorCode) + " at line " +
             std::to_string(console::run().errorLine);
     } else if (end == console::EndReason::ScriptEnded) {
-      why = brokenRule();
+      why = test::brokenRule();
     }
     if (grade) ++graded;
     console::shutdown();

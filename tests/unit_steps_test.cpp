@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "enemy/steps.h"
+#include "game/frames.h"
+#include "game/sprites.h"
 #include "game_fixture.h"
 
 using namespace console;
@@ -25,14 +27,6 @@ class UnitStepTest : public test::GameTest {
     enemyCol = 20;
     enemyRow = 9;
     EnemyEquipment[Propulsion].count = 30;
-  }
-
-  static void place(int slot, int c, int r, int defense, int movesLeft) {
-    UnitSlot& unit = UnitTable[slot];
-    unit.col = static_cast<int16_t>(c);
-    unit.row = static_cast<int16_t>(r);
-    unit.defense = static_cast<int16_t>(defense);
-    unit.movesLeft = static_cast<int16_t>(movesLeft);
   }
 
   // One step of the slot from where it stands to (c, r), as a movement
@@ -78,8 +72,7 @@ TEST_F(UnitStepTest, RammingCostsTheUnitAndOnePropulsionUnitPerBoat) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.slot);
     EnemyEquipment[Propulsion].count = 30;
-    place(k.slot, 18, 9, k.defense, 3);
-    Board[18][9] = unitKindOf(k.slot) == Submarine ? 15 : 25;
+    test::place(k.slot, 18, 9, {.defense = k.defense, .movesLeft = 3});
     step(k.slot, 20, 9);
     EXPECT_EQ(EnemyEquipment[Propulsion].count, 30 - k.propulsionLost);
     EXPECT_EQ(UnitTable[k.slot].defense, 0);
@@ -97,8 +90,7 @@ TEST_F(UnitStepTest, RammingCostsTheUnitAndOnePropulsionUnitPerBoat) {
 
 TEST_F(UnitStepTest, PropulsionMayFallBelowZeroByRamming) {
   EnemyEquipment[Propulsion].count = 2;
-  place(1, 18, 9, 3, 2);
-  Board[18][9] = 15;
+  test::place(1, 18, 9, {.movesLeft = 2});
   step(1, 20, 9);
   EXPECT_EQ(EnemyEquipment[Propulsion].count, -1);
 }
@@ -111,9 +103,9 @@ TEST_F(UnitStepTest, StepsMarkAndDropTheOccupantDigitAndKeepMinefields) {
   for (Case k : {Case{3, 10}, Case{7, 20}}) {
     SCOPED_TRACE(k.slot);
     Board[12][5] = Sea;
-    Board[10][5] = Sea + k.occupant;
+    Board[10][5] = Sea;
     Board[11][6] = MineLowerLeft;
-    place(k.slot, 10, 5, 2, 4);
+    test::place(k.slot, 10, 5, {.defense = 2, .movesLeft = 4});
     step(k.slot, 11, 6);
     EXPECT_EQ(Board[10][5], Sea);
     EXPECT_EQ(Board[11][6], MineLowerLeft + k.occupant);
@@ -155,4 +147,95 @@ TEST_F(UnitStepTest, AttackMessagesOverwriteEachOtherAndHoldTheirPause) {
     EXPECT_EQ(cell(63, 7).color, k.color);
     EXPECT_EQ(cell(76, 7).character, ' ');
   }
+}
+
+// The hex left is painted sea over (10c - 9, 20r - 20)-(10c + 10, 20r - 1)
+// and framed again; the unit's Commanded image goes on the hex entered, with
+// its frame. The map is grey here, so that sea and frame show.
+TEST_F(UnitStepTest, PaintsTheHexLeftAndDrawsTheUnitOnTheNext) {
+  buildSprites();
+  fillBox(0, 0, 0, 470, 345, 14);
+  const std::uint32_t grey = graphicsColor(14), sea = graphicsColor(11), black = graphicsColor(0);
+  test::place(7, 10, 5, {.movesLeft = 2});
+  step(7, 11, 6);  // south-east: the new hex's box only touches the old one's corner
+  const int c = 10, r = 5;
+  for (int y = 20 * r - 19; y <= 20 * r - 1; ++y) {
+    for (int x = 10 * c - 8; x <= 10 * c + 10; ++x) {
+      ASSERT_EQ(layerPixel(x, y), sea) << x << "," << y;
+    }
+    EXPECT_EQ(layerPixel(10 * c - 9, y), black) << y;
+    EXPECT_EQ(layerPixel(10 * c + 11, y), black) << y;
+    EXPECT_EQ(layerPixel(10 * c - 10, y), grey) << y;
+    EXPECT_EQ(layerPixel(10 * c + 12, y), grey) << y;
+  }
+  for (int x = 10 * c - 9; x <= 10 * c + 11; ++x) {
+    EXPECT_EQ(layerPixel(x, 20 * r - 20), black) << x;
+    EXPECT_EQ(layerPixel(x, 20 * r - 21), grey) << x;
+  }
+  auto box = [](int col, int row) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = cellY(row) - 1; y <= cellY(row) + 21; ++y) {
+      for (int x = cellX(col) - 1; x <= cellX(col) + 21; ++x) pixels.push_back(layerPixel(x, y));
+    }
+    return pixels;
+  };
+  std::vector<std::uint32_t> drawn = box(11, 6);
+  putImage(0, cellX(11), cellY(6), true, 20, 20, shipImages[Cruiser][Commanded]);
+  frameUnitCell(7);
+  EXPECT_EQ(box(11, 6), drawn);
+}
+
+// Only the battleship's own hex rams it: not another hex of its row or column.
+TEST_F(UnitStepTest, NoRamOnTheBattleshipsRowOrColumn) {
+  for (auto [c, r] : {std::pair{16, 9}, std::pair{20, 7}}) {
+    SCOPED_TRACE(c * 100 + r);
+    EnemyEquipment[Propulsion].count = 30;
+    test::place(7, c - 1, r + 1, {.movesLeft = 2});
+    step(7, c, r);
+    EXPECT_EQ(UnitTable[7].defense, 3);
+    EXPECT_EQ(UnitTable[7].movesLeft, 1);
+    EXPECT_EQ(EnemyEquipment[Propulsion].count, 30);
+    EXPECT_EQ(Board[c][r], Sea + 20);
+  }
+}
+
+// After a ram the battleship's image and frame are on its hex: drawing them
+// once more changes nothing.
+TEST_F(UnitStepTest, RamLeavesTheBattleshipDrawn) {
+  buildSprites();
+  fillBox(0, 0, 0, 470, 345, 14);
+  test::place(5, 19, 8, {.defense = 2, .movesLeft = 2});
+  step(5, 20, 9);
+  ASSERT_EQ(UnitTable[5].defense, 0);
+  auto box = [] {
+    std::vector<std::uint32_t> pixels;
+    for (int y = cellY(9) - 2; y <= cellY(9) + 22; ++y) {
+      for (int x = cellX(20) - 2; x <= cellX(20) + 22; ++x) pixels.push_back(layerPixel(x, y));
+    }
+    return pixels;
+  };
+  std::vector<std::uint32_t> drawn = box();
+  putImage(0, cellX(20), cellY(9), true, 20, 20, battleshipImage);
+  frameEnemyCell();
+  EXPECT_EQ(box(), drawn);
+}
+
+// Each attack message is on screen, in its colour, while its pause holds.
+TEST_F(UnitStepTest, AttackMessagesShowDuringTheirPause) {
+  begin(std::string(10, ' '));
+  messageTime = 9;
+  std::vector<std::string> held;
+  std::vector<int> colors;
+  run().onKeyPoll = [&](bool) {
+    held.push_back(lines()[7]);
+    colors.push_back(cell(63, 7).color);
+  };
+  showAttackStart();
+  showAttackHit();
+  showAttackFailed();
+  ASSERT_EQ(held.size(), 3u);
+  EXPECT_EQ(held[0], std::string(63, ' ') + "攻撃開始 ！");
+  EXPECT_EQ(held[1], std::string(63, ' ') + "命中\u3000！！");
+  EXPECT_EQ(held[2], std::string(63, ' ') + "失敗\u3000\u3000");
+  EXPECT_EQ(colors, (std::vector<int>{2, 4, 3}));
 }

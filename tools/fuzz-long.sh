@@ -6,7 +6,8 @@
 # seconds-per-target defaults to 600, build-dir to build/fuzz (the "fuzz"
 # preset; configure and build it first). Each target fuzzes a scratch copy
 # of its committed corpus, so tests/fuzz/corpus stays as it is; NORZA_FUZZ_JOBS
-# (default 2) worker processes share the work (libFuzzer's -fork). Crash,
+# (default 2) worker processes share the work (libFuzzer's -fork), and
+# NORZA_FUZZ_TARGETS (default: all) names the targets to run. Crash,
 # timeout and out-of-memory inputs are listed at the end; the exit status is 1
 # when there is any.
 set -euo pipefail
@@ -15,7 +16,7 @@ seconds=${1:-600}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/fuzz}
 jobs=${NORZA_FUZZ_JOBS:-2}
-targets=(keyscript_fuzz print_fuzz numbers_fuzz data_fuzz keys_fuzz)
+read -r -a targets <<< "${NORZA_FUZZ_TARGETS:-keyscript_fuzz print_fuzz numbers_fuzz data_fuzz keys_fuzz game_fuzz}"
 
 case $seconds in
   '' | *[!0-9]*) echo "usage: $0 [seconds-per-target] [build-dir]" >&2; exit 2 ;;

@@ -192,7 +192,8 @@ TEST_F(EnemyAttackTest, StrengthOfEachWeapon) {
     int defense;
     double chance;  // (floor(strength / defense) + 1) / 6
   };
-  const Case cases[] = {{fireSecondaryGun, 1, 4.0 / 6}, {fireMainGun, 1, 5.0 / 6}, {fireMissile, 2, 4.0 / 6}};
+  const Case cases[] = {
+      {fireSecondaryGun, 1, 4.0 / 6}, {fireMainGun, 1, 5.0 / 6}, {fireMissile, 2, 4.0 / 6}, {fireMissile, 7, 1.0 / 6}};
   for (const Case& c : cases) {
     for (bool sinks : {true, false}) {
       for (int before : {0, 9}) {
@@ -313,6 +314,42 @@ TEST_F(EnemyAttackTest, OneBoatSquadronOnlyInTheSecondSubmarinePass) {
     EXPECT_EQ(smallSubsPass, 0);
     EXPECT_EQ(firedThisPass, 0);
   }
+}
+
+// Pass A takes a damaged unit of defence 1 before a sound one of a lower
+// slot; pass B runs to the last slot in use.
+TEST_F(EnemyAttackTest, GunPassesToTheirBounds) {
+  struct Case {
+    std::vector<int> slots;
+    int16_t damageOf9;
+    int target;
+  };
+  for (const Case& c : {Case{{5, 9}, DamagedOld, 9}, Case{{28}, DamageNone, 28}}) {
+    SetUp();
+    EnemyEquipment[SecondaryGun].count = 1;
+    for (int slot : c.slots) {
+      test::place(slot, slot == 5 ? 22 : 21, slot == 5 ? 9 : 10,
+                  {.defense = slot == 9 ? 1 : 2, .damage = slot == 9 ? c.damageOf9 : int16_t{DamageNone}});
+    }
+    recordShots();
+    run().rndSeed = seedFor({{0.9, 1}, {0, 0.5}});
+    enemyAttackPhase();
+    ASSERT_EQ(shots.size(), 1u) << c.target;
+    EXPECT_EQ(shots[0].target, c.target);
+  }
+}
+
+// One missile for two forts in reach: the first fort by slot takes it.
+TEST_F(EnemyAttackTest, MissileForTheFirstFortWhenOnlyOneIsLeft) {
+  EnemyEquipment[Missile].count = 1;
+  test::place(9, 24, 9, {.defense = 4});
+  test::place(10, 26, 9, {.defense = 4});
+  recordShots();
+  run().rndSeed = seedFor(evasions(1));
+  enemyAttackPhase();
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].target, 9);
+  EXPECT_EQ(EnemyEquipment[Missile].count, 0);
 }
 
 TEST_F(EnemyAttackTest, SurfaceUnitsComeBeforeSquadrons) {
@@ -824,15 +861,18 @@ TEST_F(EnemyAttackTest, TargetImagesDuringAShot) {
     begin(std::string(10, ' '));
     messageTime = 9;
     std::vector<int> colors;
+    std::vector<std::string> targetLines;
     run().onKeyPoll = [&](bool) {
       layers.push_back(window().graphicsLayer);
       colors.push_back(cell(60, 11).color);
+      targetLines.push_back(trimmed(lines()[9]));
     };
     run().rndSeed = seedFor(c.draws);
     shotStrength = 3;
     fireSecondaryGun(c.slot);
     ASSERT_EQ(layers.size(), 2u) << c.slot;
     EXPECT_EQ(colors[1], c.color) << c.slot;
+    EXPECT_EQ(targetLines[0], std::string("攻撃目標 ") + unitNameOf(c.slot)) << c.slot;  // shown while held
     auto inside = [&](const std::vector<std::uint32_t>& layer) {
       std::vector<std::uint32_t> pixels;
       for (int y = 20 * row - 16; y <= 20 * row - 3; ++y) {

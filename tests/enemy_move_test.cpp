@@ -691,6 +691,7 @@ TEST_F(EnemyMoveTest, StandardStepRowBoundsAndOdds) {
       {"S5 not above 0.85: S6 north-east", {31, 10}, {}, false, {any, {0, 0.8}, below(0.85), {0, 0.5}}, {32, 9}},
       {"S9 above 0.5: north-east", {31, 10}, {}, false, {any, {0, 0.8}, {0.9, 1}, above(0.5)}, {32, 9}},
       {"S9 at 0.5: south-east", {31, 10}, {}, false, {any, {0, 0.8}, {0.9, 1}, exactly(0.5)}, {32, 11}},
+      {"S10 blocked: S11 north-east", {31, 10}, {SouthEast}, false, {any, {0, 0.8}, {0.9, 1}, {0, 0.5}}, {32, 9}},
       {"row 9, S2 above 0.15: east", {32, 9}, {}, false, {any, any, above(0.15), {0.9, 1}, any, any, {0, 0.85}}, {34, 9}},
       {"row 9, S2 not above 0.15: S4, S6 north-east on row 9",
        {32, 9}, {}, false, {any, any, below(0.15), {0.9, 1}, any, any, {0, 0.85}}, {33, 8}},

@@ -352,6 +352,21 @@ TEST_F(EnemyAttackTest, MissileForTheFirstFortWhenOnlyOneIsLeft) {
   EXPECT_EQ(EnemyEquipment[Missile].count, 0);
 }
 
+// A depth-charge salvo leaves no pass flag behind for the guns: with the
+// squadron it sank gone, the main guns' first squadron pass fires nothing,
+// so the one-boat squadron in their reach is spared.
+TEST_F(EnemyAttackTest, NoPassFlagLeftByTheDepthCharges) {
+  EnemyEquipment[DepthCharge].count = 1;
+  EnemyEquipment[MainGun].count = 2;
+  test::place(2, 21, 10, {.attack = 1, .defense = 1});
+  test::place(1, 24, 9, {.attack = 1, .defense = 1});
+  std::uint32_t seed = seedFor({{0, 0.3}, {0.84, 1}, {0, 0.5}});
+  run().rndSeed = seed;
+  enemyAttackPhase();
+  EXPECT_EQ(UnitTable[2].defense, 0);
+  EXPECT_EQ(drawsBetween(seed, run().rndSeed), 1);
+}
+
 TEST_F(EnemyAttackTest, SurfaceUnitsComeBeforeSquadrons) {
   EnemyEquipment[SecondaryGun].count = 1;
   test::place(1, 21, 10);

@@ -1190,4 +1190,15 @@ TEST_F(EnemyMoveTest, StandardStepShortcutWestOfTheFunnelLineOnly) {
     EXPECT_EQ(drawsBetween(seed, run().rndSeed), c.drawCount) << c.start;
   }
 }
+// After a pass (one try) and a standard step the next move has its step
+// decision again: it rams the squadron south-east of column 22 (T7).
+TEST_F(EnemyMoveTest, StandardStepAfterOneTryLeadsToADecision) {
+  EnemyEquipment[Propulsion].count = 21;
+  putBattleship({20, 9});
+  test::place(1, 23, 10);
+  run().rndSeed = seedFor({any, any, any, any, above(0.15), any, any, any, any, below(0.15)});
+  enemyMovePhase();
+  EXPECT_EQ(firstStep({20, 9}), (Hex{22, 9}));
+  EXPECT_EQ(UnitTable[1].defense, 2);
+}
 }  // namespace

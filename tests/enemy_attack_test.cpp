@@ -192,7 +192,8 @@ TEST_F(EnemyAttackTest, StrengthOfEachWeapon) {
     int defense;
     double chance;  // (floor(strength / defense) + 1) / 6
   };
-  const Case cases[] = {{fireSecondaryGun, 1, 4.0 / 6}, {fireMainGun, 1, 5.0 / 6}, {fireMissile, 2, 4.0 / 6}};
+  const Case cases[] = {
+      {fireSecondaryGun, 1, 4.0 / 6}, {fireMainGun, 1, 5.0 / 6}, {fireMissile, 2, 4.0 / 6}, {fireMissile, 7, 1.0 / 6}};
   for (const Case& c : cases) {
     for (bool sinks : {true, false}) {
       for (int before : {0, 9}) {
@@ -295,18 +296,75 @@ TEST_F(EnemyAttackTest, DamagedUnitDrawsEverySecondaryShot) {
 }
 
 TEST_F(EnemyAttackTest, OneBoatSquadronOnlyInTheSecondSubmarinePass) {
-  for (bool bigger : {false, true}) {
+  struct Case {
+    bool bigger;  // a squadron of three in reach too
+    int charges;  // a depth-charge section first, with nothing in its reach
+    int draws;
+  };
+  for (Case c : {Case{false, 0, 0}, Case{true, 0, 4}, Case{false, 1, 0}}) {
     SetUp();
     EnemyEquipment[MainGun].count = 2;
-    test::place(1, 22, 9, {.attack = 1, .defense = 1});
-    if (bigger) test::place(3, 18, 9);
+    EnemyEquipment[DepthCharge].count = static_cast<int16_t>(c.charges);
+    test::place(1, 24, 9, {.attack = 1, .defense = 1});
+    if (c.bigger) test::place(3, 18, 9);
     std::uint32_t seed = seedFor(evasions(2));
     run().rndSeed = seed;
     enemyAttackPhase();
-    EXPECT_EQ(drawsBetween(seed, run().rndSeed), bigger ? 4 : 0) << bigger;
+    EXPECT_EQ(drawsBetween(seed, run().rndSeed), c.draws) << c.bigger << " " << c.charges;
     EXPECT_EQ(smallSubsPass, 0);
     EXPECT_EQ(firedThisPass, 0);
   }
+}
+
+// Pass A takes a damaged unit of defence 1 before a sound one of a lower
+// slot; pass B runs to the last slot in use.
+TEST_F(EnemyAttackTest, GunPassesToTheirBounds) {
+  struct Case {
+    std::vector<int> slots;
+    int16_t damageOf9;
+    int target;
+  };
+  for (const Case& c : {Case{{5, 9}, DamagedOld, 9}, Case{{28}, DamageNone, 28}}) {
+    SetUp();
+    EnemyEquipment[SecondaryGun].count = 1;
+    for (int slot : c.slots) {
+      test::place(slot, slot == 5 ? 22 : 21, slot == 5 ? 9 : 10,
+                  {.defense = slot == 9 ? 1 : 2, .damage = slot == 9 ? c.damageOf9 : int16_t{DamageNone}});
+    }
+    recordShots();
+    run().rndSeed = seedFor({{0.9, 1}, {0, 0.5}});
+    enemyAttackPhase();
+    ASSERT_EQ(shots.size(), 1u) << c.target;
+    EXPECT_EQ(shots[0].target, c.target);
+  }
+}
+
+// One missile for two forts in reach: the first fort by slot takes it.
+TEST_F(EnemyAttackTest, MissileForTheFirstFortWhenOnlyOneIsLeft) {
+  EnemyEquipment[Missile].count = 1;
+  test::place(9, 24, 9, {.defense = 4});
+  test::place(10, 26, 9, {.defense = 4});
+  recordShots();
+  run().rndSeed = seedFor(evasions(1));
+  enemyAttackPhase();
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].target, 9);
+  EXPECT_EQ(EnemyEquipment[Missile].count, 0);
+}
+
+// A depth-charge salvo leaves no pass flag behind for the guns: with the
+// squadron it sank gone, the main guns' first squadron pass fires nothing,
+// so the one-boat squadron in their reach is spared.
+TEST_F(EnemyAttackTest, NoPassFlagLeftByTheDepthCharges) {
+  EnemyEquipment[DepthCharge].count = 1;
+  EnemyEquipment[MainGun].count = 2;
+  test::place(2, 21, 10, {.attack = 1, .defense = 1});
+  test::place(1, 24, 9, {.attack = 1, .defense = 1});
+  std::uint32_t seed = seedFor({{0, 0.3}, {0.84, 1}, {0, 0.5}});
+  run().rndSeed = seed;
+  enemyAttackPhase();
+  EXPECT_EQ(UnitTable[2].defense, 0);
+  EXPECT_EQ(drawsBetween(seed, run().rndSeed), 1);
 }
 
 TEST_F(EnemyAttackTest, SurfaceUnitsComeBeforeSquadrons) {
@@ -574,6 +632,16 @@ TEST_F(EnemyAttackTest, HeadquartersReachOfEachWeapon) {
       {MainGun, {36, 9}, false},      {MainGun, {44, 3}, true},       {Missile, {34, 9}, true},
       {Missile, {32, 9}, false},      {Missile, {40, 3}, true},       {Missile, {39, 2}, false},
   };
+  // One depth charge spent on the headquarters leaves none for the squadron.
+  enemyCol = 44;
+  enemyRow = 7;
+  EnemyEquipment[DepthCharge].count = 1;
+  test::place(1, 43, 8, {.attack = 2, .defense = 2});
+  recordShots();
+  enemyAttackPhase();
+  EXPECT_EQ(hqIntact, 0);
+  EXPECT_TRUE(shots.empty());
+
   for (const Case& c : cases) {
     for (int fallen : {0, 1}) {
       SetUp();
@@ -791,12 +859,13 @@ TEST_F(EnemyAttackTest, TargetImagesDuringAShot) {
     int slot, defense;
     Draws draws;
     SpriteVariant atResult;
+    int color;  // of the result line, though the key wait set colour 4
   };
   const Case cases[] = {
-      {7, 1, {{0, 0.6}}, Damaged},             // 3 / 1 sinks below 2/3
-      {7, 3, {{0.84, 1}, {0.6, 1}}, Finished},  // damaged
-      {1, 3, {{0.84, 1}, {0.6, 1}}, Ready},     // a boat lost
-      {7, 3, {{0.84, 1}, {0, 0.5}}, Ready},     // evaded
+      {7, 1, {{0, 0.6}}, Damaged, 3},             // 3 / 1 sinks below 2/3
+      {7, 3, {{0.84, 1}, {0.6, 1}}, Finished, 6},  // damaged
+      {1, 3, {{0.84, 1}, {0.6, 1}}, Ready, 6},     // a boat lost
+      {7, 3, {{0.84, 1}, {0, 0.5}}, Ready, 5},     // evaded
   };
   for (const Case& c : cases) {
     SetUp();
@@ -806,11 +875,19 @@ TEST_F(EnemyAttackTest, TargetImagesDuringAShot) {
     std::vector<std::vector<std::uint32_t>> layers;
     begin(std::string(10, ' '));
     messageTime = 9;
-    run().onKeyPoll = [&](bool) { layers.push_back(window().graphicsLayer); };
+    std::vector<int> colors;
+    std::vector<std::string> targetLines;
+    run().onKeyPoll = [&](bool) {
+      layers.push_back(window().graphicsLayer);
+      colors.push_back(cell(60, 11).color);
+      targetLines.push_back(trimmed(lines()[9]));
+    };
     run().rndSeed = seedFor(c.draws);
     shotStrength = 3;
     fireSecondaryGun(c.slot);
     ASSERT_EQ(layers.size(), 2u) << c.slot;
+    EXPECT_EQ(colors[1], c.color) << c.slot;
+    EXPECT_EQ(targetLines[0], std::string("攻撃目標 ") + unitNameOf(c.slot)) << c.slot;  // shown while held
     auto inside = [&](const std::vector<std::uint32_t>& layer) {
       std::vector<std::uint32_t> pixels;
       for (int y = 20 * row - 16; y <= 20 * row - 3; ++y) {

@@ -691,6 +691,7 @@ TEST_F(EnemyMoveTest, StandardStepRowBoundsAndOdds) {
       {"S5 not above 0.85: S6 north-east", {31, 10}, {}, false, {any, {0, 0.8}, below(0.85), {0, 0.5}}, {32, 9}},
       {"S9 above 0.5: north-east", {31, 10}, {}, false, {any, {0, 0.8}, {0.9, 1}, above(0.5)}, {32, 9}},
       {"S9 at 0.5: south-east", {31, 10}, {}, false, {any, {0, 0.8}, {0.9, 1}, exactly(0.5)}, {32, 11}},
+      {"S10 blocked: S11 north-east", {31, 10}, {SouthEast}, false, {any, {0, 0.8}, {0.9, 1}, {0, 0.5}}, {32, 9}},
       {"row 9, S2 above 0.15: east", {32, 9}, {}, false, {any, any, above(0.15), {0.9, 1}, any, any, {0, 0.85}}, {34, 9}},
       {"row 9, S2 not above 0.15: S4, S6 north-east on row 9",
        {32, 9}, {}, false, {any, any, below(0.15), {0.9, 1}, any, any, {0, 0.85}}, {33, 8}},
@@ -1188,5 +1189,16 @@ TEST_F(EnemyMoveTest, StandardStepShortcutWestOfTheFunnelLineOnly) {
     EXPECT_EQ(battleship(), c.end) << c.start;
     EXPECT_EQ(drawsBetween(seed, run().rndSeed), c.drawCount) << c.start;
   }
+}
+// After a pass (one try) and a standard step the next move has its step
+// decision again: it rams the squadron south-east of column 22 (T7).
+TEST_F(EnemyMoveTest, StandardStepAfterOneTryLeadsToADecision) {
+  EnemyEquipment[Propulsion].count = 21;
+  putBattleship({20, 9});
+  test::place(1, 23, 10);
+  run().rndSeed = seedFor({any, any, any, any, above(0.15), any, any, any, any, below(0.15)});
+  enemyMovePhase();
+  EXPECT_EQ(firstStep({20, 9}), (Hex{22, 9}));
+  EXPECT_EQ(UnitTable[1].defense, 2);
 }
 }  // namespace

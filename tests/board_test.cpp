@@ -362,8 +362,7 @@ TEST_F(BoardTest, StartingRowOfATieIsDrawnEachSideOfItsOdds) {
     }
     std::uint32_t after;
     if (c.draws.back().first == c.draws.back().second) {
-      std::uint32_t seed = test::seedWithDrawExactly({c.draws[0]}, 0.5);
-      ASSERT_NE(seed, 0u);
+      std::uint32_t seed = test::seedForNarrow({c.draws[0], test::exactly(0.5)});
       run().rndSeed = seed;
       after = test::stepSeed(test::stepSeed(seed));
     } else {
@@ -466,8 +465,7 @@ TEST_F(BoardTest, TerrainRollEachSideOfItsOdds) {
 
 TEST_F(BoardTest, TerrainRollAtExactlyOneHalf) {
   // Below one half is the upper-left edge; one half itself is not below it.
-  std::uint32_t seed = test::seedWithDrawExactly({{0.2, 1}, {0, 0.15}, {0.4, 1}}, 0.5);
-  ASSERT_NE(seed, 0u);
+  std::uint32_t seed = test::seedForNarrow({{0.2, 1}, {0, 0.15}, {0.4, 1}, test::exactly(0.5)});
   generateFrom(seed);
   EXPECT_EQ(Board[14][3], Sea);
   EXPECT_EQ(Board[15][3], MineRight);

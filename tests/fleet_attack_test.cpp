@@ -135,8 +135,7 @@ TEST_F(FleetAttackTest, ADrawOfExactlyTheChanceMisses) {
   // half is no success.
   test::place(7, 22, 9, {.attack = 6, .defense = 2, .range = 2});
   begin("1");
-  std::uint32_t seed = test::seedWithDrawExactly({}, 0.5);
-  ASSERT_NE(seed, 0u);
+  std::uint32_t seed = test::seedForNarrow({test::exactly(0.5)});
   run().rndSeed = seed;
   EXPECT_FALSE(playerAttackPhase());
   EXPECT_EQ(EnemyEquipment[Missile].count, 2);

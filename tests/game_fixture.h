@@ -91,36 +91,6 @@ inline std::uint32_t steerDraws(const std::vector<std::pair<double, double>>& ra
   return seed;
 }
 
-// A seed whose draws fall in the ranges of before, the next one is exactly
-// value (a multiple of 2^-23, such as 0.5) and the ones after that fall in
-// the ranges of after; 0 when none of the 512 candidates fits.
-inline std::uint32_t seedWithDrawExactly(const std::vector<std::pair<double, double>>& before, double value,
-                                         const std::vector<std::pair<double, double>>& after = {}) {
-  constexpr std::uint32_t a = 2058568021u, c = 1276750819u;
-  std::uint32_t inverse = a;  // a^-1 modulo 2^32, by Newton's iteration
-  for (int i = 0; i < 5; ++i) inverse *= 2u - a * inverse;
-  auto draw = [](std::uint32_t s) { return (s >> 9) / 8388608.0; };
-  for (std::uint32_t low = 0; low < 512; ++low) {
-    std::uint32_t state = (static_cast<std::uint32_t>(value * 8388608.0) << 9) | low;
-    std::uint32_t seed = state;
-    for (std::size_t i = 0; i <= before.size(); ++i) seed = (seed - c) * inverse;
-    std::uint32_t s = seed;
-    bool fits = true;
-    for (const auto& [lowEnd, highEnd] : before) {
-      s = stepSeed(s);
-      fits = fits && draw(s) >= lowEnd && draw(s) < highEnd;
-    }
-    s = stepSeed(s);
-    fits = fits && draw(s) == value;
-    for (const auto& [lowEnd, highEnd] : after) {
-      s = stepSeed(s);
-      fits = fits && draw(s) >= lowEnd && draw(s) < highEnd;
-    }
-    if (fits) return seed;
-  }
-  return 0;
-}
-
 // How many draws took the generator from one state to the other (up to 1000).
 inline int drawsBetween(std::uint32_t from, std::uint32_t to) {
   int n = 0;

@@ -168,7 +168,7 @@ inline void openSeaBoard() {
 
 // A unit's fields for place(); what a test leaves out is a sound unit of
 // attack 3, defence 3 without moves or range.
-struct UnitSpec {
+struct UnitFields {
   int attack = 3;
   int defense = 3;
   int range = 0;
@@ -180,18 +180,18 @@ struct UnitSpec {
 
 // Puts slot's unit on hex (c, r) with these fields, its start hex there too,
 // and marks the hex's occupant digit by the slot's kind; returns the slot.
-inline game::UnitSlot& place(int slot, int c, int r, const UnitSpec& spec = {}) {
+inline game::UnitSlot& place(int slot, int c, int r, const UnitFields& fields = {}) {
   using namespace game;
   UnitSlot& unit = UnitTable[slot];
   unit.col = unit.startCol = static_cast<int16_t>(c);
   unit.row = unit.startRow = static_cast<int16_t>(r);
-  unit.attack = static_cast<int16_t>(spec.attack);
-  unit.defense = static_cast<int16_t>(spec.defense);
-  unit.range = static_cast<int16_t>(spec.range);
-  unit.move = static_cast<int16_t>(spec.move);
-  unit.movesLeft = static_cast<int16_t>(spec.movesLeft);
-  unit.damage = spec.damage;
-  if (spec.marked) {
+  unit.attack = static_cast<int16_t>(fields.attack);
+  unit.defense = static_cast<int16_t>(fields.defense);
+  unit.range = static_cast<int16_t>(fields.range);
+  unit.move = static_cast<int16_t>(fields.move);
+  unit.movesLeft = static_cast<int16_t>(fields.movesLeft);
+  unit.damage = fields.damage;
+  if (fields.marked) {
     Board[c][r] = static_cast<int16_t>(Board[c][r] % 10 + 10 * (unitKindOf(slot) == Submarine ? OccupantSub : OccupantShip));
   }
   return unit;

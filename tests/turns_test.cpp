@@ -42,6 +42,19 @@ class TurnsTest : public test::GameTest {
     UnitTable[1].attack = 3;  // a lost squadron does not count
     UnitTable[1].defense = 0;
   }
+
+  // The battleship alone on (col, row) of an open sea, in a game of this
+  // type past its opening move: ready for whole turns.
+  void battleshipAt(int type, int col, int row) {
+    buildSprites();
+    test::openSeaBoard();
+    gameType = typeKey = static_cast<int16_t>(type);
+    unitCount = static_cast<int16_t>(type * 10 - 2);
+    completeVictoryThreshold = 18;
+    openingDone = 1;
+    enemyCol = static_cast<int16_t>(col);
+    enemyRow = static_cast<int16_t>(row);
+  }
 };
 
 }  // namespace
@@ -184,19 +197,12 @@ TEST_F(TurnsTest, GamesThatCouldNeverEndGetTheirResult) {
     SCOPED_TRACE(c.what);
     test::resetGame();
     begin("");
-    buildSprites();
-    test::openSeaBoard();
+    battleshipAt(c.gameType, c.col, c.row);
     if (c.boxedIn) {
       for (int col = 26; col <= 37; ++col)
         for (int row = 4; row <= 13; ++row) Board[col][row] = Land;
       Board[31][8] = Board[32][9] = Sea;
     }
-    gameType = static_cast<int16_t>(c.gameType);
-    unitCount = static_cast<int16_t>(c.gameType * 10 - 2);
-    completeVictoryThreshold = 18;
-    openingDone = 1;
-    enemyCol = static_cast<int16_t>(c.col);
-    enemyRow = static_cast<int16_t>(c.row);
     for (int k = Missile; k <= Propulsion; ++k) EnemyEquipment[k].count = static_cast<int16_t>(c.counts[k - 1]);
     std::vector<std::pair<int, int>> hexes = playBattleshipAlone();
     EXPECT_STREQ(grade, "防衛側辛勝");
@@ -211,13 +217,7 @@ TEST_F(TurnsTest, GamesThatCouldNeverEndGetTheirResult) {
   // it still wins completely.
   test::resetGame();
   begin("");
-  buildSprites();
-  test::openSeaBoard();
-  gameType = 1;
-  unitCount = 8;
-  openingDone = 1;
-  enemyCol = 36;
-  enemyRow = 9;
+  battleshipAt(1, 36, 9);
   for (int k = Missile; k <= Propulsion; ++k) EnemyEquipment[k].count = 30;
   playBattleshipAlone();
   EXPECT_STREQ(grade, "攻撃側完全勝利");
@@ -228,13 +228,7 @@ TEST_F(TurnsTest, ARunOfAGameThatCouldNeverEndStopsOnItsOwn) {
   // The west-edge game above, as the program plays it: with message time 0
   // it reads no key until the replay question, where the used-up script ends
   // the run and the dumps can be written.
-  buildSprites();
-  test::openSeaBoard();
-  gameType = typeKey = 1;
-  unitCount = 8;
-  openingDone = 1;
-  enemyCol = 3;
-  enemyRow = 2;
+  battleshipAt(1, 3, 2);
   EnemyEquipment[DepthCharge].count = 2;
   EnemyEquipment[Propulsion].count = 15;
   runProgram([] { turnLoop(); });
@@ -249,14 +243,7 @@ TEST_F(TurnsTest, BattleshipStrippedByRammingWithNobodyInRangeEndsWithEveryCount
   // Nobody is in range in the attack phase, so the turn's own check sets
   // the counts to 0 and decides.
   begin("66Z");
-  buildSprites();
-  test::openSeaBoard();
-  gameType = typeKey = 1;
-  unitCount = 8;
-  completeVictoryThreshold = 18;
-  openingDone = 1;
-  enemyCol = 20;
-  enemyRow = 9;
+  battleshipAt(1, 20, 9);
   EnemyEquipment[Propulsion].count = 1;
   test::place(1, 14, 9, {.attack = 3, .defense = 3, .range = 1, .move = 3});
   test::place(8, 40, 15, {.attack = 2, .defense = 2, .range = 1, .move = 3});

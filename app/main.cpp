@@ -70,8 +70,13 @@ int main(int argc, char** argv) {
   auto platform = options.headless ? console::makeHeadlessPlatform()
                                    : console::makeSdlPlatform(options.window);
   // Without a window the start-up failure message has been shown; the exit
-  // code stays 0 as for every other end of the program.
-  if (!console::startUp(session, std::move(platform))) return 0;
+  // code stays 0 as for every other end of the program. The line on stderr
+  // says the same in English.
+  if (!console::startUp(session, std::move(platform))) {
+    std::fputs("norza95: no window could be opened (no display? is DISPLAY or WAYLAND_DISPLAY set?); "
+               "--headless runs without one\n", stderr);
+    return 0;
+  }
 
   console::runProgram(game::programStart);
   bool dumped = writeDumps(options);

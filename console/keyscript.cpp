@@ -213,9 +213,9 @@ class Writer {
     } else {
       std::string name;
       for (const NamedKey& k : kNamedKeys) {
-        if (k.code == code) name = std::string("{").append(k.name).append("}");
+        if (k.code == code) name = "{" + std::string(k.name) + "}";
       }
-      put(name.empty() ? std::string("{key ").append(std::to_string(code)).append("}") : name);
+      put(name.empty() ? "{key " + std::to_string(code) + "}" : name);
       if (code == 13) endLine();
     }
     if (lineLength_ >= kLineWidth) endLine();

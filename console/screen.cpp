@@ -246,7 +246,7 @@ std::string numberText(double value, bool trailingSpace) {
       if (d.rfind("0.", 0) == 0) d.erase(0, 1);  // no zero before the point
       std::snprintf(digits, sizeof digits, "%s", d.c_str());
     }
-    text = value < 0 ? '-' : ' ';
+    text = (value < 0 ? "-" : " ");
     text += digits;
   }
   if (trailingSpace) text += ' ';
@@ -393,17 +393,17 @@ std::string formatField(const Field& field, double value) {
     }
   }
   std::string sign;
-  if (field.leadingPlus) sign = negative ? '-' : '+';
-  else if (!field.trailingPlus && !field.trailingMinus && negative) sign = '-';
+  if (field.leadingPlus) sign = negative ? "-" : "+";
+  else if (!field.trailingPlus && !field.trailingMinus && negative) sign = "-";
   std::string number = sign + (field.currency ? "\\" : "") + body;
   int width = (field.leadingPlus ? 1 : 0) + field.digits +
               (field.decimals >= 0 ? 1 + field.decimals : 0);
   if (field.exponent) width += 4;
   std::string suffix;
-  if (field.trailingPlus) suffix = negative ? '-' : '+';
-  if (field.trailingMinus) suffix = negative ? '-' : ' ';
+  if (field.trailingPlus) suffix = negative ? "-" : "+";
+  if (field.trailingMinus) suffix = negative ? "-" : " ";
   if (static_cast<int>(number.size()) > width) {
-    return std::string("%").append(numberText(value, false)).append(suffix);
+    return "%" + numberText(value, false) + suffix;
   }
   std::string padded(static_cast<std::size_t>(width) - number.size(), field.starFill ? '*' : ' ');
   return padded + number + suffix;

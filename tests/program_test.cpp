@@ -114,6 +114,8 @@ TEST_F(ProgramTest, WithoutADisplayTheStartUpMessageAndExitZero) {
   Result r = runProgram("--keys=1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.err.find("ウィンドウをオープンできません"), std::string::npos) << r.err;
+  // The same in English, on a line of its own.
+  EXPECT_NE(r.err.find("\nnorza95: no window could be opened (no display"), std::string::npos) << r.err;
 }
 
 TEST_F(ProgramTest, WindowRunsAtAnyScaleLookLikeTheHeadlessOne) {

@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
-# Installs what building and testing norza95 needs on Debian 12, if it is
-# missing. Runs apt-get as root, or through sudo.
+# Installs what norza95 needs on Debian 12, if it is missing. Runs apt-get as
+# root, or through sudo.
+#
+#   tools/install-deps.sh play      to build and play (tools/play.sh)
+#   tools/install-deps.sh package   also to build the Debian package
+#   tools/install-deps.sh test      also to run every test and the benchmarks (tools/check.sh);
+#                                   the set when none is named
 set -euo pipefail
 
-packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev
-          desktop-file-utils dpkg-dev)
+play=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev)
+# dpkg-shlibdeps (dpkg-dev) and `file` compute the package's Depends.
+package=("${play[@]}" dpkg-dev file)
+# Clang with its sanitizer and libFuzzer runtime, GoogleTest, the desktop
+# entry's validator, and Xvfb for the window tests and benchmark.
+test=("${package[@]}" clang libclang-rt-14-dev libgtest-dev desktop-file-utils xvfb xauth)
+
+case "${1:-test}" in
+  play) packages=("${play[@]}") ;;
+  package) packages=("${package[@]}") ;;
+  test) packages=("${test[@]}") ;;
+  *) echo "usage: $0 play|package|test" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds norza95 and starts it; arguments go to the game.
+# Installs what building needs if it is missing, builds norza95 (an optimised
+# build without the tests, in build/play) and starts it; arguments go to the
+# game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target norza95
-exec build/default/norza95 "$@"
+tools/install-deps.sh play
+cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build/play --target norza95
+exec build/play/norza95 "$@"

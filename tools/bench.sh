@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks and prints the machine they ran on. The window
-# benchmark needs a display: without $DISPLAY it runs under xvfb-run.
+# benchmark needs a display: without $DISPLAY it runs under xvfb-run, and
+# without any display it is left out; a missing display is never a failure.
 # NORZA_BENCH_BUILD names another build folder (default: the default preset's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tools/install-deps.sh test
 
 build=${NORZA_BENCH_BUILD:-}
 if [[ -z "$build" ]]; then
@@ -20,13 +22,17 @@ echo "machine: $(nproc) CPUs, ${cpu:-unknown CPU}, $ram RAM, $(uname -sr)"
 if [[ -n "${DISPLAY:-}" ]]; then
   echo "display: $DISPLAY"
   window=("$build/window_bench")
-else
+elif command -v xvfb-run >/dev/null; then
   echo "display: none, using Xvfb (xvfb-run -a)"
   window=(xvfb-run -a "$build/window_bench")
+else
+  echo "display: none, and no xvfb-run (Debian's xvfb): the window benchmark is left out"
+  window=()
 fi
 if [[ -n "${SDL_VIDEODRIVER:-}" ]]; then echo "SDL_VIDEODRIVER=$SDL_VIDEODRIVER"; fi
 
 echo "== console_bench (headless)"
 "$build/console_bench"
+[[ ${#window[@]} -gt 0 ]] || exit 0
 echo "== window_bench (SDL window; its first line names the video and render drivers)"
-"${window[@]}"
+"${window[@]}" || echo "window_bench: exit status $? (could no window be opened?)"

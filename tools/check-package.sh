@@ -104,6 +104,8 @@ scratch_install() {
   mkdir -p "$r/var/lib/dpkg/updates" "$r/var/lib/dpkg/info"
   touch "$r/var/lib/dpkg/status"
   local opts=(--root="$r" --force-not-root --force-depends --force-script-chrootless --log=/dev/null)
+  # dpkg looks for ldconfig and start-stop-daemon, which are not on a user's PATH.
+  local PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
   dpkg "${opts[@]}" -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; return 1; }
   [[ -x $r/usr/bin/norza95 ]] || { echo "  not installed: /usr/bin/norza95"; return 1; }
   dpkg "${opts[@]}" --purge norza95 >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; return 1; }

@@ -295,7 +295,8 @@ TEST_F(FleetAttackTest, StatusPictureShowsWhoWillBeAsked) {
   test::place(7, 18, 9, {.attack = 4, .defense = 2, .range = 2});
   test::place(8, 21, 10, {.attack = 2, .defense = 2, .range = 2});
   test::place(1, 40, 5, {.attack = 1, .defense = 1, .range = 1});  // one boat, out of range
-  test::place(2, 19, 10, {.attack = 2, .defense = 2, .range = 1, .damage = DamagedNew});  // in range, damaged too
+  test::place(15, 19, 10, {.attack = 2, .defense = 2, .range = 2, .damage = DamagedNew});  // damaged this turn
+  unitCount = 18;
   begin("00");
   buildSprites();
   std::vector<test::Screen> shots;
@@ -315,13 +316,13 @@ TEST_F(FleetAttackTest, StatusPictureShowsWhoWillBeAsked) {
   EXPECT_EQ(figure(first, 7), graphicsColor(3));
   EXPECT_EQ(figure(first, 8), graphicsColor(13));
   EXPECT_EQ(figure(first, 1), graphicsColor(7));
-  EXPECT_EQ(figure(first, 2), graphicsColor(5));
+  EXPECT_EQ(figure(first, 15), graphicsColor(5));
   const auto& end = window().screen;
   EXPECT_EQ(figure(end, 5), graphicsColor(5));
   EXPECT_EQ(figure(end, 6), graphicsColor(7));
   EXPECT_EQ(figure(end, 7), graphicsColor(7));
   EXPECT_EQ(figure(end, 8), graphicsColor(7));
-  EXPECT_EQ(figure(end, 2), graphicsColor(5));
+  EXPECT_EQ(figure(end, 15), graphicsColor(5));
 }
 
 TEST_F(FleetAttackTest, StandingPoolsAreReleasedInKindOrderAfterTheLastUnit) {

@@ -99,6 +99,7 @@ class Parser {
   explicit Parser(std::string_view text) : text_(text) {}
 
   std::vector<ScriptStep> run() {
+    steps_.reserve(stepCount());
     while (pos_ < text_.size()) {
       char c = text_[pos_];
       auto b = static_cast<unsigned char>(c);
@@ -123,6 +124,23 @@ class Parser {
   }
 
  private:
+  // How many steps the text holds when it is well formed, so that the steps
+  // take their room once and a long script costs little more than its steps.
+  std::size_t stepCount() const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      char c = text_[i];
+      if (c == '\n' || c == '\r') continue;
+      ++n;
+      if (c == '{') {
+        std::size_t close = text_.find_first_of("}\n\r", i + 1);
+        if (close == std::string_view::npos || text_[close] != '}') break;
+        i = close;
+      }
+    }
+    return n;
+  }
+
   void newLine(std::size_t next) {
     pos_ = next;
     lineStart_ = next;

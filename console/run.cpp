@@ -33,7 +33,7 @@ std::string programNameFrom(const std::string& path) {
   return name;
 }
 
-bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform) {
+bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   current = std::make_unique<Run>();
   Run& r = *current;
   r.platform = std::move(platform);
@@ -41,9 +41,9 @@ bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform) 
   r.pumpInterval = 10;
   r.breakEnabled = true;
 
-  r.feed.script = options.script;
+  r.feed.script = std::move(options.script);
   r.feed.recording = options.record;
-  r.onKeyPoll = options.onKeyPoll;
+  r.onKeyPoll = std::move(options.onKeyPoll);
   r.clockBase = options.clockSeconds ? *options.clockSeconds : localSecondsNow();
   // {time} tokens before the first key set the clock at program start.
   while (r.feed.next < r.feed.script.size() &&

@@ -1,5 +1,6 @@
 // norza95: parses the command line, starts the runtime, runs the game and
 // writes what the run was asked to leave behind.
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -36,6 +37,9 @@ bool writeDumps(const app::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader of stderr or of an output FIFO that went away is no reason to
+  // die: the write fails, and a failed write to stderr is nothing to report.
+  std::signal(SIGPIPE, SIG_IGN);
   app::Options options;
   try {
     options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -70,5 +74,9 @@ int main(int argc, char** argv) {
   bool dumped = writeDumps(options);
   int code = console::exitCode();
   console::shutdown();
+  if (console::displayLostAtShutdown()) {
+    std::fputs("norza95: the display went away; the run ended as at a close\n", stderr);
+    return 1;
+  }
   return dumped ? code : 1;
 }

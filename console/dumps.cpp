@@ -220,7 +220,6 @@ std::uint32_t rndState() { return run().rndSeed; }
 std::string recordedScript() {
   std::vector<ScriptStep> steps = run().feed.record;
   appendWaits(steps, run().feed.emptyPollsSinceKey);
-  if (run().endReason == EndReason::WindowClosed) steps.push_back({ScriptStep::Kind::Close, 0});
   return formatKeyScript(steps);
 }
 

@@ -38,11 +38,12 @@ Delivery deliverScriptKey(MainWindow& w) {
         feed.waitsLeft = step.value - 1;
         return Delivery::Nothing;
       case ScriptStep::Kind::Close:
-        if (r.windowOpen) {
-          r.platform->closeWindow();
-          r.windowOpen = false;
-        }
-        throw ProgramEnd{EndReason::WindowClosed};
+        endAsClosed();
+      case ScriptStep::Kind::Break:
+        // Reached by a poll before its statement: the Ctrl+C key itself.
+        w.keyBuffer.push(3);
+        r.breakPending = r.breakEnabled;
+        return Delivery::Key;
       case ScriptStep::Kind::Key: {
         auto code = static_cast<std::uint8_t>(step.value);
         w.keyBuffer.push(code);
@@ -77,6 +78,39 @@ void recordKey(std::uint8_t code) {
   feed.recordTimeSlot = feed.record.size();
   feed.record.push_back({ScriptStep::Kind::Key, code});
   feed.virtualAtLastKey = run().virtualMicros;
+}
+
+void recordEnd(ScriptStep::Kind kind) {
+  KeyFeed& feed = run().feed;
+  if (!feed.recording || feed.endRecorded) return;
+  feed.endRecorded = true;
+  appendWaits(feed.record, feed.emptyPollsSinceKey);
+  feed.emptyPollsSinceKey = 0;
+  int statements = static_cast<int>(std::min<std::int64_t>(feed.statementsSincePoll, kMaxEndStatements));
+  if (kind == ScriptStep::Kind::Break) statements = std::max(statements, 1);
+  feed.record.push_back({kind, statements});
+}
+
+void armScriptEnd() {
+  KeyFeed& feed = run().feed;
+  feed.armedEndAt = 0;
+  if (feed.waitsLeft > 0 || feed.next >= feed.script.size()) return;
+  const ScriptStep& step = feed.script[feed.next];
+  if ((step.kind == ScriptStep::Kind::Close || step.kind == ScriptStep::Kind::Break) && step.value > 0) {
+    feed.armedEndAt = step.value;
+  }
+}
+
+void takeArmedEnd() {
+  Run& r = run();
+  KeyFeed& feed = r.feed;
+  feed.armedEndAt = 0;
+  ScriptStep step = feed.script[feed.next++];
+  if (step.kind == ScriptStep::Kind::Close) endAsClosed();
+  // Ctrl+C as the statement hook takes it from the keyboard.
+  recordEnd(ScriptStep::Kind::Break);
+  r.breakPending = false;
+  breakReport();
 }
 
 void appendWaits(std::vector<ScriptStep>& steps, std::int64_t polls) {
@@ -115,7 +149,11 @@ bool keyWaiting(MainWindow& w) {
 }  // namespace
 
 bool pollForKey(MainWindow& w) {
+  // Ends between polls are counted in statements from here.
+  run().feed.statementsSincePoll = 0;
+  run().feed.armedEndAt = 0;
   bool waiting = keyWaiting(w);
+  armScriptEnd();
   if (run().onKeyPoll) run().onKeyPoll(waiting);
   return waiting;
 }
@@ -155,6 +193,9 @@ void pause(int count, Where where) {
   presentIfDirty(true);
   r.virtualMicros += std::int64_t{count} * 10'000;
   r.platform->sleep(std::int64_t{count} * 10'000);
+  // The window answers a close at once, even in the middle of a pause.
+  if (r.platform->displayLost()) endAsClosed(EndReason::DisplayLost);
+  if (r.platform->closeRequested() || endRequested()) endAsClosed();
 }
 
 std::string timeText(Where where) {

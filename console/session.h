@@ -37,6 +37,8 @@ void runProgram(void (*mainRoutine)());
 void shutdown();
 
 int exitCode();
+// Whether the window system went away during the run or its shutdown.
+bool displayLostAtShutdown();
 
 // What the dumps need, valid until shutdown.
 std::string textDump();

@@ -34,7 +34,10 @@ const char* const kUsage =
     "  --version             show the version and exit\n"
     "\n"
     "Key scripts: every character is a key; {enter} {esc} {tab} {bs} {space} {ctrl-c}\n"
-    "{key N} {wait N} {close} {lbrace} {time HH:MM:SS} are tokens; line breaks are ignored.\n";
+    "{key N} {wait N} {close} {lbrace} {time HH:MM:SS} are tokens; line breaks are ignored.\n"
+    "{close N} and {ctrl-c N}: the window is closed, or Ctrl+C takes effect, N statements\n"
+    "after the last keyboard poll (a record notes so where a run ended between two polls).\n"
+    "SIGINT, SIGTERM and SIGHUP end a run as a close does: the outputs are written, exit 0.\n";
 
 const char* const kVersion = "norza95 4.0\n";
 

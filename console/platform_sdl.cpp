@@ -50,6 +50,7 @@ SDL_BlendMode invertingBlendMode() {
 // Xlib is reached through the library SDL loaded, when SDL uses X11.
 volatile std::sig_atomic_t xDisplayLost = 0;
 volatile std::sig_atomic_t xClosing = 0;
+volatile std::sig_atomic_t xOpening = 0;
 
 constexpr char kDisplayLostLine[] = "norza95: the display went away; the run ended as at a close\n";
 
@@ -63,7 +64,25 @@ void leaveAfterLoss() {
 int onXIOError(void*) {
   xDisplayLost = 1;
   leaveAfterLoss();
+  // Lost while the window opens, before the run began: nothing is written
+  // yet, and nothing may run after this that could touch the display.
+  if (xOpening) {
+    ssize_t ignored = ::write(STDERR_FILENO, kDisplayLostLine, sizeof kDisplayLostLine - 1);
+    (void)ignored;
+    ::_exit(1);
+  }
   return 0;
+}
+
+// The handler is in place before SDL opens its display, for a loss while
+// the window opens.
+void watchXOpening() {
+  using SetHandler = void* (*)(int (*)(void*));
+  static void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+  if (!xlib) return;
+  if (auto setHandler = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetIOErrorHandler"))) {
+    setHandler(onXIOError);
+  }
 }
 
 void onXIOErrorExit(void*, void*) {
@@ -136,7 +155,14 @@ class SdlPlatform final : public Platform {
     // SIGINT, SIGTERM and SIGHUP are the runtime's: they end the run as a
     // close does, in a window and headless alike.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+    xDisplayLost = 0;
+    xClosing = 0;
+    xOpening = 1;
+    watchXOpening();
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+      xOpening = 0;
+      return false;
+    }
     initialised_ = true;
     if (isFallbackDriver(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
       closeWindow();
@@ -158,14 +184,12 @@ class SdlPlatform final : public Platform {
       createTexture();
     }
     if (!texture_) {
+      xOpening = 0;
       closeWindow();
       return false;
     }
     SDL_StopTextInput();
     setIcon();
-    xDisplayLost = 0;
-    xClosing = 0;
-    x_ = watchXConnection(window_);
 
     // The only blended drawing is the caret's.
     if (SDL_SetRenderDrawBlendMode(renderer_, invertingBlendMode()) != 0) {
@@ -180,6 +204,10 @@ class SdlPlatform final : public Platform {
     // Black until the first picture, rather than whatever the window held.
     render();
     SDL_RenderPresent(renderer_);
+    // Until here a loss ends the process at once (the run has not begun);
+    // from here on it ends the run as at a close.
+    x_ = watchXConnection(window_);
+    xOpening = 0;
     return true;
   }
 

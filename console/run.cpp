@@ -95,16 +95,16 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   std::optional<std::filesystem::path> folder = errorRecordFolder();
   setFaultRecordBase(readErrorRecordBase(folder));
   installFaultHandler(folder);
-  installEndSignals();
 
   if (!r.platform->openWindow(r.programName)) {
     r.platform->messageBox(r.programName + ".EXE", "ウィンドウをオープンできません", MessageIcon::Error);
     removeFaultHandler();
-    removeEndSignals();
     current.reset();
     return false;
   }
   r.windowOpen = true;
+  // From here on the run can end as at a close, with its outputs.
+  installEndSignals();
   r.keysOnlyFromScript = !r.platform->hasKeyboard();
   r.clockBaseAt = r.platform->nowMicros();
 

@@ -79,6 +79,7 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   r.feed.script = std::move(options.script);
   r.feed.recording = options.record;
   r.onKeyPoll = std::move(options.onKeyPoll);
+  r.onPause = std::move(options.onPause);
   r.clockBase = options.clockSeconds ? *options.clockSeconds : localSecondsNow();
   // {time} tokens before the first key set the clock at program start.
   while (r.feed.next < r.feed.script.size() &&

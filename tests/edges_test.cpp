@@ -15,6 +15,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/state_dump.h"
 #include "console/errors.h"
@@ -163,6 +164,25 @@ TEST(PauseInAWindow, ACloseEndsTheLongestPauseAtOnceAndKeysWaitForTheNextPump) {
   }, [] { pushQuitForTest(); });
   EXPECT_EQ(o.end, EndReason::WindowClosed);
   EXPECT_EQ(o.record, "{close 1}\n");
+
+  // A close that comes while the pause runs (from another thread, as the
+  // window system's would) ends it too, long before its 4 s.
+  std::chrono::steady_clock::time_point closedAt, endedAt;
+  o = play(true, "", [&] {
+    std::thread closer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      closedAt = std::chrono::steady_clock::now();
+      pushQuitForTest();
+    });
+    EndReason end = test::endOf([] { pause(400); });
+    endedAt = std::chrono::steady_clock::now();
+    closer.join();
+    throw ProgramEnd{end};
+  });
+  EXPECT_EQ(o.end, EndReason::WindowClosed);
+  EXPECT_LT(endedAt - closedAt, std::chrono::seconds(2));
+  std::printf("a close during a pause ended it after %.1f ms\n",
+              std::chrono::duration<double, std::milli>(endedAt - closedAt).count());
 
   // Keys typed during a pause reach the buffer at the next pump, in order,
   // while the full-screen toggle is handled during the pause itself.

@@ -39,6 +39,7 @@ void useOffscreenWindow() {
 struct Outcome {
   EndReason end;
   std::string record, text, state;
+  int line;  // the statement the run ended at
 };
 
 // Runs f as the game in a fresh runtime: a window (whose events the test
@@ -61,6 +62,7 @@ Outcome play(bool window, const std::string& script, F f, const std::function<vo
   o.record = recordedScript();
   o.text = textDump();
   o.state = app::stateDumpJson();
+  o.line = run().currentLine;
   shutdown();
   return o;
 }
@@ -97,6 +99,10 @@ TEST(ExactReplay, ACloseOrCtrlCBetweenTwoPollsReplaysToTheSameState) {
          }
        }},
       {"on an instruction page", 3, [] { game::showInstructions(); }},
+      {"in an error report", 5, [] {
+         printText(0, "e");
+         locate(0, 100, 0);
+       }},
   };
   for (bool ctrlC : {false, true}) {
     for (const Case& c : cases) {
@@ -114,11 +120,14 @@ TEST(ExactReplay, ACloseOrCtrlCBetweenTwoPollsReplaysToTheSameState) {
             }
           },
           true);
-      EXPECT_EQ(window.end, ctrlC ? EndReason::Break : EndReason::WindowClosed);
+      // An end during a report's key-wait still ends the report.
+      bool report = std::string(c.where) == "in an error report";
+      EXPECT_EQ(window.end, report ? EndReason::RuntimeError : ctrlC ? EndReason::Break : EndReason::WindowClosed);
       Outcome replay = play(false, window.record, c.game, {}, true);
       EXPECT_EQ(replay.end, window.end) << window.record;
       EXPECT_EQ(replay.state, window.state) << window.record;
       EXPECT_EQ(replay.text, window.text) << window.record;
+      EXPECT_EQ(replay.line, window.line) << window.record;
       // The record of the replay is the record itself.
       EXPECT_EQ(replay.record, window.record);
     }

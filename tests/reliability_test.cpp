@@ -94,10 +94,18 @@ struct Child {
     }
     return c;
   }
-  // Waits until the program catches this signal (its handlers are in place).
+  // Waits until the program (not the shell before it) catches this signal:
+  // its handlers are in place.
   bool catches(int signal, std::chrono::seconds limit = std::chrono::seconds(20)) const {
     auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string name;
+      std::getline(comm, name);
+      if (name != "norza95") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
       std::ifstream status("/proc/" + std::to_string(pid) + "/status");
       std::string line;
       while (std::getline(status, line)) {

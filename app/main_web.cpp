@@ -27,8 +27,20 @@ EM_JS(void, norza_web_state, (const char* state, const char* detail), {
   if (Module.page && Module.page.setState) Module.page.setState(UTF8ToString(state), UTF8ToString(detail));
 });
 
-EM_JS(void, norza_web_waiting, (int waiting), {
-  if (Module.page) Module.page.waiting = waiting !== 0;
+// What the page tells about the keyboard, for the player's status and for the
+// browser test: keysRead counts the keys the game has read; scriptDone, that
+// the key script is used up; waiting, that the game has since polled the
+// keyboard kSettledPolls times in a row and found nothing.
+EM_JS(void, norza_web_key_read, (), {
+  if (!Module.page) return;
+  Module.page.keysRead = (Module.page.keysRead || 0) + 1;
+  Module.page.waiting = false;
+});
+
+EM_JS(void, norza_web_poll_state, (int scriptDone, int waiting), {
+  if (!Module.page) return;
+  Module.page.scriptDone = scriptDone !== 0;
+  Module.page.waiting = waiting !== 0;
 });
 
 // The parameters the page understands, as the options they stand for.
@@ -48,15 +60,21 @@ std::vector<std::string> pageArguments() {
 // waiting prompt first changes (the blinking "Hit Any Key").
 constexpr int kSettledPolls = 250;
 int emptyPolls = 0;
+bool scriptDone = false;
 
 void onKeyPoll(bool keyWaiting) {
   if (keyWaiting) {
-    if (emptyPolls >= kSettledPolls) norza_web_waiting(0);
     emptyPolls = 0;
+    norza_web_key_read();
     return;
   }
-  if (emptyPolls >= kSettledPolls || !console::scriptUsedUp()) return;
-  if (++emptyPolls == kSettledPolls) norza_web_waiting(1);
+  if (emptyPolls >= kSettledPolls) return;
+  if (!scriptDone) {
+    if (!console::scriptUsedUp()) return;
+    scriptDone = true;
+    norza_web_poll_state(1, 0);
+  }
+  if (++emptyPolls == kSettledPolls) norza_web_poll_state(1, 1);
 }
 
 }  // namespace

@@ -82,6 +82,11 @@ EM_JS(void, norza_web_wake, (), {
   if (wake) wake();
 });
 
+// The game waits in the key-wait of an error or break report.
+EM_JS(void, norza_web_in_report, (), {
+  if (Module.page) Module.page.inReport = true;
+});
+
 EM_JS(void, norza_web_toggle_fullscreen, (), {
   if (Module.page && Module.page.toggleFullscreen) Module.page.toggleFullscreen();
 });
@@ -165,6 +170,10 @@ namespace console {
 namespace {
 
 constexpr const char* kCanvas = "#screen";
+// The shortest wait of an idle game, in milliseconds: about ten wake-ups a
+// second, each running some 500 empty polls.
+constexpr std::int64_t kShortestWaitMs = 100;
+constexpr int kPollsPerClockRead = 32;
 
 int millisRoundedUp(std::int64_t micros) {
   if (micros <= 0) return 0;
@@ -240,10 +249,29 @@ class WebPlatform final : public Platform {
   }
 
   void idle(std::int64_t micros, std::int64_t wakeBy) override {
-    const std::int64_t now = nowMicros();
-    std::int64_t waitMs = pacer_.charge(now, micros);
-    if (wakeBy >= 0) waitMs = std::min(waitMs, std::max<std::int64_t>(0, wakeBy - now) / 1'000);
+    // Reading the browser's clock costs more than the rest of a poll: a
+    // burst of polls reads it every kPollsPerClockRead polls, and before it
+    // waits, so a poll's charge meets a clock at most some microseconds old.
     const bool heldBack = wakeBy >= 0;
+    bool fresh = heldBack || ++pollsSinceClock_ >= kPollsPerClockRead;
+    if (fresh) {
+      lastNow_ = nowMicros();
+      pollsSinceClock_ = 0;
+    }
+    std::int64_t waitMs = pacer_.charge(lastNow_, micros);
+    if (heldBack) {
+      // A picture waits for its frame: wake for it.
+      waitMs = std::min(waitMs, std::max<std::int64_t>(0, wakeBy - lastNow_) / 1'000);
+    } else if (waitMs < kShortestWaitMs) {
+      // Every wake-up of a page costs the browser far more than a poll, so
+      // the polls run in bursts between waits of at least this long; the
+      // pacer keeps their average cost, and a key ends a wait at once.
+      waitMs = 0;
+    } else if (!fresh) {
+      lastNow_ = nowMicros();
+      pollsSinceClock_ = 0;
+      waitMs = std::max<std::int64_t>(0, pacer_.paced() - lastNow_) / 1'000;
+    }
     if (heldBack != heldBack_) {
       heldBack_ = heldBack;
       norza_web_held_back(heldBack ? 1 : 0);
@@ -262,6 +290,10 @@ class WebPlatform final : public Platform {
   }
 
   void waitForEvent(std::int64_t timeoutMicros) override {
+    if (!inReport_) {
+      inReport_ = true;
+      norza_web_in_report();
+    }
     if (!pending_.empty()) return;
     norza_web_wait(millisRoundedUp(timeoutMicros), 1);
   }
@@ -322,6 +354,9 @@ class WebPlatform final : public Platform {
   bool open_ = false;
   bool focus_ = false;
   bool heldBack_ = false;
+  bool inReport_ = false;
+  int pollsSinceClock_ = 0;
+  std::int64_t lastNow_ = 0;
   Caret caret_;
   std::vector<unsigned char> rgba_;       // the last picture, in the canvas's byte order
   std::vector<std::uint8_t> pending_;     // key codes typed since the last pump

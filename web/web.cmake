@@ -57,3 +57,16 @@ add_custom_command(
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html)
 
 add_custom_target(site ALL DEPENDS ${site}/index.html ${site}/norza95.svg norza95)
+
+# The browser test: the page in Debian's chromium against the desktop
+# program's --headless screenshots (the default preset's build).
+set(NORZA_DESKTOP_BINARY ${CMAKE_CURRENT_SOURCE_DIR}/build/default/norza95 CACHE FILEPATH
+    "The desktop norza95 whose screenshots the page must match")
+enable_testing()
+foreach(part screens typed end idle)
+  add_test(NAME web_${part}
+    COMMAND ${NODE_JS_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/browser_test.mjs
+            --site ${site} --desktop ${NORZA_DESKTOP_BINARY} --work ${CMAKE_BINARY_DIR}/browser-test/${part}
+            ${part})
+  set_tests_properties(web_${part} PROPERTIES TIMEOUT 600)
+endforeach()

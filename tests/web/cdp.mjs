@@ -7,7 +7,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-export async function launchChromium({ executable = '/usr/bin/chromium', width = 1280, height = 800 } = {}) {
+export async function launchChromium({ executable = '/usr/bin/chromium', width = 1280, height = 800, extraArgs = [] } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'norza95-chromium-'));
   const args = [
     '--headless=new', '--remote-debugging-pipe', `--user-data-dir=${profile}`,
@@ -75,8 +75,9 @@ export async function launchChromium({ executable = '/usr/bin/chromium', width =
         if (exceptionDetails) throw new Error(`in the page: ${exceptionDetails.text} ${exceptionDetails.exception?.description ?? ''}`);
         return result.value;
       },
-      async navigate(url) {
-        const loaded = new Promise((resolve) => {
+      // The next load of the page, whatever starts it.
+      navigation() {
+        return new Promise((resolve) => {
           const listener = (m) => {
             if (m.sessionId === sessionId && m.method === 'Page.loadEventFired') {
               listeners.delete(listener);
@@ -85,6 +86,9 @@ export async function launchChromium({ executable = '/usr/bin/chromium', width =
           };
           listeners.add(listener);
         });
+      },
+      async navigate(url) {
+        const loaded = page.navigation();
         const { errorText } = await page.send('Page.navigate', { url });
         if (errorText) throw new Error(`cannot load ${url}: ${errorText}`);
         await loaded;
@@ -104,7 +108,7 @@ export async function launchChromium({ executable = '/usr/bin/chromium', width =
       if (!exited) child.kill('SIGKILL');
     }
     await new Promise((r) => (exited ? r() : child.once('exit', r)));
-    rmSync(profile, { recursive: true, force: true });
+    try { rmSync(profile, { recursive: true, force: true, maxRetries: 5 }); } catch { /* still in use */ }
   }
 
   return { send, newPage, close, pid: child.pid };

@@ -58,15 +58,28 @@ add_custom_command(
 
 add_custom_target(site ALL DEPENDS ${site}/index.html ${site}/norza95.svg norza95)
 
+# For the browser test of the error record: a program that makes one runtime
+# error, on a copy of the page.
+add_executable(error_probe tests/web/error_probe.cpp)
+target_link_libraries(error_probe PRIVATE norza_console)
+set_target_properties(error_probe PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probe)
+target_link_options(error_probe PRIVATE -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+                    -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html probe_page)
+string(REPLACE "norza95.js" "error_probe.js" probe_page "${probe_page}")
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/probe/index.html CONTENT "${probe_page}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html)
+add_custom_target(probe ALL DEPENDS error_probe)
+
 # The browser test: the page in Debian's chromium against the desktop
 # program's --headless screenshots (the default preset's build).
 set(NORZA_DESKTOP_BINARY ${CMAKE_CURRENT_SOURCE_DIR}/build/default/norza95 CACHE FILEPATH
     "The desktop norza95 whose screenshots the page must match")
 enable_testing()
-foreach(part screens typed end idle)
+foreach(part screens typed end record idle)
   add_test(NAME web_${part}
     COMMAND ${NODE_JS_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/browser_test.mjs
-            --site ${site} --desktop ${NORZA_DESKTOP_BINARY} --work ${CMAKE_BINARY_DIR}/browser-test/${part}
-            ${part})
+            --site ${site} --probe ${CMAKE_BINARY_DIR}/probe --desktop ${NORZA_DESKTOP_BINARY}
+            --work ${CMAKE_BINARY_DIR}/browser-test/${part} ${part})
   set_tests_properties(web_${part} PROPERTIES TIMEOUT 600)
 endforeach()

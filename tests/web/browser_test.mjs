@@ -3,7 +3,7 @@
 // run. The page must show, pixel for pixel, what the desktop program's
 // --headless --screenshot writes for the same key script and clock.
 //
-//   node browser_test.mjs --site DIR --desktop NORZA95 --work DIR PART
+//   node browser_test.mjs --site DIR --probe DIR --desktop NORZA95 --work DIR PART
 //
 // PART is one of
 //   screens  ?clock= and ?keys= at the title, the options menu, an
@@ -14,6 +14,10 @@
 //            the browser;
 //   end      N on the result screen: "end of program" and the restart button,
 //            which starts a new run;
+//   record   the error record in the browser's storage: written by a runtime
+//            error's report, put back for the next run, and the values of an
+//            unexpected fault added to it (PROBE is the folder of a page
+//            whose program makes the error, tests/web/error_probe.cpp);
 //   idle     the renderer's CPU time over 10 s at the menu, after 15 s there,
 //            at most 2 % of a core (what the README reports).
 //
@@ -35,6 +39,7 @@ function option(name) {
   return value;
 }
 const site = option('--site');
+const probe = option('--probe');
 const desktop = option('--desktop');
 const work = option('--work');
 const part = args[0];
@@ -247,6 +252,61 @@ async function end(browser, server) {
   }
 }
 
+// ---- record: the error record in localStorage --------------------------------
+
+const recordKey = 'norza95:/persist/Vostrel/Q-MORAV V6.3/RUNTIME/ERROR';
+
+async function waitFor(page, expression, what) {
+  const start = Date.now();
+  for (;;) {
+    const value = await page.evaluate(expression);
+    if (value) return value;
+    if (Date.now() - start > kTimeout) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+async function record(browser) {
+  const server = await serveFolder(probe);
+  const page = await browser.newPage();
+  try {
+    const source = readFileSync(new URL('./error_probe.cpp', import.meta.url), 'utf8').split('\n');
+    const line = source.findIndex((l) => l.includes('pause(70000)')) + 1;
+    // A record left by an earlier run, with a fault's values that a new
+    // record does not keep.
+    await page.navigate(`${server.url}/index.html`);
+    await page.evaluate(`localStorage.clear();
+      localStorage.setItem(${JSON.stringify(recordKey)}, ${JSON.stringify('MODL=OLD\nLINE=9\nCODE=77\nXMODL=OLD\nXCODE=11\n')});`);
+    await page.navigate(`${server.url}/index.html`);
+    const base = await waitFor(page, 'Module.norzaFaultState && Module.norzaFaultState.base', 'the start-up');
+    check('the last record is put back for the next run', base === 'MODL=OLD\nLINE=9\nCODE=77\n', JSON.stringify(base));
+
+    await typeKey(page, keyEvents('1'));
+    await waitFor(page, 'norza95.inReport', "the error report's key-wait");
+    const stored = await page.evaluate(`JSON.stringify(Object.fromEntries(
+      Object.keys(localStorage).filter((k) => k.startsWith('norza95:')).map((k) => [k, localStorage.getItem(k)])))`);
+    const entries = JSON.parse(stored);
+    const text = entries[recordKey] ?? '';
+    const values = Object.fromEntries(text.split('\n').filter(Boolean).map((l) => [l.slice(0, l.indexOf('=')), l.slice(l.indexOf('=') + 1)]));
+    check('a runtime error writes the record to localStorage',
+          values.MODL === 'PROBE' && values.LINE === String(line) && values.CODE === '5' && values.FUNC === '142' &&
+          values.INFO === '1' && values.MODE === '独立型' && values.RTL === 'V6.30 L10 U002+1' &&
+          /^\d{4}\/\d{2}\/\d{2} \d{2}:\d{2}:\d{2}$/.test(values.TIME ?? '') && !('XMODL' in values), text);
+    check('nothing but the record is left in the storage', Object.keys(entries).length === 1, Object.keys(entries).join(', '));
+
+    // An unexpected fault: what the program's abort hands to the page.
+    await page.evaluate(`Module.onAbort('a trap')`);
+    const faulted = await page.evaluate(`localStorage.getItem(${JSON.stringify(recordKey)})`);
+    check("a fault adds its values to the record", faulted.startsWith(text) &&
+          faulted.includes(`XMODL=PROBE\nXLINE=${line}\nXMODE=独立型\nXRTL=V6.30 L10 U002+1\n`), faulted);
+    const status = await page.evaluate(`document.getElementById('status').textContent`);
+    check('a fault is reported on the page', status.includes(`続行不可能なエラーが発生しました PROBE [${line}行]`), status);
+  } finally {
+    await page.close();
+    await server.close();
+  }
+}
+
 // ---- idle: the renderer's CPU time at the menu ------------------------------
 
 // CPU seconds of each renderer process, by process id.
@@ -294,9 +354,9 @@ async function idle(browser, server) {
 
 // ---- the run ----------------------------------------------------------------
 
-const parts = { screens, typed, end, idle };
+const parts = { screens, typed, end, record, idle };
 if (!parts[part]) {
-  console.error(`usage: node browser_test.mjs --site DIR --desktop NORZA95 --work DIR ${Object.keys(parts).join('|')}`);
+  console.error(`usage: node browser_test.mjs --site DIR --probe DIR --desktop NORZA95 --work DIR ${Object.keys(parts).join('|')}`);
   process.exit(2);
 }
 for (const [what, path] of [['the web folder', join(site, 'norza95.wasm')], ['the desktop program', desktop], ['chromium', chromium]]) {

@@ -229,6 +229,34 @@ async function end(browser, server) {
   const title = desktopScreenshot(cases[0]);
   const page = await browser.newPage();
   try {
+    // The page around the picture: the largest whole scale that fits (or
+    // ?scale=), crisp, centred, the keyboard on the canvas; a bad parameter
+    // is told on the page and starts nothing.
+    const layout = `(() => {
+      const c = document.getElementById('screen'), r = c.getBoundingClientRect();
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      return { width: r.width, height: r.height, left: r.left - stage.left, right: stage.right - r.right,
+               top: r.top - stage.top, bottom: stage.bottom - r.bottom,
+               fit: Math.floor(Math.min(stage.width / 640, stage.height / 384)),
+               rendering: getComputedStyle(c).imageRendering, focused: document.activeElement === c,
+               ratio: window.devicePixelRatio };
+    })()`;
+    await page.navigate(pageUrl(server.url, { clock: '12:00:00' }));
+    await settle(page);
+    let l = await page.evaluate(layout);
+    check('the picture takes the largest whole scale that fits, centred',
+          l.ratio === 1 && l.fit >= 1 && l.width === 640 * l.fit && l.height === 384 * l.fit &&
+          Math.abs(l.left - l.right) <= 1 && Math.abs(l.top - l.bottom) <= 1, JSON.stringify(l));
+    check('the picture is drawn with crisp pixels', l.rendering === 'pixelated', l.rendering);
+    check('the canvas has the keyboard when the page opens', l.focused);
+    await page.navigate(pageUrl(server.url, { clock: '12:00:00', scale: '3' }));
+    await settle(page);
+    l = await page.evaluate(layout);
+    check('?scale=3 shows the picture three times its size', l.width === 1920 && l.height === 1152, JSON.stringify(l));
+    await page.navigate(pageUrl(server.url, { clock: '25:00:00' }));
+    const bad = await settle(page);
+    check('a bad parameter is told on the page', bad.state === 'failed' && bad.status.includes('clock'), JSON.stringify(bad));
+
     await page.navigate(pageUrl(server.url, { clock: '00:00:00', keys: `${result}N` }));
     const s = await settle(page);
     check('N on the result screen ends the program', s.state === 'ended', JSON.stringify(s));

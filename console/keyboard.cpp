@@ -7,6 +7,7 @@
 
 #include "console/errors.h"
 #include "console/runtime.h"
+#include "console/session.h"
 
 namespace console {
 
@@ -147,6 +148,11 @@ bool keyWaiting(MainWindow& w) {
 }
 
 }  // namespace
+
+bool scriptUsedUp() {
+  const KeyFeed& feed = run().feed;
+  return feed.next >= feed.script.size() && feed.waitsLeft == 0;
+}
 
 bool pollForKey(MainWindow& w) {
   // Ends between polls are counted in statements from here.

@@ -63,6 +63,10 @@ void writeOutputFile(const std::string& path, std::string_view bytes);
 std::uint32_t rndState();
 std::string recordedScript();
 
+// Whether every step of the key script has been delivered (its waits too):
+// from then on keys come only from the keyboard.
+bool scriptUsedUp();
+
 // The program's name as the window title shows it.
 std::string programNameFrom(const std::string& path);
 

@@ -61,10 +61,8 @@ void emptyPoll() {
   ++r.feed.emptyPollsSinceKey;
   // What a key drew is on screen before the wait goes back to sleep, or, if
   // the last present was too recent, the sleep ends when it may be shown.
-  presentIfDirty(false);
-  bool heldBack = r.window && r.window->dirty;
-  r.platform->idle(kEmptyPollCost,
-                   heldBack ? r.lastPresentMicros + r.platform->framePeriodMicros() : -1);
+  presentIfDirty(true);
+  r.platform->idle(kEmptyPollCost, presentSlotMicros());
 }
 
 }  // namespace
@@ -151,10 +149,20 @@ void pause(int count, Where where) {
   statement(where);
   if (count < 0 || count > 65535) raiseError(5, location(op::Pause, 1));
   Run& r = run();
-  // What was drawn before the pause is on screen during it.
+  const std::int64_t length = std::int64_t{count} * 10'000;
+  r.virtualMicros += length;
+  // What was drawn before the pause is on screen during it: at once when a
+  // frame slot is free, else when the slot comes, if it comes within the pause.
   presentIfDirty(true);
-  r.virtualMicros += std::int64_t{count} * 10'000;
-  r.platform->sleep(std::int64_t{count} * 10'000);
+  const std::int64_t slot = presentSlotMicros();
+  const std::int64_t untilSlot = slot < 0 ? -1 : std::max<std::int64_t>(0, slot - r.platform->nowMicros());
+  if (untilSlot >= 0 && untilSlot < length) {
+    r.platform->sleep(untilSlot);
+    presentIfDirty(true);
+    r.platform->sleep(length - untilSlot);
+  } else {
+    r.platform->sleep(length);
+  }
 }
 
 std::string timeText(Where where) {

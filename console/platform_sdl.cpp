@@ -75,7 +75,6 @@ class SdlPlatform final : public Platform {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     const int scale = options_.scale > 0 ? fittingScale(options_.scale) : desktopScale();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // At the top-left corner of the screen, as the game has always opened.
     window_ = SDL_CreateWindow(title.c_str(), 0, 0,
                                kScreenWidth * scale, kScreenHeight * scale, flags);
@@ -110,7 +109,10 @@ class SdlPlatform final : public Platform {
     lastShown_ = -framePeriod_;
     // Black until the first picture, at the first pump unless a picture comes first.
     repaintPending_ = true;
-    if (options_.fullscreen) followRealSize();
+    windowed_ = SDL_Rect{0, 0, kScreenWidth * scale, kScreenHeight * scale};
+    // Full screen is entered from the window as Alt+Enter enters it, so
+    // there is a windowed size to go back to.
+    if (options_.fullscreen) setFullscreen(true);
     return true;
   }
 
@@ -391,6 +393,9 @@ class SdlPlatform final : public Platform {
         followRealSize();
         repaint = true;
         break;
+      case SDL_WINDOWEVENT_MOVED:
+        if (!fullscreen()) SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        break;
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         framePeriod_ = refreshPeriod();
         break;
@@ -415,9 +420,16 @@ class SdlPlatform final : public Platform {
            SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
 
-  void toggleFullscreen() {
-    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    followRealSize();
+  void toggleFullscreen() { setFullscreen(!fullscreen()); }
+
+  void setFullscreen(bool on) {
+    if (on == fullscreen()) return;
+    if (on) {
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    }
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    followRealSize(!on);
     repaintPending_ = true;
   }
 
@@ -427,7 +439,7 @@ class SdlPlatform final : public Platform {
   // display's, and the picture lands off centre and cut. Then the X window
   // is given the size SDL believes, the whole display or the windowed size
   // again; where even that fails, the window leaves full screen.
-  void followRealSize() {
+  void followRealSize(bool leftFullscreen = false) {
     if (!window_) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -435,27 +447,28 @@ class SdlPlatform final : public Platform {
     void* display = info.info.x11.display;
     const unsigned long xWindow = info.info.x11.window;
     if (x11::hasWindowManager(display)) return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    int x = 0, y = 0, realWidth = 0, realHeight = 0;
-    if (!x11::geometry(display, xWindow, x, y, realWidth, realHeight)) return;
-    if (realWidth == width && realHeight == height) return;
+    SDL_Rect want = windowed_;
     if (fullscreen()) {
-      SDL_Rect bounds{0, 0, width, height};
-      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
-      x = bounds.x;
-      y = bounds.y;
+      want = SDL_Rect{0, 0, 0, 0};
+      SDL_GetWindowSize(window_, &want.w, &want.h);
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+        want = bounds;
+      }
     }
-    x11::moveResize(display, xWindow, x, y, width, height);
-    if (x11::geometry(display, xWindow, x, y, realWidth, realHeight) && realWidth == width &&
-        realHeight == height) {
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!x11::geometry(display, xWindow, x, y, width, height)) return;
+    // A window resized by anyone else: SDL follows it by itself.
+    if (!fullscreen() && !leftFullscreen) return;
+    if (width == want.w && height == want.h) return;
+    x11::moveResize(display, xWindow, want.x, want.y, want.w, want.h);
+    if (x11::geometry(display, xWindow, x, y, width, height) && width == want.w &&
+        height == want.h) {
       return;
     }
-    if (fullscreen()) {
-      SDL_SetWindowFullscreen(window_, 0);
-      SDL_GetWindowSize(window_, &width, &height);
-      x11::moveResize(display, xWindow, x, y, width, height);
-    }
+    // Not even that: back to the window, whole.
+    if (fullscreen()) SDL_SetWindowFullscreen(window_, 0);
+    x11::moveResize(display, xWindow, windowed_.x, windowed_.y, windowed_.w, windowed_.h);
   }
 
   // The scale asked for, lowered to what fits the desktop, with a word why.
@@ -485,6 +498,7 @@ class SdlPlatform final : public Platform {
   SDL_Texture* texture_ = nullptr;
 
   bool closed_ = false;  // the user closed the window; stays so
+  SDL_Rect windowed_{0, 0, kScreenWidth, kScreenHeight};  // where the window was before full screen
   bool repaintPending_ = false;  // the window needs the picture again (expose, focus, size)
   std::int64_t lastShown_ = 0;      // when a picture last went to the screen
   std::int64_t lastEventRead_ = 0;  // when the X connection was last read
@@ -519,6 +533,15 @@ bool isFullscreenForTest(Platform& platform) {
   if (!sdl || !sdl->window()) return false;
   return (SDL_GetWindowFlags(sdl->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
          SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+unsigned long x11WindowForTest(Platform& platform) {
+  SdlPlatform* sdl = sdlPlatform(platform);
+  if (!sdl || !sdl->window()) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sdl->window(), &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
 }
 
 std::int64_t lastPresentMicrosForTest(Platform& platform) {

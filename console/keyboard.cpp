@@ -61,7 +61,8 @@ void emptyPoll() {
   ++r.feed.emptyPollsSinceKey;
   // What a key drew is on screen before the wait goes back to sleep, or, if
   // the last present was too recent, the sleep ends when it may be shown.
-  presentIfDirty(true);
+  r.answeringKey = false;
+  presentPicture(true);
   r.platform->idle(kEmptyPollCost, presentSlotMicros());
 }
 
@@ -141,6 +142,7 @@ std::string readKey(int window, Where where) {
   }
   w.keyBuffer.pop();
   recordKey(code);
+  r.answeringKey = true;
   if (code == 4) code = 127;
   return std::string(1, static_cast<char>(code));
 }
@@ -153,12 +155,12 @@ void pause(int count, Where where) {
   r.virtualMicros += length;
   // What was drawn before the pause is on screen during it: at once when a
   // frame slot is free, else when the slot comes, if it comes within the pause.
-  presentIfDirty(true);
+  presentPicture(true);
   const std::int64_t slot = presentSlotMicros();
   const std::int64_t untilSlot = slot < 0 ? -1 : std::max<std::int64_t>(0, slot - r.platform->nowMicros());
   if (untilSlot >= 0 && untilSlot < length) {
     r.platform->sleep(untilSlot);
-    presentIfDirty(true);
+    presentPicture(true);
     r.platform->sleep(length - untilSlot);
   } else {
     r.platform->sleep(length);

@@ -110,11 +110,14 @@ void endProgram(int code, Where where) {
   throw ProgramEnd{EndReason::EndProgram};
 }
 
-// At most one picture per refresh. A game at rest (back to waiting for a key,
-// a cleared screen, a pause, a report) shows its picture as soon as a frame
-// slot is free; a busy game's pumps show it only once it has stayed unshown
-// for more than a frame, so a key's answer is not shown half-drawn.
-void presentIfDirty(bool atRest) {
+// At most one picture per refresh. A game at rest shows its picture as soon
+// as a frame slot is free; a busy game's pumps show it only once it has stayed
+// unshown for more than a frame. While the game answers a key (it read one and
+// has not polled in vain since), a cleared screen is no rest: the answer is
+// shown when the game waits again, not half-drawn.
+void presentIfDirty(bool atRest) { presentPicture(atRest && !run().answeringKey); }
+
+void presentPicture(bool atRest) {
   Run& r = run();
   if (!r.windowOpen || !r.window || !r.window->dirty) return;
   const std::int64_t now = r.platform->nowMicros();

@@ -89,14 +89,16 @@ TEST_F(PresentPolicy, AKeysAnswerIsShownOnceAndComplete) {
   }
   window_->idle(100'000, -1);  // the player thinks
   const std::size_t before = shown_.size();
-  // The answer takes many statements, so the hook pumps many times in it.
+  // The answer takes many statements, so the hook pumps many times in it,
+  // and it starts on a cleared screen, as a new page does.
   window_->statementCost = 50;
+  clearScreen(0, 0);
   for (int row = 0; row < 20; ++row) {
     locate(0, 10, row);
     printText(0, "answer to the key");
   }
   fillBox(0, 0, 340, 600, 380, 9);
-  EXPECT_EQ(shown_.size(), before) << "a pump showed the answer half drawn";
+  EXPECT_EQ(shown_.size(), before) << "the answer was shown half drawn";
   EXPECT_EQ(readKey(0), "b");
   readKey(0);  // back to waiting
   ASSERT_EQ(shown_.size(), before + 1);

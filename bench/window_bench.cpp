@@ -421,7 +421,7 @@ class Watched {
     XSync(display_, False);
     // The title builds its pictures with pauses between: settled means no
     // change for two seconds.
-    if (!settle(20'000, 2'000)) {
+    if (!settle(20'000, 2'000) && peer != Peer::BlinkingWait) {
       std::printf("  (the %s window never settled; figures may be off)\n", title);
     }
   }
@@ -643,8 +643,12 @@ void outsideMeasurement() {
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   std::fflush(stdout);
 
-  std::printf("seen from outside (another X client: XTest keys, XDamage changes; %d runs of %d keys):\n",
-              kOutsideRuns, kOutsideKeys);
+  // Mesa's swap to the window on Xvfb follows its vblank_mode, which changes
+  // what the X server shows when: say which one was in effect.
+  const char* vblank = std::getenv("vblank_mode");
+  std::printf("seen from outside (another X client: XTest keys, XDamage changes; %d runs of %d keys; "
+              "Mesa vblank_mode %s):\n",
+              kOutsideRuns, kOutsideKeys, vblank ? vblank : "default");
   const KeyRuns game = keyRuns(display, Peer::Game, "norza95");
   const KeyRuns bare = keyRuns(display, Peer::BareWindow, "bare");
   if (game.failed || bare.failed) {

@@ -152,10 +152,11 @@ void pause(int count, Where where) {
   if (count < 0 || count > 65535) raiseError(5, location(op::Pause, 1));
   Run& r = run();
   const std::int64_t length = std::int64_t{count} * 10'000;
-  r.virtualMicros += length;
   // What was drawn before the pause is on screen during it: at once when a
   // frame slot is free, else when the slot comes, if it comes within the pause.
   presentPicture(true);
+  if (r.onPause) r.onPause(count);
+  r.virtualMicros += length;
   const std::int64_t slot = presentSlotMicros();
   const std::int64_t untilSlot = slot < 0 ? -1 : std::max<std::int64_t>(0, slot - r.platform->nowMicros());
   if (untilSlot >= 0 && untilSlot < length) {

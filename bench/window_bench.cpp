@@ -318,9 +318,15 @@ enum class Peer { Game, BlinkingWait, BareWindow };
 [[noreturn]] void childMain(Peer peer) {
   if (peer == Peer::BareWindow) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) _exit(3);
-    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, console::kScreenWidth, console::kScreenHeight, 0);
+    // Opened as the platform opens its own window.
+    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, console::kScreenWidth, console::kScreenHeight,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer) {
+      SDL_RenderSetLogicalSize(renderer, console::kScreenWidth, console::kScreenHeight);
+      SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    }
     SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
                                                         SDL_TEXTUREACCESS_STREAMING,
                                                         console::kScreenWidth, console::kScreenHeight)

@@ -87,6 +87,8 @@ class NoMessageBoxes final : public console::Platform {
     return inner_->userDataFolder(o, p);
   }
 
+  console::Platform& inner() { return *inner_; }
+
  private:
   std::unique_ptr<console::Platform> inner_;
 };
@@ -96,7 +98,8 @@ class NoMessageBoxes final : public console::Platform {
 console::Platform* startWindowed() {
   console::shutdown();
   auto platform = std::make_unique<NoMessageBoxes>(console::makeSdlPlatform(benchWindow()));
-  console::Platform* raw = platform.get();
+  // The SDL platform itself: the test hooks look for it.
+  console::Platform* raw = &platform->inner();
   console::SessionOptions options;
   options.programPath = "window_bench";
   options.clockSeconds = 36007;
@@ -310,13 +313,13 @@ constexpr int kOutsideRuns = 5;
 constexpr int kOutsideKeys = 24;  // per run: two rounds of the instruction pages
 constexpr double kSettledMs = 150;  // no change for this long: the picture is complete
 
-enum class Peer { Game, BlinkingWait, BareWindow };
+enum class Peer { Game, BlinkingWait, BareWindow, BareBlinking };
 
 // The child process: the game from its start, the game's blinking "Hit Any
 // Key" wait, or a bare SDL window that answers each key with one present of
 // a whole new picture and otherwise sleeps in SDL_WaitEvent.
 [[noreturn]] void childMain(Peer peer) {
-  if (peer == Peer::BareWindow) {
+  if (peer == Peer::BareWindow || peer == Peer::BareBlinking) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) _exit(3);
     // Opened as the platform opens its own window.
     SDL_Window* window = SDL_CreateWindow("bare", 0, 0, console::kScreenWidth, console::kScreenHeight,
@@ -343,6 +346,29 @@ enum class Peer { Game, BlinkingWait, BareWindow };
     };
     show();
     SDL_Event event;
+    if (peer == Peer::BareBlinking) {
+      // A 12-cell text blinking as the game's "Hit Any Key" does: 0.3 s on, 0.3 s off.
+      bool on = false;
+      for (;;) {
+        const Uint32 next = SDL_GetTicks() + 300;
+        while (!SDL_TICKS_PASSED(SDL_GetTicks(), next)) {
+          if (SDL_WaitEventTimeout(&event, static_cast<int>(next - SDL_GetTicks())) &&
+              event.type == SDL_QUIT) {
+            _exit(0);
+          }
+        }
+        on = !on;
+        for (int y = 22 * 16; y < 23 * 16; ++y) {
+          for (int x = 24 * 8; x < 36 * 8; ++x) {
+            picture[y * console::kScreenWidth + x] = on ? 0x0000AA00 : colour;
+          }
+        }
+        SDL_UpdateTexture(texture, nullptr, picture.data(), console::kScreenWidth * 4);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+      }
+    }
     while (SDL_WaitEvent(&event)) {
       if (event.type == SDL_QUIT) break;
       if (event.type == SDL_KEYDOWN) {
@@ -427,7 +453,7 @@ class Watched {
     XSync(display_, False);
     // The title builds its pictures with pauses between: settled means no
     // change for two seconds.
-    if (!settle(20'000, 2'000) && peer != Peer::BlinkingWait) {
+    if (!settle(20'000, 2'000) && peer != Peer::BlinkingWait && peer != Peer::BareBlinking) {
       std::printf("  (the %s window never settled; figures may be off)\n", title);
     }
   }
@@ -671,10 +697,15 @@ void outsideMeasurement() {
   const std::vector<double> menu = cpuRuns(display, Peer::Game, "norza95", failed);
   const std::vector<double> blinking = cpuRuns(display, Peer::BlinkingWait, "norza95", failed);
   const std::vector<double> idle = cpuRuns(display, Peer::BareWindow, "bare", failed);
+  const std::vector<double> bareBlinking = cpuRuns(display, Peer::BareBlinking, "bare", failed);
   if (failed) std::printf("  failed CPU runs (not counted): %d\n", failed);
   if (!menu.empty() && !idle.empty()) printBeside("  CPU at the title menu", "%", menu, idle);
   if (!blinking.empty() && !idle.empty()) {
     printBeside("  CPU in the blinking \"Hit Any Key\" wait", "%", blinking, idle);
+  }
+  if (!blinking.empty() && !bareBlinking.empty()) {
+    printBeside("  the same beside a bare window blinking 12 cells as often", "%", blinking,
+                bareBlinking);
   }
   XCloseDisplay(display);
 }

@@ -453,7 +453,8 @@ class Watched {
     XSync(display_, False);
     // The title builds its pictures with pauses between: settled means no
     // change for two seconds.
-    if (!settle(20'000, 2'000) && peer != Peer::BlinkingWait && peer != Peer::BareBlinking) {
+    const bool blinks = peer == Peer::BlinkingWait || peer == Peer::BareBlinking;
+    if (!settle(20'000, 2'000) && !blinks) {
       std::printf("  (the %s window never settled; figures may be off)\n", title);
     }
   }

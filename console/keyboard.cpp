@@ -63,10 +63,9 @@ void emptyPoll() {
   ++r.feed.emptyPollsSinceKey;
   // What a key drew is on screen before the wait goes back to sleep, or, if
   // the last present was too recent, the sleep ends when it may be shown.
-  presentIfDirty(false);
-  bool heldBack = r.window && r.window->dirty;
-  r.platform->idle(kEmptyPollCost,
-                   heldBack ? r.lastPresentMicros + r.platform->framePeriodMicros() : -1);
+  r.answeringKey = false;
+  presentPicture(true);
+  r.platform->idle(kEmptyPollCost, presentSlotMicros());
 }
 
 }  // namespace
@@ -187,6 +186,7 @@ std::string readKey(int window, Where where) {
   }
   w.keyBuffer.pop();
   recordKey(code);
+  r.answeringKey = true;
   if (code == 4) code = 127;
   return std::string(1, static_cast<char>(code));
 }
@@ -195,14 +195,29 @@ void pause(int count, Where where) {
   statement(where);
   if (count < 0 || count > 65535) raiseError(5, location(op::Pause, 1));
   Run& r = run();
-  // What was drawn before the pause is on screen during it.
-  presentIfDirty(true);
+  const std::int64_t length = std::int64_t{count} * 10'000;
+  // What was drawn before the pause is on screen during it: at once when a
+  // frame slot is free, else when the slot comes, if it comes within the pause.
+  presentPicture(true);
   if (r.onPause) r.onPause(count);
-  r.virtualMicros += std::int64_t{count} * 10'000;
-  r.platform->sleep(std::int64_t{count} * 10'000);
-  // The window answers a close at once, even in the middle of a pause.
-  if (r.platform->displayLost()) endAsClosed(EndReason::DisplayLost);
-  if (r.platform->closeRequested() || endRequested()) endAsClosed();
+  r.virtualMicros += length;
+  // The window answers a close at once, even in the middle of a pause: the
+  // platform's sleep ends early for it.
+  auto endIfAsked = [&r] {
+    if (r.platform->displayLost()) endAsClosed(EndReason::DisplayLost);
+    if (r.platform->closeRequested() || endRequested()) endAsClosed();
+  };
+  const std::int64_t slot = presentSlotMicros();
+  const std::int64_t untilSlot = slot < 0 ? -1 : std::max<std::int64_t>(0, slot - r.platform->nowMicros());
+  if (untilSlot >= 0 && untilSlot < length) {
+    r.platform->sleep(untilSlot);
+    endIfAsked();
+    presentPicture(true);
+    r.platform->sleep(length - untilSlot);
+  } else {
+    r.platform->sleep(length);
+  }
+  endIfAsked();
 }
 
 std::string timeText(Where where) {

@@ -1,6 +1,11 @@
 // The platform with a real window: SDL2 video, a streaming texture scaled by
 // whole pixels, key presses translated to the game's key codes, and empty
 // polls paced against the performance counter.
+//
+// Waiting costs next to nothing: the X connection is read only when SDL has
+// seen something arrive or a few milliseconds have passed, a present uploads
+// only the rows that changed, and at most one picture goes to the screen per
+// refresh (repaints for expose and focus included).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
@@ -13,6 +18,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -20,10 +26,15 @@
 #include "console/platform_sdl_test_access.h"
 #include "console/sdl_keys.h"
 #include "console/window_scale.h"
+#include "console/x11_window.h"
 
 namespace console {
 
 namespace {
+
+// While the game is busy, the X connection is read at most this often unless
+// SDL already holds events; a waiting game reads it as it wakes.
+constexpr std::int64_t kEventReadInterval = 4'000;
 
 int millisRoundedUp(std::int64_t micros) {
   if (micros <= 0) return 0;
@@ -155,6 +166,9 @@ class SdlPlatform final : public Platform {
     // SIGINT, SIGTERM and SIGHUP are the runtime's: they end the run as a
     // close does, in a window and headless alike.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // No end-of-poll markers in the queue: the pump reads the queue itself and
+    // tells SDL_HasEvents about real events only.
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
     xDisplayLost = 0;
     xClosing = 0;
     xOpening = 1;
@@ -170,9 +184,8 @@ class SdlPlatform final : public Platform {
     }
 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    const int scale = options_.scale > 0 ? options_.scale : desktopScale();
+    const int scale = options_.scale > 0 ? fittingScale(options_.scale) : desktopScale();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // At the top-left corner of the screen, as the game has always opened.
     window_ = SDL_CreateWindow(title.c_str(), 0, 0,
                                kScreenWidth * scale, kScreenHeight * scale, flags);
@@ -188,6 +201,8 @@ class SdlPlatform final : public Platform {
       closeWindow();
       return false;
     }
+    // One whole scale of the picture at least: never cropped while windowed.
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
     SDL_StopTextInput();
     setIcon();
 
@@ -198,16 +213,22 @@ class SdlPlatform final : public Platform {
     focus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     closed_ = false;
     havePicture_ = false;
+    last_.clear();
     caret_ = Caret{};
     framePeriod_ = refreshPeriod();
     pacer_.start(nowMicros());
-    // Black until the first picture, rather than whatever the window held.
-    render();
-    SDL_RenderPresent(renderer_);
+    lastEventRead_ = -kEventReadInterval;
+    lastShown_ = -framePeriod_;
+    // Black until the first picture, at the first pump unless a picture comes first.
+    repaintPending_ = true;
+    windowed_ = SDL_Rect{0, 0, kScreenWidth * scale, kScreenHeight * scale};
     // Until here a loss ends the process at once (the run has not begun);
     // from here on it ends the run as at a close.
     x_ = watchXConnection(window_);
     xOpening = 0;
+    // Full screen is entered from the window as Alt+Enter enters it, so
+    // there is a windowed size to go back to.
+    if (options_.fullscreen) setFullscreen(true);
     return true;
   }
 
@@ -247,17 +268,40 @@ class SdlPlatform final : public Platform {
     x_ = XConnection{};
     focus_ = false;
     havePicture_ = false;
+    repaintPending_ = false;
   }
 
   void present(const std::uint32_t* pixels, const Caret& caret) override {
     if (!texture_ || lost()) return;
-    SDL_UpdateTexture(texture_, nullptr, pixels, kScreenWidth * sizeof(std::uint32_t));
-    last_.assign(pixels, pixels + kScreenWidth * kScreenHeight);
+    // Only the rows that differ from the picture shown go to the texture.
+    const std::size_t rowBytes = kScreenWidth * sizeof(std::uint32_t);
+    int first = 0, end = kScreenHeight;
+    if (havePicture_ && last_.size() == static_cast<std::size_t>(kScreenWidth) * kScreenHeight) {
+      auto same = [&](int row) {
+        const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth;
+        return std::memcmp(pixels + at, last_.data() + at, rowBytes) == 0;
+      };
+      while (first < end && same(first)) ++first;
+      while (end > first && same(end - 1)) --end;
+      const bool caretSame = caret.shown == caret_.shown &&
+                             (!caret.shown || (caret.x == caret_.x && caret.y == caret_.y &&
+                                               caret.width == caret_.width &&
+                                               caret.height == caret_.height));
+      // The same picture again: the screen already shows it.
+      if (first == end && caretSame && !repaintPending_) return;
+    } else {
+      last_.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+    }
+    if (first < end) {
+      const SDL_Rect rows{0, first, kScreenWidth, end - first};
+      const std::size_t at = static_cast<std::size_t>(first) * kScreenWidth;
+      SDL_UpdateTexture(texture_, &rows, pixels + at, static_cast<int>(rowBytes));
+      std::memcpy(last_.data() + at, pixels + at, rowBytes * static_cast<std::size_t>(end - first));
+    }
     havePicture_ = true;
     caret_ = caret;
-    render();
-    SDL_RenderPresent(renderer_);
-    lastPresentMicros_ = nowMicros();
+    show();
+    lastPresentMicros_ = lastShown_;
     ++presentCount_;
   }
 
@@ -269,17 +313,38 @@ class SdlPlatform final : public Platform {
     heldKeys_.clear();
     if (closed_ || lost()) return false;
     if (!window_) return true;
-    handleEvents(keys);
+    const std::int64_t now = nowMicros();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || now - lastEventRead_ >= kEventReadInterval) {
+      readEvents(keys);
+    }
+    showRepaintIfDue();
     return !closed_ && !lost();
+  }
+
+  // Reads the X connection into SDL's queue and drains it.
+  void readEvents(std::vector<std::uint8_t>& keys) {
+    SDL_PumpEvents();
+    lastEventRead_ = nowMicros();
+    handleEvents(keys);
+  }
+
+  // A repaint waits for a free frame slot like any picture.
+  void showRepaintIfDue() {
+    if (repaintPending_ && !closed_ && !lost() && texture_ && nowMicros() - lastShown_ >= framePeriod_) show();
+  }
+
+  // The moment a repaint held back for its frame slot may be made (-1: none).
+  std::int64_t repaintDue() const {
+    return repaintPending_ && texture_ ? lastShown_ + framePeriod_ : -1;
   }
 
   // Drains SDL's queue: key presses become key codes in keys; the window's
   // own events (close, expose, resize, focus, the full-screen toggle) are
   // handled here.
   void handleEvents(std::vector<std::uint8_t>& keys) {
-    bool repaint = false;
+    bool& repaint = repaintPending_;
     SDL_Event event;
-    while (!lost() && SDL_PollEvent(&event)) {
+    while (!lost() && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       switch (event.type) {
         case SDL_QUIT:
           closed_ = true;
@@ -309,10 +374,6 @@ class SdlPlatform final : public Platform {
           break;
       }
     }
-    if (repaint && !closed_ && texture_ && !lost()) {
-      render();
-      SDL_RenderPresent(renderer_);
-    }
   }
 
   bool closeRequested() const override { return closed_; }
@@ -322,6 +383,9 @@ class SdlPlatform final : public Platform {
     if (lost()) return;
     const std::int64_t now = nowMicros();
     std::int64_t waitMs = pacer_.charge(now, micros);
+    if (const std::int64_t due = repaintDue(); due >= 0 && (wakeBy < 0 || due < wakeBy)) {
+      wakeBy = due;
+    }
     // The pacer keeps what was not waited: later polls wait it off.
     if (wakeBy >= 0) waitMs = std::min(waitMs, std::max<std::int64_t>(0, wakeBy - now) / 1'000);
     if (waitMs <= 0) return;
@@ -330,6 +394,8 @@ class SdlPlatform final : public Platform {
     // for the next pumpEvents.
     if (window_) {
       SDL_WaitEventTimeout(nullptr, ms);
+      // The wait has read the X connection as it ended.
+      lastEventRead_ = nowMicros();
     } else {
       SDL_Delay(static_cast<Uint32>(ms));
     }
@@ -343,7 +409,10 @@ class SdlPlatform final : public Platform {
     const std::int64_t end = start + millisRoundedUp(micros) * std::int64_t{1000};
     constexpr int kSliceMs = 20;
     for (;;) {
-      if (window_ && !closed_ && !lost()) handleEvents(heldKeys_);
+      if (window_ && !closed_ && !lost()) {
+        readEvents(heldKeys_);
+        showRepaintIfDue();
+      }
       if (closed_ || lost() || endRequested()) {
         pacer_.slept(std::max<std::int64_t>(0, nowMicros() - start));
         return;
@@ -487,6 +556,14 @@ class SdlPlatform final : public Platform {
     return framePeriodForRefreshRate(mode.refresh_rate);
   }
 
+  // Puts the last picture on the screen.
+  void show() {
+    render();
+    SDL_RenderPresent(renderer_);
+    lastShown_ = nowMicros();
+    repaintPending_ = false;
+  }
+
   // The last picture from the texture, letterboxed in black, with the caret.
   void render() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -517,8 +594,14 @@ class SdlPlatform final : public Platform {
         repaint = true;
         break;
       case SDL_WINDOWEVENT_EXPOSED:
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
         repaint = true;
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        followRealSize();
+        repaint = true;
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+        if (!fullscreen()) SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
         break;
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         framePeriod_ = refreshPeriod();
@@ -539,10 +622,77 @@ class SdlPlatform final : public Platform {
     }
   }
 
-  void toggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                      SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  bool fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+
+  void toggleFullscreen() { setFullscreen(!fullscreen()); }
+
+  void setFullscreen(bool on) {
+    if (on == fullscreen()) return;
+    if (on) {
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    }
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    followRealSize(!on);
+    repaintPending_ = true;
+  }
+
+  // SDL draws for the size it believes the window has. With a window manager
+  // that is the size the window gets. Without one, nobody carries out a
+  // full-screen switch: the X window keeps its size while SDL believes the
+  // display's, and the picture lands off centre and cut. Then the X window
+  // is given the size SDL believes, the whole display or the windowed size
+  // again; where even that fails, the window leaves full screen.
+  void followRealSize(bool leftFullscreen = false) {
+    if (!window_) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    void* display = info.info.x11.display;
+    const unsigned long xWindow = info.info.x11.window;
+    if (x11::hasWindowManager(display)) return;
+    SDL_Rect want = windowed_;
+    if (fullscreen()) {
+      want = SDL_Rect{0, 0, 0, 0};
+      SDL_GetWindowSize(window_, &want.w, &want.h);
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+        want = bounds;
+      }
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!x11::geometry(display, xWindow, x, y, width, height)) return;
+    // A window resized by anyone else: SDL follows it by itself.
+    if (!fullscreen() && !leftFullscreen) return;
+    if (width == want.w && height == want.h) return;
+    x11::moveResize(display, xWindow, want.x, want.y, want.w, want.h);
+    if (x11::geometry(display, xWindow, x, y, width, height) && width == want.w &&
+        height == want.h) {
+      return;
+    }
+    // Not even that: back to the window, whole.
+    if (fullscreen()) SDL_SetWindowFullscreen(window_, 0);
+    x11::moveResize(display, xWindow, windowed_.x, windowed_.y, windowed_.w, windowed_.h);
+  }
+
+  // The scale asked for, lowered to what fits the desktop, with a word why.
+  // The stand-in drivers without a display have no desktop to fit.
+  static int fittingScale(int requested) {
+    if (isFallbackDriver(SDL_GetCurrentVideoDriver(), nullptr)) return requested;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+      SDL_DisplayMode mode;
+      if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = SDL_Rect{0, 0, mode.w, mode.h};
+    }
+    const int scale = clampScale(requested, usable.w, usable.h);
+    if (scale < requested) {
+      std::fprintf(stderr, "norza95: --scale=%d does not fit the %d x %d desktop; using --scale=%d\n",
+                   requested, usable.w, usable.h, scale);
+    }
+    return scale;
   }
 
   WindowOptions options_;
@@ -562,10 +712,14 @@ class SdlPlatform final : public Platform {
   bool audioTried_ = false;
   SDL_AudioDeviceID audio_ = 0;
   std::uint64_t beeps_ = 0;
+  SDL_Rect windowed_{0, 0, kScreenWidth, kScreenHeight};  // where the window was before full screen
+  bool repaintPending_ = false;  // the window needs the picture again (expose, focus, size)
+  std::int64_t lastShown_ = 0;      // when a picture last went to the screen
+  std::int64_t lastEventRead_ = 0;  // when the X connection was last read
   bool focus_ = false;
   bool havePicture_ = false;
   Caret caret_;
-  std::vector<std::uint32_t> last_;  // for recreating the texture after a device reset
+  std::vector<std::uint32_t> last_;  // the picture in the texture: for the changed rows, and a device reset
 
   std::int64_t framePeriod_ = framePeriodForRefreshRate(0);
   IdlePacer pacer_;
@@ -593,6 +747,15 @@ bool isFullscreenForTest(Platform& platform) {
   if (!sdl || !sdl->window()) return false;
   return (SDL_GetWindowFlags(sdl->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
          SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+unsigned long x11WindowForTest(Platform& platform) {
+  SdlPlatform* sdl = sdlPlatform(platform);
+  if (!sdl || !sdl->window()) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sdl->window(), &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
 }
 
 std::int64_t lastPresentMicrosForTest(Platform& platform) {

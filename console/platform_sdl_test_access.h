@@ -23,6 +23,9 @@ WindowPicture readBackForTest(Platform& platform);
 // Whether the open SDL window is in desktop full screen.
 bool isFullscreenForTest(Platform& platform);
 
+// The X window of the open SDL window, 0 when there is none or SDL is not on X.
+unsigned long x11WindowForTest(Platform& platform);
+
 // When the SDL platform's present last returned, on the clock of its
 // nowMicros (-1 before the first), and how many presents it has made. The
 // black frame of openWindow and repaints on expose are not presents.

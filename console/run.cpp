@@ -156,11 +156,21 @@ void endProgram(int code, Where where) {
   throw ProgramEnd{EndReason::EndProgram};
 }
 
-void presentIfDirty(bool force) {
+// At most one picture per refresh. A game at rest shows its picture as soon
+// as a frame slot is free; a busy game's pumps show it only once it has stayed
+// unshown for more than a frame. While the game answers a key (it read one and
+// has not polled in vain since), a cleared screen is no rest: the answer is
+// shown when the game waits again, not half-drawn.
+void presentIfDirty(bool atRest) { presentPicture(atRest && !run().answeringKey); }
+
+void presentPicture(bool atRest) {
   Run& r = run();
   if (!r.windowOpen || !r.window || !r.window->dirty) return;
-  std::int64_t now = r.platform->nowMicros();
-  if (!force && now - r.lastPresentMicros < r.platform->framePeriodMicros()) return;
+  const std::int64_t now = r.platform->nowMicros();
+  const std::int64_t period = r.platform->framePeriodMicros();
+  if (r.dirtySinceMicros < 0) r.dirtySinceMicros = now;
+  if (now - r.lastPresentMicros < period) return;
+  if (!atRest && now - r.dirtySinceMicros <= period) return;
   Caret caret;
   MainWindow& w = *r.window;
   if (w.cursorVisible && r.platform->hasFocus()) {
@@ -169,6 +179,13 @@ void presentIfDirty(bool force) {
   r.platform->present(w.screen.data(), caret);
   w.dirty = false;
   r.lastPresentMicros = now;
+  r.dirtySinceMicros = -1;
+}
+
+std::int64_t presentSlotMicros() {
+  Run& r = run();
+  if (!r.windowOpen || !r.window || !r.window->dirty) return -1;
+  return r.lastPresentMicros + r.platform->framePeriodMicros();
 }
 
 void endAsClosed(EndReason reason) {

@@ -122,6 +122,8 @@ struct Run {
   // Time: every pause and empty poll, counted in microseconds in every mode.
   std::int64_t virtualMicros = 0;
   std::int64_t lastPresentMicros = -1'000'000'000;
+  std::int64_t dirtySinceMicros = -1;  // when the unshown change was first seen (-1: none)
+  bool answeringKey = false;  // a key was read and no poll has found nothing since
   // The clock reads clockBase seconds plus the time since clockBaseAt.
   std::int64_t clockBase = 0;
   std::int64_t clockBaseAt = 0;
@@ -161,8 +163,17 @@ struct ProgramEnd {
 void statement(const Where& where);
 // Drains the window's events into the key buffer; throws ProgramEnd when closed.
 void pumpMessages();
-// Puts the screen on the window when it changed (at most once per frame unless forced).
-void presentIfDirty(bool force);
+// Puts the screen on the window when it changed, at most once per frame:
+// atRest (a cleared screen, a report) as soon as a frame slot is free, unless
+// the game is still answering a key; otherwise (a pump while the game is
+// busy) only once the change has stayed unshown for more than a frame.
+void presentIfDirty(bool atRest);
+// The same for the game at rest whatever it is doing: waiting for a key
+// (an empty poll) or in a pause.
+void presentPicture(bool atRest);
+// When a held-back picture may be presented, on the platform's clock; -1 when
+// nothing is held back.
+std::int64_t presentSlotMicros();
 // The main window, after the checks every operation makes (error 1000 when gone).
 MainWindow& targetWindow(int window, int operation);
 

@@ -1263,8 +1263,9 @@ TEST_F(EnemyMoveTest, StandardStepShortcutNeedsTheRearAboveSixTenthsOfTheShips) 
 // window shows while it lasts: the last one presented before it.
 class PauseScreens final : public Platform {
  public:
-  PauseScreens(std::unique_ptr<Platform> inner, std::vector<std::vector<std::uint32_t>>& shots)
-      : inner_(std::move(inner)), shots_(shots) {}
+  using Shots = std::vector<std::vector<std::uint32_t>>;
+  PauseScreens(std::unique_ptr<Platform> inner, std::shared_ptr<Shots> shots)
+      : inner_(std::move(inner)), shots_(std::move(shots)) {}
   bool openWindow(const std::string& title) override { return inner_->openWindow(title); }
   void closeWindow() override { inner_->closeWindow(); }
   void present(const std::uint32_t* pixels, const Caret& caret) override {
@@ -1275,7 +1276,7 @@ class PauseScreens final : public Platform {
   bool pumpEvents(std::vector<std::uint8_t>& keys) override { return inner_->pumpEvents(keys); }
   void idle(std::int64_t micros, std::int64_t wakeBy) override { inner_->idle(micros, wakeBy); }
   void sleep(std::int64_t micros) override {
-    shots_.push_back(shown_);
+    shots_->push_back(shown_);
     inner_->sleep(micros);
   }
   void waitForEvent(std::int64_t timeout) override { inner_->waitForEvent(timeout); }
@@ -1293,7 +1294,7 @@ class PauseScreens final : public Platform {
 
  private:
   std::unique_ptr<Platform> inner_;
-  std::vector<std::vector<std::uint32_t>>& shots_;
+  std::shared_ptr<Shots> shots_;
   std::vector<std::uint32_t> shown_;
 };
 
@@ -1308,8 +1309,9 @@ TEST_F(EnemyMoveTest, ScreensDuringTheWithdrawalsPauses) {
   Board[44][9] = Sea;
   EnemyEquipment[Propulsion].count = 20;
   putBattleship({20, 9});
-  std::vector<std::vector<std::uint32_t>> shots;
-  run().platform = std::make_unique<PauseScreens>(std::move(run().platform), shots);
+  auto kept = std::make_shared<PauseScreens::Shots>();
+  run().platform = std::make_unique<PauseScreens>(std::move(run().platform), kept);
+  const PauseScreens::Shots& shots = *kept;
   enemyMovePhase();
   ASSERT_EQ(battleship(), (Hex{16, 9}));
 
@@ -1334,7 +1336,7 @@ TEST_F(EnemyMoveTest, ScreensDuringTheWithdrawalsPauses) {
       if (pixels == ship) {
         shown.push_back(h);
       } else {
-        EXPECT_EQ(pixels, sea) << "pause " << i << ", hex " << h;
+        EXPECT_TRUE(pixels == sea) << "pause " << i << ", hex " << h;
       }
     }
     EXPECT_EQ(shown, expected[i]) << "pause " << i;

@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <initializer_list>
-#include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -1259,45 +1256,6 @@ TEST_F(EnemyMoveTest, StandardStepShortcutNeedsTheRearAboveSixTenthsOfTheShips) 
   }
 }
 
-// Wraps the run's platform and keeps, for every pause, the picture that the
-// window shows while it lasts: the last one presented before it.
-class PauseScreens final : public Platform {
- public:
-  using Shots = std::vector<std::vector<std::uint32_t>>;
-  PauseScreens(std::unique_ptr<Platform> inner, std::shared_ptr<Shots> shots)
-      : inner_(std::move(inner)), shots_(std::move(shots)) {}
-  bool openWindow(const std::string& title) override { return inner_->openWindow(title); }
-  void closeWindow() override { inner_->closeWindow(); }
-  void present(const std::uint32_t* pixels, const Caret& caret) override {
-    shown_.assign(pixels, pixels + kScreenWidth * kScreenHeight);
-    inner_->present(pixels, caret);
-  }
-  std::int64_t framePeriodMicros() const override { return inner_->framePeriodMicros(); }
-  bool pumpEvents(std::vector<std::uint8_t>& keys) override { return inner_->pumpEvents(keys); }
-  void idle(std::int64_t micros, std::int64_t wakeBy) override { inner_->idle(micros, wakeBy); }
-  void sleep(std::int64_t micros) override {
-    shots_->push_back(shown_);
-    inner_->sleep(micros);
-  }
-  void waitForEvent(std::int64_t timeout) override { inner_->waitForEvent(timeout); }
-  std::int64_t nowMicros() const override { return inner_->nowMicros(); }
-  bool hasKeyboard() const override { return inner_->hasKeyboard(); }
-  bool hasFocus() const override { return inner_->hasFocus(); }
-  void beep() override { inner_->beep(); }
-  void messageBox(const std::string& caption, const std::string& text, MessageIcon icon) override {
-    inner_->messageBox(caption, text, icon);
-  }
-  std::optional<std::filesystem::path> userDataFolder(const std::string& organisation,
-                                                      const std::string& product) override {
-    return inner_->userDataFolder(organisation, product);
-  }
-
- private:
-  std::unique_ptr<Platform> inner_;
-  std::shared_ptr<Shots> shots_;
-  std::vector<std::uint32_t> shown_;
-};
-
 // What the window shows during each pause of a withdrawal of two moves: the
 // battleship with the title at the phase start; then, before each step, the
 // battleship on the hex it stands on; after each step, with the move spent,
@@ -1309,10 +1267,10 @@ TEST_F(EnemyMoveTest, ScreensDuringTheWithdrawalsPauses) {
   Board[44][9] = Sea;
   EnemyEquipment[Propulsion].count = 20;
   putBattleship({20, 9});
-  auto kept = std::make_shared<PauseScreens::Shots>();
-  run().platform = std::make_unique<PauseScreens>(std::move(run().platform), kept);
-  const PauseScreens::Shots& shots = *kept;
+  std::vector<std::vector<std::uint32_t>> shots;
+  run().onPause = [&shots](int) { shots.push_back(run().window->screen); };
   enemyMovePhase();
+  run().onPause = nullptr;
   ASSERT_EQ(battleship(), (Hex{16, 9}));
 
   // The inside of a hex's frame, as a screen shows it.

@@ -888,6 +888,8 @@ TEST_F(EnemyMoveTest, RammingCheckOrderOfTargets) {
       {"T3 north-east sum larger", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 15}}}, t3Low, {21, 8}},
       {"T3 on column 22", 1, 30, {22, 9}, {{1, {23, 8}}, {2, {23, 10}}, {7, {37, 3}}}, t3Low, {23, 10}},
       {"T5 finds nothing south-east: T6 north-east", 1, 30, s20, {{1, {21, 8}}}, {any, any, atLeast(0.9), any, below(0.15)}, {21, 8}},
+      {"T3 south-east sum larger, T5 finds nothing south-east: T6 north-east",
+       1, 30, s20, {{1, {21, 8}}, {7, {35, 3}}}, t3Low, {21, 8}},
       {"T4 on row 8", 1, 30, {23, 8}, {{1, {24, 7}}, {2, {24, 9}}}, {}, {24, 9}},
       {"T4 on row 9", 1, 30, {24, 9}, {{1, {25, 8}}, {2, {25, 10}}}, {}, {25, 8}},
       {"T4 on row 10", 1, 30, {23, 10}, {{1, {24, 9}}, {2, {24, 11}}}, {}, {24, 9}},

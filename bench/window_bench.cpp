@@ -64,12 +64,42 @@ console::WindowOptions benchWindow() {
   return options;
 }
 
+// The platform with every message box on stderr: a bench must never wait on one.
+class NoMessageBoxes final : public console::Platform {
+ public:
+  explicit NoMessageBoxes(std::unique_ptr<console::Platform> inner) : inner_(std::move(inner)) {}
+  bool openWindow(const std::string& t) override { return inner_->openWindow(t); }
+  void closeWindow() override { inner_->closeWindow(); }
+  void present(const std::uint32_t* p, const console::Caret& c) override { inner_->present(p, c); }
+  std::int64_t framePeriodMicros() const override { return inner_->framePeriodMicros(); }
+  bool pumpEvents(std::vector<std::uint8_t>& k) override { return inner_->pumpEvents(k); }
+  void idle(std::int64_t m, std::int64_t w) override { inner_->idle(m, w); }
+  void sleep(std::int64_t m) override { inner_->sleep(m); }
+  void waitForEvent(std::int64_t t) override { inner_->waitForEvent(t); }
+  std::int64_t nowMicros() const override { return inner_->nowMicros(); }
+  bool hasKeyboard() const override { return inner_->hasKeyboard(); }
+  bool hasFocus() const override { return inner_->hasFocus(); }
+  void beep() override {}
+  void messageBox(const std::string& caption, const std::string& text, console::MessageIcon) override {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  }
+  std::optional<std::filesystem::path> userDataFolder(const std::string& o, const std::string& p) override {
+    return inner_->userDataFolder(o, p);
+  }
+
+  console::Platform& inner() { return *inner_; }
+
+ private:
+  std::unique_ptr<console::Platform> inner_;
+};
+
 // Starts the runtime in a real window; the platform stays owned by the run,
 // the pointer is for the test hooks and its clock.
 console::Platform* startWindowed() {
   console::shutdown();
-  std::unique_ptr<console::Platform> platform = console::makeSdlPlatform(benchWindow());
-  console::Platform* raw = platform.get();
+  auto platform = std::make_unique<NoMessageBoxes>(console::makeSdlPlatform(benchWindow()));
+  // The SDL platform itself: the test hooks look for it.
+  console::Platform* raw = &platform->inner();
   console::SessionOptions options;
   options.programPath = "window_bench";
   options.clockSeconds = 36007;
@@ -196,7 +226,8 @@ void keyToPresent() {
   injector.join();
   console::shutdown();
 
-  std::printf("key-to-present latency over %zu keys: median %.2f ms, 99th percentile %.2f ms "
+  std::printf("in-process, a key pushed into SDL's queue to the return of the present after its "
+              "print, over %zu keys: median %.2f ms, 99th percentile %.2f ms "
               "(to readKey: median %.2f ms, 99th percentile %.2f ms)\n",
               latencies.size(), median(latencies) / 1000, percentile(latencies, 0.99) / 1000,
               median(readLatencies) / 1000, percentile(readLatencies, 0.99) / 1000);
@@ -257,9 +288,441 @@ void presentCost() {
               median(perCall), total / static_cast<double>(calls), percentile(perCall, 0.99), calls);
 }
 
+
+// ---- Seen from outside: another X client sends keys and watches the picture --
+#ifdef NORZA_XBENCH
+}  // namespace
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "game/frames.h"
+#include "game/sprites.h"
+#include "game/state.h"
+
+namespace {
+
+constexpr int kOutsideRuns = 5;
+constexpr int kOutsideKeys = 24;  // per run: two rounds of the instruction pages
+constexpr double kSettledMs = 150;  // no change for this long: the picture is complete
+
+enum class Peer { Game, BlinkingWait, BareWindow, BareBlinking };
+
+// The child process: the game from its start, the game's blinking "Hit Any
+// Key" wait, or a bare SDL window that answers each key with one present of
+// a whole new picture and otherwise sleeps in SDL_WaitEvent.
+[[noreturn]] void childMain(Peer peer) {
+  if (peer == Peer::BareWindow || peer == Peer::BareBlinking) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) _exit(3);
+    // Opened as the platform opens its own window.
+    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, console::kScreenWidth, console::kScreenHeight,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer) {
+      SDL_RenderSetLogicalSize(renderer, console::kScreenWidth, console::kScreenHeight);
+      SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    }
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                                        SDL_TEXTUREACCESS_STREAMING,
+                                                        console::kScreenWidth, console::kScreenHeight)
+                                    : nullptr;
+    if (!texture) _exit(3);
+    std::vector<std::uint32_t> picture(console::kScreenWidth * console::kScreenHeight);
+    std::uint32_t colour = 0x000000AA;
+    auto show = [&] {
+      std::fill(picture.begin(), picture.end(), colour);
+      SDL_UpdateTexture(texture, nullptr, picture.data(), console::kScreenWidth * 4);
+      SDL_RenderClear(renderer);
+      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+      SDL_RenderPresent(renderer);
+    };
+    show();
+    SDL_Event event;
+    if (peer == Peer::BareBlinking) {
+      // A 12-cell text blinking as the game's "Hit Any Key" does: 0.3 s on, 0.3 s off.
+      bool on = false;
+      for (;;) {
+        const Uint32 next = SDL_GetTicks() + 300;
+        while (!SDL_TICKS_PASSED(SDL_GetTicks(), next)) {
+          if (SDL_WaitEventTimeout(&event, static_cast<int>(next - SDL_GetTicks())) &&
+              event.type == SDL_QUIT) {
+            _exit(0);
+          }
+        }
+        on = !on;
+        for (int y = 22 * 16; y < 23 * 16; ++y) {
+          for (int x = 24 * 8; x < 36 * 8; ++x) {
+            picture[y * console::kScreenWidth + x] = on ? 0x0000AA00 : colour;
+          }
+        }
+        SDL_UpdateTexture(texture, nullptr, picture.data(), console::kScreenWidth * 4);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+      }
+    }
+    while (SDL_WaitEvent(&event)) {
+      if (event.type == SDL_QUIT) break;
+      if (event.type == SDL_KEYDOWN) {
+        colour = colour * 2654435761u + 12345u;
+        show();
+      }
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) show();
+    }
+    _exit(0);
+  }
+  auto platform = std::make_unique<NoMessageBoxes>(console::makeSdlPlatform(benchWindow()));
+  console::SessionOptions options;
+  options.programPath = "norza95";
+  options.clockSeconds = 36007;
+  if (!console::startUp(options, std::move(platform))) _exit(3);
+  if (peer == Peer::Game) {
+    console::runProgram(game::programStart);
+  } else {
+    console::runProgram([] {
+      console::registerModule(console::Module{"NORZA95", game::pixelData()});
+      for (;;) game::waitAnyKey();
+    });
+  }
+  console::shutdown();
+  _exit(0);
+}
+
+double nowMs() {
+  return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
+// The CPU time of every thread of the process, in seconds, from the
+// scheduler's nanosecond counts (the clock ticks of /proc/PID/stat are too coarse).
+double cpuSecondsOf(pid_t pid) {
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  double total = 0;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::FILE* f = std::fopen((task.path() / "schedstat").c_str(), "r");
+    if (!f) continue;
+    unsigned long long ns = 0;
+    if (std::fscanf(f, "%llu", &ns) == 1) total += static_cast<double>(ns) / 1e9;
+    std::fclose(f);
+  }
+  return error ? -1 : total;
+}
+
+// One child with its window, watched through XDamage from this process.
+class Watched {
+ public:
+  // Starts the child and waits (ten seconds at most) for its window to show
+  // a first picture; on failure says why and leaves ok() false.
+  Watched(Display* display, Peer peer, const char* title) : display_(display) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the bench
+      childMain(peer);
+    }
+    if (pid_ < 0) {
+      std::printf("  could not start a process\n");
+      return;
+    }
+    const double deadline = nowMs() + 10'000;
+    while (!window_ && nowMs() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        std::printf("  the %s process ended before its window opened (status %d)\n", title, status);
+        pid_ = -1;
+        return;
+      }
+      window_ = find(DefaultRootWindow(display_), title);
+      if (!window_) poll(nullptr, 0, 20);
+    }
+    if (!window_) {
+      std::printf("  no %s window within ten seconds\n", title);
+      return;
+    }
+    XSelectInput(display_, window_, StructureNotifyMask);
+    damage_ = XDamageCreate(display_, window_, XDamageReportRawRectangles);
+    XWarpPointer(display_, None, window_, 0, 0, 0, 0, 100, 100);
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    // The title builds its pictures with pauses between: settled means no
+    // change for two seconds.
+    const bool blinks = peer == Peer::BlinkingWait || peer == Peer::BareBlinking;
+    if (!settle(20'000, 2'000) && !blinks) {
+      std::printf("  (the %s window never settled; figures may be off)\n", title);
+    }
+  }
+
+  ~Watched() {
+    if (damage_) XDamageDestroy(display_, damage_);
+    XSync(display_, False);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+  }
+
+  bool ok() const { return window_ != 0 && pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+  // Reads damage events until the window has not changed for quietMs or
+  // limitMs have passed; every change's time goes to changes. True when settled.
+  bool settle(double limitMs, double quietMs = kSettledMs) {
+    const double end = nowMs() + limitMs;
+    double last = nowMs();
+    while (nowMs() < end) {
+      const double wait = std::min(end, last + quietMs) - nowMs();
+      if (wait <= 0) return true;
+      if (!nextDamage(wait)) continue;
+      last = nowMs();
+    }
+    return false;
+  }
+
+  // The key's press and release, then the times to the first and to the last
+  // change of the picture it causes (ms); false when nothing changed.
+  bool key(KeySym keysym, double& first, double& complete) {
+    changes.clear();
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    const double sent = nowMs();
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XFlush(display_);
+    if (!settle(3'000) || changes.empty()) return false;
+    first = changes.front() - sent;
+    complete = changes.back() - sent;
+    return true;
+  }
+
+  std::vector<double> changes;  // when each present was seen (ms)
+
+ private:
+  Window find(Window under, const char* title) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, under, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      char* name = nullptr;
+      XWindowAttributes attributes{};
+      if (XFetchName(display_, children[i], &name) && name && std::string(name) == title &&
+          XGetWindowAttributes(display_, children[i], &attributes) &&
+          attributes.map_state == IsViewable && ownedByChild(children[i])) {
+        found = children[i];
+      }
+      if (name) XFree(name);
+      if (!found) found = find(children[i], title);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  // Whether the window is the child's own (SDL sets _NET_WM_PID), not one
+  // of the same name left by someone else.
+  bool ownedByChild(Window window) {
+    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool owned = false;
+    if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, AnyPropertyType, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && items == 1 && format == 32) {
+      owned = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid_;
+    }
+    if (data) XFree(data);
+    return owned;
+  }
+
+  // Waits up to ms for a damage event; records one change per present (raw
+  // rectangles of one present arrive together).
+  bool nextDamage(double ms) {
+    if (!XPending(display_)) {
+      pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(ms) + 1) <= 0) return false;
+    }
+    bool damaged = false;
+    while (XPending(display_)) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == damageEvent_ + XDamageNotify) {
+        const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        if (!notify.more) damaged = true;
+      }
+    }
+    if (damaged) {
+      const double t = nowMs();
+      if (changes.empty() || t - changes.back() > 1.0) changes.push_back(t);
+    }
+    return damaged;
+  }
+
+ public:
+  static int damageEvent_;
+
+ private:
+  Display* display_;
+  pid_t pid_ = -1;
+  Window window_ = 0;
+  Damage damage_ = 0;
+};
+
+int Watched::damageEvent_ = 0;
+
+struct Spread {
+  double min = 0, median = 0, max = 0;
+};
+
+Spread spread(std::vector<double> values) {
+  if (values.empty()) return {};
+  std::sort(values.begin(), values.end());
+  return {values.front(), percentile(values, 0.5), values.back()};
+}
+
+void printBeside(const char* figure, const char* unit, const std::vector<double>& ours,
+                 const std::vector<double>& peer) {
+  const Spread a = spread(ours), b = spread(peer);
+  std::printf("%s: %.2f / %.2f / %.2f %s, bare SDL window %.2f / %.2f / %.2f %s", figure, a.min,
+              a.median, a.max, unit, b.min, b.median, b.max, unit);
+  if (b.median > 0) {
+    std::printf(", ratio %.2f", a.median / b.median);
+  } else {
+    std::printf(", ratio n/a (peer 0)");
+  }
+  std::printf(" (min / median / max of %zu runs)\n", ours.size());
+}
+
+// Medians and 99th percentiles of the key to the first and to the complete
+// picture, one of each per run; and the presents closer than 15 ms.
+struct KeyRuns {
+  std::vector<double> firstMedian, completeMedian, completeP99;
+  int gaps = 0, shortGaps = 0, failed = 0;
+};
+
+KeyRuns keyRuns(Display* display, Peer peer, const char* title) {
+  KeyRuns runs;
+  for (int run = 0; run < kOutsideRuns; ++run) {
+    Watched watched(display, peer, title);
+    if (!watched.ok()) {
+      ++runs.failed;
+      continue;
+    }
+    std::vector<double> first, complete;
+    std::vector<double> shown;
+    for (int k = 0; k < kOutsideKeys; ++k) {
+      // The game: "2" opens the instruction pages, space turns them; after
+      // the eleventh the title comes back and "2" opens them again.
+      const KeySym keysym = peer == Peer::Game && k % 12 == 0 ? XK_2 : XK_space;
+      double f = 0, c = 0;
+      if (!watched.key(keysym, f, c)) {
+        std::printf("  key %d of run %d: %s\n", k + 1, run + 1,
+                    watched.changes.empty() ? "no change of the picture within 3 s"
+                                            : "the picture did not settle within 3 s");
+        ++runs.failed;
+        break;
+      }
+      first.push_back(f);
+      complete.push_back(c);
+      for (std::size_t i = 1; i < watched.changes.size(); ++i) {
+        ++runs.gaps;
+        if (watched.changes[i] - watched.changes[i - 1] < 15.0) ++runs.shortGaps;
+      }
+    }
+    if (first.size() < static_cast<std::size_t>(kOutsideKeys)) continue;
+    runs.firstMedian.push_back(median(first));
+    runs.completeMedian.push_back(median(complete));
+    runs.completeP99.push_back(percentile(complete, 0.99));
+  }
+  return runs;
+}
+
+std::vector<double> cpuRuns(Display* display, Peer peer, const char* title, int& failed) {
+  std::vector<double> percent;
+  for (int run = 0; run < 3; ++run) {
+    Watched watched(display, peer, title);
+    if (!watched.ok()) {
+      ++failed;
+      continue;
+    }
+    const double cpuStart = cpuSecondsOf(watched.pid());
+    const double start = nowMs();
+    watched.settle(3'000);  // whatever it draws meanwhile (the blinking)
+    while (nowMs() - start < 3'000) watched.settle(3'000 - (nowMs() - start));
+    const double cpu = cpuSecondsOf(watched.pid()) - cpuStart;
+    percent.push_back(100 * cpu / ((nowMs() - start) / 1000));
+  }
+  return percent;
+}
+
+void outsideMeasurement() {
+  Display* display = XOpenDisplay(nullptr);
+  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+  if (!display || !XDamageQueryExtension(display, &eventBase, &errorBase) ||
+      !XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+    std::printf("seen from outside: skipped (no X display with the XDamage and XTest extensions)\n");
+    if (display) XCloseDisplay(display);
+    return;
+  }
+  XDamageQueryExtension(display, &Watched::damageEvent_, &errorBase);
+  // Windows come and go while the tree is searched: their errors are no faults.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  std::fflush(stdout);
+
+  // Mesa's swap to the window on Xvfb follows its vblank_mode, which changes
+  // what the X server shows when: say which one was in effect.
+  const char* vblank = std::getenv("vblank_mode");
+  std::printf("seen from outside (another X client: XTest keys, XDamage changes; %d runs of %d keys; "
+              "Mesa vblank_mode %s):\n",
+              kOutsideRuns, kOutsideKeys, vblank ? vblank : "default");
+  const KeyRuns game = keyRuns(display, Peer::Game, "norza95");
+  const KeyRuns bare = keyRuns(display, Peer::BareWindow, "bare");
+  if (game.failed || bare.failed) {
+    std::printf("  failed runs (not counted): game %d, bare window %d\n", game.failed, bare.failed);
+  }
+  if (!game.completeMedian.empty() && !bare.completeMedian.empty()) {
+    printBeside("  key to the first change, median", "ms", game.firstMedian, bare.firstMedian);
+    printBeside("  key to the complete picture, median", "ms", game.completeMedian, bare.completeMedian);
+    printBeside("  key to the complete picture, 99th percentile", "ms", game.completeP99, bare.completeP99);
+    std::printf("  presents closer than 15 ms after a key: %d of %d gaps (bare window %d of %d)\n",
+                game.shortGaps, game.gaps, bare.shortGaps, bare.gaps);
+  }
+  int failed = 0;
+  const std::vector<double> menu = cpuRuns(display, Peer::Game, "norza95", failed);
+  const std::vector<double> blinking = cpuRuns(display, Peer::BlinkingWait, "norza95", failed);
+  const std::vector<double> idle = cpuRuns(display, Peer::BareWindow, "bare", failed);
+  const std::vector<double> bareBlinking = cpuRuns(display, Peer::BareBlinking, "bare", failed);
+  if (failed) std::printf("  failed CPU runs (not counted): %d\n", failed);
+  if (!menu.empty() && !idle.empty()) printBeside("  CPU at the title menu", "%", menu, idle);
+  if (!blinking.empty() && !idle.empty()) {
+    printBeside("  CPU in the blinking \"Hit Any Key\" wait", "%", blinking, idle);
+  }
+  if (!blinking.empty() && !bareBlinking.empty()) {
+    printBeside("  the same beside a bare window blinking 12 cells as often", "%", blinking,
+                bareBlinking);
+  }
+  XCloseDisplay(display);
+}
+#else
+void outsideMeasurement() {
+  std::printf("seen from outside: skipped (built without libxtst-dev and libxdamage-dev)\n");
+}
+#endif
+
 }  // namespace
 
 int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Before anything of SDL runs in this process: the children are forked.
+  outsideMeasurement();
+
   std::string videoDriver;
   if (!haveDisplay(videoDriver)) return 0;
 
@@ -269,23 +732,32 @@ int main() {
   const bool haveScratch = mkdtemp(scratch) != nullptr;
   if (haveScratch) setenv("XDG_DATA_HOME", scratch, 1);
 
+
   std::string rendererName = "?";
   std::vector<double> bare, runtime;
+  int failedStarts = 0;
   for (int i = 0; i < kStartUpRuns; ++i) {
-    bare.push_back(bareWindowStartUp(rendererName));
-    runtime.push_back(runtimeStartUp());
+    // A start that failed has no time: it is counted apart, never as 0 ms.
+    const double b = bareWindowStartUp(rendererName);
+    const double r = runtimeStartUp();
+    if (b > 0) bare.push_back(b);
+    if (r > 0) runtime.push_back(r);
+    failedStarts += (b > 0 ? 0 : 1) + (r > 0 ? 0 : 1);
   }
+  if (failedStarts > 0) std::printf("failed window starts (not counted): %d\n", failedStarts);
   std::printf("SDL %d.%d.%d, video driver %s, render driver %s\n", SDL_MAJOR_VERSION,
               SDL_MINOR_VERSION, SDL_PATCHLEVEL, videoDriver.c_str(), rendererName.c_str());
 
   keyToPresent();
   waitingCpu();
 
-  const double bareMedian = median(bare), runtimeMedian = median(runtime);
-  std::printf("start-up to the first presented frame: %.1f ms, bare SDL window %.1f ms, "
-              "ratio %.2f (medians of %d)\n",
-              runtimeMedian / 1000, bareMedian / 1000,
-              bareMedian > 0 ? runtimeMedian / bareMedian : 0.0, kStartUpRuns);
+  if (!bare.empty() && !runtime.empty()) {
+    const double bareMedian = median(bare), runtimeMedian = median(runtime);
+    std::printf("start-up to the first presented frame: %.1f ms, bare SDL window %.1f ms, "
+                "ratio %.2f (medians of %zu and %zu)\n",
+                runtimeMedian / 1000, bareMedian / 1000, runtimeMedian / bareMedian,
+                runtime.size(), bare.size());
+  }
 
   presentCost();
 

@@ -239,7 +239,8 @@ void drawShape(int window, const Shape& s, Where where) {
       for (std::int64_t y = std::max<std::int64_t>(t + 1, 0);
            y <= std::min<std::int64_t>(b - 1, kScreenHeight - 1) && x0 <= x1; ++y) {
         if (raster == Raster::Copy) {
-          auto from = static_cast<std::ptrdiff_t>(y * kScreenWidth + x0), to = from + (x1 - x0 + 1);
+          auto from = static_cast<std::ptrdiff_t>(y * kScreenWidth + x0);
+          auto to = from + static_cast<std::ptrdiff_t>(x1 - x0 + 1);
           std::fill(w.screen.begin() + from, w.screen.begin() + to, rgb);
           std::fill(w.graphicsLayer.begin() + from, w.graphicsLayer.begin() + to, rgb);
           w.dirty = true;

@@ -7,6 +7,7 @@
 
 #include "console/errors.h"
 #include "console/runtime.h"
+#include "console/session.h"
 
 namespace console {
 
@@ -38,11 +39,12 @@ Delivery deliverScriptKey(MainWindow& w) {
         feed.waitsLeft = step.value - 1;
         return Delivery::Nothing;
       case ScriptStep::Kind::Close:
-        if (r.windowOpen) {
-          r.platform->closeWindow();
-          r.windowOpen = false;
-        }
-        throw ProgramEnd{EndReason::WindowClosed};
+        endAsClosed();
+      case ScriptStep::Kind::Break:
+        // Reached by a poll before its statement: the Ctrl+C key itself.
+        w.keyBuffer.push(3);
+        r.breakPending = r.breakEnabled;
+        return Delivery::Key;
       case ScriptStep::Kind::Key: {
         auto code = static_cast<std::uint8_t>(step.value);
         w.keyBuffer.push(code);
@@ -61,10 +63,9 @@ void emptyPoll() {
   ++r.feed.emptyPollsSinceKey;
   // What a key drew is on screen before the wait goes back to sleep, or, if
   // the last present was too recent, the sleep ends when it may be shown.
-  presentIfDirty(false);
-  bool heldBack = r.window && r.window->dirty;
-  r.platform->idle(kEmptyPollCost,
-                   heldBack ? r.lastPresentMicros + r.platform->framePeriodMicros() : -1);
+  r.answeringKey = false;
+  presentPicture(true);
+  r.platform->idle(kEmptyPollCost, presentSlotMicros());
 }
 
 }  // namespace
@@ -77,6 +78,39 @@ void recordKey(std::uint8_t code) {
   feed.recordTimeSlot = feed.record.size();
   feed.record.push_back({ScriptStep::Kind::Key, code});
   feed.virtualAtLastKey = run().virtualMicros;
+}
+
+void recordEnd(ScriptStep::Kind kind) {
+  KeyFeed& feed = run().feed;
+  if (!feed.recording || feed.endRecorded) return;
+  feed.endRecorded = true;
+  appendWaits(feed.record, feed.emptyPollsSinceKey);
+  feed.emptyPollsSinceKey = 0;
+  int statements = static_cast<int>(std::min<std::int64_t>(feed.statementsSincePoll, kMaxEndStatements));
+  if (kind == ScriptStep::Kind::Break) statements = std::max(statements, 1);
+  feed.record.push_back({kind, statements});
+}
+
+void armScriptEnd() {
+  KeyFeed& feed = run().feed;
+  feed.armedEndAt = 0;
+  if (feed.waitsLeft > 0 || feed.next >= feed.script.size()) return;
+  const ScriptStep& step = feed.script[feed.next];
+  if ((step.kind == ScriptStep::Kind::Close || step.kind == ScriptStep::Kind::Break) && step.value > 0) {
+    feed.armedEndAt = step.value;
+  }
+}
+
+void takeArmedEnd() {
+  Run& r = run();
+  KeyFeed& feed = r.feed;
+  feed.armedEndAt = 0;
+  ScriptStep step = feed.script[feed.next++];
+  if (step.kind == ScriptStep::Kind::Close) endAsClosed();
+  // Ctrl+C as the statement hook takes it from the keyboard.
+  recordEnd(ScriptStep::Kind::Break);
+  r.breakPending = false;
+  breakReport();
 }
 
 void appendWaits(std::vector<ScriptStep>& steps, std::int64_t polls) {
@@ -114,8 +148,17 @@ bool keyWaiting(MainWindow& w) {
 
 }  // namespace
 
+bool scriptUsedUp() {
+  const KeyFeed& feed = run().feed;
+  return feed.next >= feed.script.size() && feed.waitsLeft == 0;
+}
+
 bool pollForKey(MainWindow& w) {
+  // Ends between polls are counted in statements from here.
+  run().feed.statementsSincePoll = 0;
+  run().feed.armedEndAt = 0;
   bool waiting = keyWaiting(w);
+  armScriptEnd();
   if (run().onKeyPoll) run().onKeyPoll(waiting);
   return waiting;
 }
@@ -143,6 +186,7 @@ std::string readKey(int window, Where where) {
   }
   w.keyBuffer.pop();
   recordKey(code);
+  r.answeringKey = true;
   if (code == 4) code = 127;
   return std::string(1, static_cast<char>(code));
 }
@@ -151,11 +195,29 @@ void pause(int count, Where where) {
   statement(where);
   if (count < 0 || count > 65535) raiseError(5, location(op::Pause, 1));
   Run& r = run();
-  // What was drawn before the pause is on screen during it.
-  presentIfDirty(true);
+  const std::int64_t length = std::int64_t{count} * 10'000;
+  // What was drawn before the pause is on screen during it: at once when a
+  // frame slot is free, else when the slot comes, if it comes within the pause.
+  presentPicture(true);
   if (r.onPause) r.onPause(count);
-  r.virtualMicros += std::int64_t{count} * 10'000;
-  r.platform->sleep(std::int64_t{count} * 10'000);
+  r.virtualMicros += length;
+  // The window answers a close at once, even in the middle of a pause: the
+  // platform's sleep ends early for it.
+  auto endIfAsked = [&r] {
+    if (r.platform->displayLost()) endAsClosed(EndReason::DisplayLost);
+    if (r.platform->closeRequested() || endRequested()) endAsClosed();
+  };
+  const std::int64_t slot = presentSlotMicros();
+  const std::int64_t untilSlot = slot < 0 ? -1 : std::max<std::int64_t>(0, slot - r.platform->nowMicros());
+  if (untilSlot >= 0 && untilSlot < length) {
+    r.platform->sleep(untilSlot);
+    endIfAsked();
+    presentPicture(true);
+    r.platform->sleep(length - untilSlot);
+  } else {
+    r.platform->sleep(length);
+  }
+  endIfAsked();
 }
 
 std::string timeText(Where where) {

@@ -1,8 +1,9 @@
 // The platform seam: the handful of things the runtime needs from the machine it
 // runs on. One implementation opens a real window (SDL2, the only code that
-// includes SDL); the other keeps everything in memory with virtual time, for
-// --headless runs, tests and benchmarks. Nothing above this interface knows
-// which of the two it is talking to.
+// includes SDL); another keeps everything in memory with virtual time, for
+// --headless runs, tests and benchmarks; the third draws on a web page's canvas
+// (Emscripten builds only). Nothing above this interface knows which one it is
+// talking to.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +64,9 @@ class Platform {
   // A wait it makes ends by wakeBy (on the nowMicros clock; -1: no limit), the
   // moment a held-back picture may be presented.
   virtual void idle(std::int64_t micros, std::int64_t wakeBy) = 0;
-  // Blocks for this long without handling any events (the runtime's pause).
+  // Blocks for this long (the runtime's pause). The game's keys stay queued
+  // for the next pumpEvents, but the window still answers its own events; a
+  // close, a lost display or endRequested() ends the wait early.
   virtual void sleep(std::int64_t micros) = 0;
   // Blocks until an event is waiting or the timeout passes (key-waits of
   // error reports).
@@ -79,12 +82,29 @@ class Platform {
   // A modal message box; headless (or without a display) it goes to stderr.
   virtual void messageBox(const std::string& caption, const std::string& textUtf8,
                           MessageIcon icon) = 0;
+  // The user closed the window (seen by pumpEvents or during a sleep).
+  virtual bool closeRequested() const { return false; }
+  // The window system went away (the X server died, a remote display
+  // dropped): from then on nothing touches it, every call returns at once.
+  virtual bool displayLost() const { return false; }
   // The per-user folder for the runtime's own records, created if needed.
   virtual std::optional<std::filesystem::path> userDataFolder(const std::string& organisation,
                                                               const std::string& product) = 0;
 };
 
+// Set once SIGINT, SIGTERM or SIGHUP arrived: the run then ends as a close
+// does. Waits of the platform end early when it is set.
+bool endRequested();
+
+// The per-user data folder of a desktop session: $XDG_DATA_HOME when it is
+// an absolute path (a relative one is ignored), else ~/.local/share; then
+// organisation/product in it, created if needed.
+std::optional<std::filesystem::path> xdgDataFolder(const std::string& organisation,
+                                                   const std::string& product);
+
 std::unique_ptr<Platform> makeHeadlessPlatform();
 std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options);
+// In the web build only: the canvas of the page (platform_web.cpp).
+std::unique_ptr<Platform> makeWebPlatform(const WindowOptions& options);
 
 }  // namespace console

@@ -1,11 +1,24 @@
 // The platform with a real window: SDL2 video, a streaming texture scaled by
 // whole pixels, key presses translated to the game's key codes, and empty
 // polls paced against the performance counter.
+//
+// Waiting costs next to nothing: the X connection is read only when SDL has
+// seen something arrive or a few milliseconds have passed, a present uploads
+// only the rows that changed, and at most one picture goes to the screen per
+// refresh (repaints for expose and focus included).
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -13,10 +26,15 @@
 #include "console/platform_sdl_test_access.h"
 #include "console/sdl_keys.h"
 #include "console/window_scale.h"
+#include "console/x11_window.h"
 
 namespace console {
 
 namespace {
+
+// While the game is busy, the X connection is read at most this often unless
+// SDL already holds events; a waiting game reads it as it wakes.
+constexpr std::int64_t kEventReadInterval = 4'000;
 
 int millisRoundedUp(std::int64_t micros) {
   if (micros <= 0) return 0;
@@ -31,6 +49,101 @@ SDL_BlendMode invertingBlendMode() {
   return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ZERO,
                                     SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
                                     SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+}
+
+// The X connection's loss. Xlib's default answer to a broken connection is
+// exit() from deep inside whatever call met it (or, past its handler, a
+// spin in a wait for an event that never comes). Instead its handler only
+// marks the display lost and returns, and the platform touches the window
+// system no more; the run then ends as at a close, with its dumps. Once the
+// window is being closed (the dumps are written by then), a loss ends the
+// process at once: nothing that runs after it may wait on the dead display.
+// Xlib is reached through the library SDL loaded, when SDL uses X11.
+volatile std::sig_atomic_t xDisplayLost = 0;
+volatile std::sig_atomic_t xClosing = 0;
+volatile std::sig_atomic_t xOpening = 0;
+
+constexpr char kDisplayLostLine[] = "norza95: the display went away; the run ended as at a close\n";
+
+void leaveAfterLoss() {
+  if (!xClosing) return;
+  ssize_t ignored = ::write(STDERR_FILENO, kDisplayLostLine, sizeof kDisplayLostLine - 1);
+  (void)ignored;
+  ::_exit(1);
+}
+
+int onXIOError(void*) {
+  xDisplayLost = 1;
+  leaveAfterLoss();
+  // Lost while the window opens, before the run began: nothing is written
+  // yet, and nothing may run after this that could touch the display.
+  if (xOpening) {
+    ssize_t ignored = ::write(STDERR_FILENO, kDisplayLostLine, sizeof kDisplayLostLine - 1);
+    (void)ignored;
+    ::_exit(1);
+  }
+  return 0;
+}
+
+// The handler is in place before SDL opens its display, for a loss while
+// the window opens.
+void watchXOpening() {
+  using SetHandler = void* (*)(int (*)(void*));
+  static void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+  if (!xlib) return;
+  if (auto setHandler = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetIOErrorHandler"))) {
+    setHandler(onXIOError);
+  }
+}
+
+void onXIOErrorExit(void*, void*) {
+  xDisplayLost = 1;
+  leaveAfterLoss();
+  // Returning leaves the connection marked dead; every later Xlib call on it
+  // returns at once.
+}
+
+struct XConnection {
+  void* display = nullptr;
+  int fd = -1;
+};
+
+XConnection watchXConnection(SDL_Window* window) {
+  XConnection x;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return x;
+  void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!xlib) return x;
+  using SetHandler = void* (*)(int (*)(void*));
+  using SetExitHandler = void (*)(void*, void (*)(void*, void*), void*);
+  using ConnectionNumber = int (*)(void*);
+  auto setHandler = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetIOErrorHandler"));
+  auto setExitHandler = reinterpret_cast<SetExitHandler>(::dlsym(xlib, "XSetIOErrorExitHandler"));
+  auto connectionNumber = reinterpret_cast<ConnectionNumber>(::dlsym(xlib, "XConnectionNumber"));
+  x.display = info.info.x11.display;
+  if (setHandler && setExitHandler) {
+    setHandler(onXIOError);
+    setExitHandler(x.display, onXIOErrorExit, nullptr);
+  }
+  if (connectionNumber) x.fd = connectionNumber(x.display);
+  ::dlclose(xlib);
+#else
+  (void)window;
+#endif
+  return x;
+}
+
+// Whether the server has closed the connection: a hang-up, or an end of
+// file waiting behind whatever it sent last. Only peeks.
+bool connectionClosed(int fd) {
+  if (fd < 0) return false;
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  char byte;
+  return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
 class SdlPlatform final : public Platform {
@@ -50,7 +163,20 @@ class SdlPlatform final : public Platform {
       SDL_SetWindowTitle(window_, title.c_str());
       return true;
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+    // SIGINT, SIGTERM and SIGHUP are the runtime's: they end the run as a
+    // close does, in a window and headless alike.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // No end-of-poll markers in the queue: the pump reads the queue itself and
+    // tells SDL_HasEvents about real events only.
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+    xDisplayLost = 0;
+    xClosing = 0;
+    xOpening = 1;
+    watchXOpening();
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+      xOpening = 0;
+      return false;
+    }
     initialised_ = true;
     if (isFallbackDriver(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
       closeWindow();
@@ -58,9 +184,8 @@ class SdlPlatform final : public Platform {
     }
 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    const int scale = options_.scale > 0 ? options_.scale : desktopScale();
+    const int scale = options_.scale > 0 ? fittingScale(options_.scale) : desktopScale();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // At the top-left corner of the screen, as the game has always opened.
     window_ = SDL_CreateWindow(title.c_str(), 0, 0,
                                kScreenWidth * scale, kScreenHeight * scale, flags);
@@ -72,9 +197,12 @@ class SdlPlatform final : public Platform {
       createTexture();
     }
     if (!texture_) {
+      xOpening = 0;
       closeWindow();
       return false;
     }
+    // One whole scale of the picture at least: never cropped while windowed.
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
     SDL_StopTextInput();
     setIcon();
 
@@ -85,12 +213,22 @@ class SdlPlatform final : public Platform {
     focus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     closed_ = false;
     havePicture_ = false;
+    last_.clear();
     caret_ = Caret{};
     framePeriod_ = refreshPeriod();
     pacer_.start(nowMicros());
-    // Black until the first picture, rather than whatever the window held.
-    render();
-    SDL_RenderPresent(renderer_);
+    lastEventRead_ = -kEventReadInterval;
+    lastShown_ = -framePeriod_;
+    // Black until the first picture, at the first pump unless a picture comes first.
+    repaintPending_ = true;
+    windowed_ = SDL_Rect{0, 0, kScreenWidth * scale, kScreenHeight * scale};
+    // Until here a loss ends the process at once (the run has not begun);
+    // from here on it ends the run as at a close.
+    x_ = watchXConnection(window_);
+    xOpening = 0;
+    // Full screen is entered from the window as Alt+Enter enters it, so
+    // there is a windowed size to go back to.
+    if (options_.fullscreen) setFullscreen(true);
     return true;
   }
 
@@ -105,6 +243,19 @@ class SdlPlatform final : public Platform {
   }
 
   void closeWindow() override {
+    if (lost()) {
+      // Nothing of it may be touched: the pointers are dropped.
+      texture_ = nullptr;
+      renderer_ = nullptr;
+      window_ = nullptr;
+      initialised_ = false;
+      focus_ = false;
+      havePicture_ = false;
+      return;
+    }
+    xClosing = initialised_ ? 1 : 0;
+    if (audio_) SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -113,30 +264,87 @@ class SdlPlatform final : public Platform {
     window_ = nullptr;
     if (initialised_) SDL_Quit();
     initialised_ = false;
+    xClosing = 0;
+    x_ = XConnection{};
     focus_ = false;
     havePicture_ = false;
+    repaintPending_ = false;
   }
 
   void present(const std::uint32_t* pixels, const Caret& caret) override {
-    if (!texture_) return;
-    SDL_UpdateTexture(texture_, nullptr, pixels, kScreenWidth * sizeof(std::uint32_t));
-    last_.assign(pixels, pixels + kScreenWidth * kScreenHeight);
+    if (!texture_ || lost()) return;
+    // Only the rows that differ from the picture shown go to the texture.
+    const std::size_t rowBytes = kScreenWidth * sizeof(std::uint32_t);
+    int first = 0, end = kScreenHeight;
+    if (havePicture_ && last_.size() == static_cast<std::size_t>(kScreenWidth) * kScreenHeight) {
+      auto same = [&](int row) {
+        const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth;
+        return std::memcmp(pixels + at, last_.data() + at, rowBytes) == 0;
+      };
+      while (first < end && same(first)) ++first;
+      while (end > first && same(end - 1)) --end;
+      const bool caretSame = caret.shown == caret_.shown &&
+                             (!caret.shown || (caret.x == caret_.x && caret.y == caret_.y &&
+                                               caret.width == caret_.width &&
+                                               caret.height == caret_.height));
+      // The same picture again: the screen already shows it.
+      if (first == end && caretSame && !repaintPending_) return;
+    } else {
+      last_.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+    }
+    if (first < end) {
+      const SDL_Rect rows{0, first, kScreenWidth, end - first};
+      const std::size_t at = static_cast<std::size_t>(first) * kScreenWidth;
+      SDL_UpdateTexture(texture_, &rows, pixels + at, static_cast<int>(rowBytes));
+      std::memcpy(last_.data() + at, pixels + at, rowBytes * static_cast<std::size_t>(end - first));
+    }
     havePicture_ = true;
     caret_ = caret;
-    render();
-    SDL_RenderPresent(renderer_);
-    lastPresentMicros_ = nowMicros();
+    show();
+    lastPresentMicros_ = lastShown_;
     ++presentCount_;
   }
 
   std::int64_t framePeriodMicros() const override { return framePeriod_; }
 
   bool pumpEvents(std::vector<std::uint8_t>& keys) override {
-    if (closed_) return false;
+    // Keys typed during a pause come first, in the order typed.
+    keys.insert(keys.end(), heldKeys_.begin(), heldKeys_.end());
+    heldKeys_.clear();
+    if (closed_ || lost()) return false;
     if (!window_) return true;
-    bool repaint = false;
+    const std::int64_t now = nowMicros();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || now - lastEventRead_ >= kEventReadInterval) {
+      readEvents(keys);
+    }
+    showRepaintIfDue();
+    return !closed_ && !lost();
+  }
+
+  // Reads the X connection into SDL's queue and drains it.
+  void readEvents(std::vector<std::uint8_t>& keys) {
+    SDL_PumpEvents();
+    lastEventRead_ = nowMicros();
+    handleEvents(keys);
+  }
+
+  // A repaint waits for a free frame slot like any picture.
+  void showRepaintIfDue() {
+    if (repaintPending_ && !closed_ && !lost() && texture_ && nowMicros() - lastShown_ >= framePeriod_) show();
+  }
+
+  // The moment a repaint held back for its frame slot may be made (-1: none).
+  std::int64_t repaintDue() const {
+    return repaintPending_ && texture_ ? lastShown_ + framePeriod_ : -1;
+  }
+
+  // Drains SDL's queue: key presses become key codes in keys; the window's
+  // own events (close, expose, resize, focus, the full-screen toggle) are
+  // handled here.
+  void handleEvents(std::vector<std::uint8_t>& keys) {
+    bool& repaint = repaintPending_;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (!lost() && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       switch (event.type) {
         case SDL_QUIT:
           closed_ = true;
@@ -166,16 +374,18 @@ class SdlPlatform final : public Platform {
           break;
       }
     }
-    if (repaint && !closed_ && texture_) {
-      render();
-      SDL_RenderPresent(renderer_);
-    }
-    return !closed_;
   }
 
+  bool closeRequested() const override { return closed_; }
+  bool displayLost() const override { return lost_ || xDisplayLost; }
+
   void idle(std::int64_t micros, std::int64_t wakeBy) override {
+    if (lost()) return;
     const std::int64_t now = nowMicros();
     std::int64_t waitMs = pacer_.charge(now, micros);
+    if (const std::int64_t due = repaintDue(); due >= 0 && (wakeBy < 0 || due < wakeBy)) {
+      wakeBy = due;
+    }
     // The pacer keeps what was not waited: later polls wait it off.
     if (wakeBy >= 0) waitMs = std::min(waitMs, std::max<std::int64_t>(0, wakeBy - now) / 1'000);
     if (waitMs <= 0) return;
@@ -184,17 +394,43 @@ class SdlPlatform final : public Platform {
     // for the next pumpEvents.
     if (window_) {
       SDL_WaitEventTimeout(nullptr, ms);
+      // The wait has read the X connection as it ended.
+      lastEventRead_ = nowMicros();
     } else {
       SDL_Delay(static_cast<Uint32>(ms));
     }
   }
 
+  // The pause: the game's keys wait for the next pump, but the window keeps
+  // answering its own events, and a close, a lost display or a signal ends
+  // the wait within a slice.
   void sleep(std::int64_t micros) override {
-    SDL_Delay(static_cast<Uint32>(millisRoundedUp(micros)));
+    const std::int64_t start = nowMicros();
+    const std::int64_t end = start + millisRoundedUp(micros) * std::int64_t{1000};
+    constexpr int kSliceMs = 20;
+    for (;;) {
+      if (window_ && !closed_ && !lost()) {
+        readEvents(heldKeys_);
+        showRepaintIfDue();
+      }
+      if (closed_ || lost() || endRequested()) {
+        pacer_.slept(std::max<std::int64_t>(0, nowMicros() - start));
+        return;
+      }
+      const std::int64_t left = end - nowMicros();
+      if (left <= 0) break;
+      const int ms = std::min(kSliceMs, millisRoundedUp(left));
+      if (window_) {
+        SDL_WaitEventTimeout(nullptr, ms);
+      } else {
+        SDL_Delay(static_cast<Uint32>(ms));
+      }
+    }
     pacer_.slept(micros);
   }
 
   void waitForEvent(std::int64_t timeoutMicros) override {
+    if (lost()) return;
     const int ms = millisRoundedUp(timeoutMicros);
     if (window_) {
       SDL_WaitEventTimeout(nullptr, ms);
@@ -213,9 +449,32 @@ class SdlPlatform final : public Platform {
   bool hasKeyboard() const override { return true; }
   bool hasFocus() const override { return focus_; }
 
+  // A short tone through SDL audio (nothing when no audio device opens);
+  // a flood of beeps plays as one.
   void beep() override {
-    std::fputs("\a", stderr);
-    std::fflush(stderr);
+    if (lost()) return;
+    if (!audioTried_) {
+      audioTried_ = true;
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{};
+        want.freq = 22050;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (audio_) SDL_PauseAudioDevice(audio_, 0);
+      }
+    }
+    if (!audio_ || SDL_GetQueuedAudioSize(audio_) > 0) return;
+    constexpr int kRate = 22050, kSamples = kRate / 12;  // about 80 ms at 880 Hz
+    std::vector<Sint16> tone(kSamples);
+    for (int i = 0; i < kSamples; ++i) {
+      const double fade = std::min(1.0, std::min(i, kSamples - i) / 200.0);
+      tone[i] = static_cast<Sint16>(6000 * fade * std::sin(2 * M_PI * 880.0 * i / kRate));
+    }
+    if (SDL_QueueAudio(audio_, tone.data(), static_cast<Uint32>(tone.size() * sizeof(Sint16))) == 0) {
+      ++beeps_;
+    }
   }
 
   void messageBox(const std::string& caption, const std::string& textUtf8,
@@ -226,18 +485,16 @@ class SdlPlatform final : public Platform {
     }
   }
 
+  // The XDG folder as the headless platform finds it (SDL's own would take
+  // a relative XDG_DATA_HOME as it stands).
   std::optional<std::filesystem::path> userDataFolder(const std::string& organisation,
                                                       const std::string& product) override {
-    char* folder = SDL_GetPrefPath(organisation.c_str(), product.c_str());
-    if (!folder) return std::nullopt;
-    std::string utf8 = folder;
-    SDL_free(folder);
-    while (utf8.size() > 1 && (utf8.back() == '/' || utf8.back() == '\\')) utf8.pop_back();
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    return xdgDataFolder(organisation, product);
   }
 
   // For the test hooks.
   SDL_Window* window() const { return window_; }
+  std::uint64_t beeps() const { return beeps_; }
   std::int64_t lastPresentMicros() const { return lastPresentMicros_; }
   std::uint64_t presentCount() const { return presentCount_; }
 
@@ -262,6 +519,18 @@ class SdlPlatform final : public Platform {
   }
 
  private:
+  // Whether the display is gone; looks at the connection itself at most
+  // every 100 ms, so that a loss no Xlib call has met yet is seen too.
+  bool lost() {
+    if (lost_ || xDisplayLost) return lost_ = true;
+    if (x_.fd < 0) return false;
+    const std::int64_t now = nowMicros();
+    if (now - lastConnectionCheck_ < 100'000) return false;
+    lastConnectionCheck_ = now;
+    if (connectionClosed(x_.fd)) lost_ = true;
+    return lost_;
+  }
+
   void createTexture() {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  kScreenWidth, kScreenHeight);
@@ -285,6 +554,14 @@ class SdlPlatform final : public Platform {
       return framePeriodForRefreshRate(0);
     }
     return framePeriodForRefreshRate(mode.refresh_rate);
+  }
+
+  // Puts the last picture on the screen.
+  void show() {
+    render();
+    SDL_RenderPresent(renderer_);
+    lastShown_ = nowMicros();
+    repaintPending_ = false;
   }
 
   // The last picture from the texture, letterboxed in black, with the caret.
@@ -317,8 +594,14 @@ class SdlPlatform final : public Platform {
         repaint = true;
         break;
       case SDL_WINDOWEVENT_EXPOSED:
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
         repaint = true;
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        followRealSize();
+        repaint = true;
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+        if (!fullscreen()) SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
         break;
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         framePeriod_ = refreshPeriod();
@@ -339,10 +622,77 @@ class SdlPlatform final : public Platform {
     }
   }
 
-  void toggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                      SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  bool fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+
+  void toggleFullscreen() { setFullscreen(!fullscreen()); }
+
+  void setFullscreen(bool on) {
+    if (on == fullscreen()) return;
+    if (on) {
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    }
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    followRealSize(!on);
+    repaintPending_ = true;
+  }
+
+  // SDL draws for the size it believes the window has. With a window manager
+  // that is the size the window gets. Without one, nobody carries out a
+  // full-screen switch: the X window keeps its size while SDL believes the
+  // display's, and the picture lands off centre and cut. Then the X window
+  // is given the size SDL believes, the whole display or the windowed size
+  // again; where even that fails, the window leaves full screen.
+  void followRealSize(bool leftFullscreen = false) {
+    if (!window_) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    void* display = info.info.x11.display;
+    const unsigned long xWindow = info.info.x11.window;
+    if (x11::hasWindowManager(display)) return;
+    SDL_Rect want = windowed_;
+    if (fullscreen()) {
+      want = SDL_Rect{0, 0, 0, 0};
+      SDL_GetWindowSize(window_, &want.w, &want.h);
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+        want = bounds;
+      }
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!x11::geometry(display, xWindow, x, y, width, height)) return;
+    // A window resized by anyone else: SDL follows it by itself.
+    if (!fullscreen() && !leftFullscreen) return;
+    if (width == want.w && height == want.h) return;
+    x11::moveResize(display, xWindow, want.x, want.y, want.w, want.h);
+    if (x11::geometry(display, xWindow, x, y, width, height) && width == want.w &&
+        height == want.h) {
+      return;
+    }
+    // Not even that: back to the window, whole.
+    if (fullscreen()) SDL_SetWindowFullscreen(window_, 0);
+    x11::moveResize(display, xWindow, windowed_.x, windowed_.y, windowed_.w, windowed_.h);
+  }
+
+  // The scale asked for, lowered to what fits the desktop, with a word why.
+  // The stand-in drivers without a display have no desktop to fit.
+  static int fittingScale(int requested) {
+    if (isFallbackDriver(SDL_GetCurrentVideoDriver(), nullptr)) return requested;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+      SDL_DisplayMode mode;
+      if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = SDL_Rect{0, 0, mode.w, mode.h};
+    }
+    const int scale = clampScale(requested, usable.w, usable.h);
+    if (scale < requested) {
+      std::fprintf(stderr, "norza95: --scale=%d does not fit the %d x %d desktop; using --scale=%d\n",
+                   requested, usable.w, usable.h, scale);
+    }
+    return scale;
   }
 
   WindowOptions options_;
@@ -355,10 +705,21 @@ class SdlPlatform final : public Platform {
   SDL_Texture* texture_ = nullptr;
 
   bool closed_ = false;  // the user closed the window; stays so
+  bool lost_ = false;    // the display went away; stays so
+  XConnection x_;
+  std::int64_t lastConnectionCheck_ = 0;
+  std::vector<std::uint8_t> heldKeys_;  // typed during a pause, for the next pump
+  bool audioTried_ = false;
+  SDL_AudioDeviceID audio_ = 0;
+  std::uint64_t beeps_ = 0;
+  SDL_Rect windowed_{0, 0, kScreenWidth, kScreenHeight};  // where the window was before full screen
+  bool repaintPending_ = false;  // the window needs the picture again (expose, focus, size)
+  std::int64_t lastShown_ = 0;      // when a picture last went to the screen
+  std::int64_t lastEventRead_ = 0;  // when the X connection was last read
   bool focus_ = false;
   bool havePicture_ = false;
   Caret caret_;
-  std::vector<std::uint32_t> last_;  // for recreating the texture after a device reset
+  std::vector<std::uint32_t> last_;  // the picture in the texture: for the changed rows, and a device reset
 
   std::int64_t framePeriod_ = framePeriodForRefreshRate(0);
   IdlePacer pacer_;
@@ -388,9 +749,23 @@ bool isFullscreenForTest(Platform& platform) {
          SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
+unsigned long x11WindowForTest(Platform& platform) {
+  SdlPlatform* sdl = sdlPlatform(platform);
+  if (!sdl || !sdl->window()) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sdl->window(), &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
+}
+
 std::int64_t lastPresentMicrosForTest(Platform& platform) {
   SdlPlatform* sdl = sdlPlatform(platform);
   return sdl ? sdl->lastPresentMicros() : -1;
+}
+
+std::uint64_t beepCountForTest(Platform& platform) {
+  SdlPlatform* sdl = sdlPlatform(platform);
+  return sdl ? sdl->beeps() : 0;
 }
 
 std::uint64_t presentCountForTest(Platform& platform) {

@@ -23,11 +23,17 @@ WindowPicture readBackForTest(Platform& platform);
 // Whether the open SDL window is in desktop full screen.
 bool isFullscreenForTest(Platform& platform);
 
+// The X window of the open SDL window, 0 when there is none or SDL is not on X.
+unsigned long x11WindowForTest(Platform& platform);
+
 // When the SDL platform's present last returned, on the clock of its
 // nowMicros (-1 before the first), and how many presents it has made. The
 // black frame of openWindow and repaints on expose are not presents.
 std::int64_t lastPresentMicrosForTest(Platform& platform);
 std::uint64_t presentCountForTest(Platform& platform);
+
+// How many beeps the window has queued on its audio device.
+std::uint64_t beepCountForTest(Platform& platform);
 
 // Queues a key press: keycode an SDL_Keycode, mod SDL_Keymod bits.
 void pushKeyDownForTest(std::int32_t keycode, std::uint16_t mod, bool repeat = false);

@@ -76,7 +76,7 @@ struct MainWindow {
   bool dirty = true;  // the screen changed since it was last presented
 };
 
-enum class EndReason { EndProgram, WindowClosed, Break, RuntimeError, ScriptEnded, MainReturned };
+enum class EndReason { EndProgram, WindowClosed, Break, RuntimeError, ScriptEnded, MainReturned, DisplayLost };
 
 // The script keys still to be delivered and the record of what was read.
 struct KeyFeed {
@@ -89,6 +89,13 @@ struct KeyFeed {
   std::int64_t emptyPollsSinceKey = 0;
   std::int64_t virtualAtLastKey = 0;
   std::size_t recordTimeSlot = 0;  // where a {time} token for the last key goes
+
+  // Where a run ended between two polls: statements since the last poll
+  // (every poll sets it back to 0), and the script's {close N} or
+  // {ctrl-c N} that the last poll armed, to take effect at that count.
+  std::int64_t statementsSincePoll = 0;
+  std::int64_t armedEndAt = 0;  // 0: nothing armed
+  bool endRecorded = false;     // the record holds how the run ended
 };
 
 struct Run {
@@ -115,6 +122,8 @@ struct Run {
   // Time: every pause and empty poll, counted in microseconds in every mode.
   std::int64_t virtualMicros = 0;
   std::int64_t lastPresentMicros = -1'000'000'000;
+  std::int64_t dirtySinceMicros = -1;  // when the unshown change was first seen (-1: none)
+  bool answeringKey = false;  // a key was read and no poll has found nothing since
   // The clock reads clockBase seconds plus the time since clockBaseAt.
   std::int64_t clockBase = 0;
   std::int64_t clockBaseAt = 0;
@@ -154,8 +163,17 @@ struct ProgramEnd {
 void statement(const Where& where);
 // Drains the window's events into the key buffer; throws ProgramEnd when closed.
 void pumpMessages();
-// Puts the screen on the window when it changed (at most once per frame unless forced).
-void presentIfDirty(bool force);
+// Puts the screen on the window when it changed, at most once per frame:
+// atRest (a cleared screen, a report) as soon as a frame slot is free, unless
+// the game is still answering a key; otherwise (a pump while the game is
+// busy) only once the change has stayed unshown for more than a frame.
+void presentIfDirty(bool atRest);
+// The same for the game at rest whatever it is doing: waiting for a key
+// (an empty poll) or in a pause.
+void presentPicture(bool atRest);
+// When a held-back picture may be presented, on the platform's clock; -1 when
+// nothing is held back.
+std::int64_t presentSlotMicros();
 // The main window, after the checks every operation makes (error 1000 when gone).
 MainWindow& targetWindow(int window, int operation);
 
@@ -166,6 +184,17 @@ void repaint(MainWindow& w);
 void appendKey(std::uint8_t code);
 // Adds a key read to the record of the run (when recording).
 void recordKey(std::uint8_t code);
+// Records where a close (Close) or a Ctrl+C taken by the statement hook
+// (Break) took effect: {close N} or {ctrl-c N}, N statements after the last
+// poll ({close} at a poll).
+void recordEnd(ScriptStep::Kind kind);
+// The window was closed (by the user, the script, a signal or the loss of
+// the display): recorded, and the program ends without a report.
+[[noreturn]] void endAsClosed(EndReason reason = EndReason::WindowClosed);
+// After a poll: arms the script's {close N} or {ctrl-c N} when it is next.
+void armScriptEnd();
+// At a statement: the armed end, when its statement has come.
+void takeArmedEnd();
 // Appends {wait} steps for this many empty polls (split where one step cannot hold them).
 void appendWaits(std::vector<ScriptStep>& steps, std::int64_t polls);
 // One poll of the keyboard: true when a key is waiting in the buffer, after

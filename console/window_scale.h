@@ -1,5 +1,5 @@
 // The window's small decisions, kept apart from SDL so they can be checked
-// with plain tables: the starting scale, whether SDL fell back to a driver
+// with plain tables: the starting scale and the clamp of a chosen one, whether SDL fell back to a driver
 // without a display, the frame period for a refresh rate, and the pacing of
 // empty keyboard polls.
 #pragma once
@@ -17,6 +17,19 @@ constexpr int chooseScale(int desktopW, int desktopH) {
   const std::int64_t byHeight = std::int64_t{desktopH} * 9 / (384 * 10);
   const std::int64_t scale = byWidth < byHeight ? byWidth : byHeight;
   return scale < 1 ? 1 : static_cast<int>(scale);
+}
+
+// The scale asked for on the command line, lowered to the largest whole
+// scale whose 640 x 384 picture fits the usable desktop (w x h) in both
+// directions; at least 1. An unknown desktop (0 x 0) leaves the request as it is.
+constexpr int clampScale(int requested, int desktopW, int desktopH) {
+  if (requested < 1) requested = 1;
+  if (desktopW <= 0 || desktopH <= 0) return requested;
+  const int byWidth = desktopW / 640;
+  const int byHeight = desktopH / 384;
+  int fits = byWidth < byHeight ? byWidth : byHeight;
+  if (fits < 1) fits = 1;
+  return requested < fits ? requested : fits;
 }
 
 // SDL quietly picks its "offscreen" or "dummy" driver when there is no
@@ -62,9 +75,10 @@ constexpr std::int64_t framePeriodForRefreshRate(int hertz) {
 // moved up to it so the following polls do not race to catch up.
 class IdlePacer {
  public:
-  // Microseconds ahead before waiting: a waiting game wakes about 125 times a
-  // second, runs its 40 polls and sleeps again (an arriving key wakes it early).
-  static constexpr std::int64_t kWaitAbove = 8'000;
+  // Microseconds ahead before waiting: a waiting game wakes about 33 times a
+  // second, runs its 150 polls and sleeps again. An arriving key wakes it at
+  // once, and a picture held back for its frame slot ends the wait then.
+  static constexpr std::int64_t kWaitAbove = 30'000;
   static constexpr std::int64_t kResyncBelow = 50'000;  // microseconds behind before resyncing
 
   constexpr void start(std::int64_t now) { paced_ = now; }

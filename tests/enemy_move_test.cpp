@@ -3,8 +3,10 @@
 // withdrawal, on small prepared boards of open sea.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -449,6 +451,19 @@ TEST_F(EnemyMoveTest, HeadquartersFallsToARamAtOnceOrToAFreeStepAtTheNextDecisio
   EXPECT_EQ(hqIntact, 0);
   EXPECT_EQ(Board[44][9], Sea + 10);
   EXPECT_LT(enemyCol, 44);
+
+  // The ram of the headquarters is the phase's second ramming try (the first
+  // sank a cruiser), so a standard step follows with no decision between:
+  // the headquarters has fallen all the same, and the battleship steps off.
+  SetUp();
+  enemyCol = 40;
+  test::place(7, 42, 9, {.damage = DamagedOld});
+  enemyMovePhase();
+  EXPECT_EQ(UnitTable[7].defense, 0);
+  EXPECT_EQ(hqIntact, 0);
+  EXPECT_EQ(Board[44][9], Sea);
+  EXPECT_NE(battleship(), (Hex{44, 9}));
+  EXPECT_EQ(enemyMovesLeft, 0);
 }
 
 TEST_F(EnemyMoveTest, WithdrawalStopsAtColumnTwoOnceTheHeadquartersIsGone) {
@@ -719,6 +734,8 @@ TEST_F(EnemyMoveTest, StandardStepRowBoundsAndOdds) {
        {31, 8}, {East, NorthEast, SouthEast, SouthWest}, false, {any, {0, 0.8}, any, any, any, {0.9, 1}, below(0.5)}, {29, 8}},
       {"S15 at 0.5: S16 north-west",
        {31, 8}, {East, NorthEast, SouthEast, SouthWest}, false, {any, {0, 0.8}, any, any, any, {0.9, 1}, exactly(0.5)}, {30, 7}},
+      {"S14 blocked on row 10: S15 below 0.5, S17 south-west",
+       {31, 10}, {East, NorthEast, SouthEast, NorthWest}, false, {any, {0, 0.8}, any, any, any, {0.9, 1}, below(0.5)}, {30, 11}},
       {"S14 on row 9: north-west",
        {32, 9}, {East, NorthEast, SouthEast, SouthWest}, false, then(walled, {any, {0.9, 1}, {0, 0.5}}), {31, 8}},
       {"S16 blocked: S17 south-west", {32, 9}, {East, NorthEast, SouthEast, NorthWest}, false, then(walled, {any, {0, 0.9}}), {31, 10}},
@@ -766,7 +783,9 @@ TEST_F(EnemyMoveTest, FunnelLineOfTheStandardStep) {
 // A cluster of four ships (near and middle zone together) turns the
 // battleship towards it while it has all its moves; each bound from both
 // sides. Without a swerve the step decision goes on to the ramming check,
-// whose draws are steered on to the standard step east.
+// whose draws are steered on to the standard step east; a case that swerves
+// steers them the same way, so that a swerve missed shows as that step east
+// and not as a swerve in a later decision.
 TEST_F(EnemyMoveTest, SwerveBoundsAndOdds) {
   using Offsets = std::vector<std::pair<int, int>>;
   const Offsets northEast = {{8, 0}, {9, -1}, {11, -1}, {12, 0}};
@@ -790,14 +809,15 @@ TEST_F(EnemyMoveTest, SwerveBoundsAndOdds) {
     bool cage = false;
   };
   const Case cases[] = {
-      {"north-east above 0.1", {12, 5}, northEast, 30, false, {above(0.1)}, {13, 4}},
-      {"north-east with 21 of 30", {12, 5}, northEast, 21, false, {above(0.1)}, {13, 4}},
+      {"north-east above 0.1", {12, 5}, northEast, 30, false, {above(0.1), any, any, any, below(0.15)}, {13, 4}},
+      {"north-east with 21 of 30", {12, 5}, northEast, 21, false, {above(0.1), any, any, any, below(0.15)}, {13, 4}},
       {"north-east below 0.1", {12, 5}, northEast, 30, false, {below(0.1), any, any, any, below(0.15)}, {14, 5}},
       {"north-east on 4r - c = 7", {17, 6}, northEast, 30, false, {above(0.1), any, any, any, below(0.15)}, {19, 6}},
       {"north-east, three ships", {12, 5}, threeNorthEast, 30, false, {above(0.1), any, any, any, below(0.15)}, {14, 5}},
       {"north-east with 20 of 30", {12, 5}, northEast, 20, false, {above(0.1), any, any, below(0.3), any}, {14, 5}},
       {"north-east blocked", {12, 5}, northEast, 30, true, {above(0.1), any, any, any, below(0.15)}, {14, 5}},
-      {"south-east above 0.1 on 4r + c = 64", {12, 13}, southEast, 30, false, {any, above(0.1)}, {13, 14}},
+      {"south-east above 0.1 on 4r + c = 64",
+       {12, 13}, southEast, 30, false, {any, above(0.1), any, any, below(0.15)}, {13, 14}},
       {"south-east below 0.1", {12, 13}, southEast, 30, false, {any, below(0.1), any, any, below(0.15)}, {14, 13}},
       {"south-east on 4r + c = 65", {17, 12}, southEast, 30, false, {any, above(0.1), any, any, below(0.15)}, {19, 12}},
       {"south-east with 20 of 30", {12, 13}, southEast, 20, false, {any, above(0.1), any, below(0.3), any}, {14, 13}},
@@ -868,6 +888,8 @@ TEST_F(EnemyMoveTest, RammingCheckOrderOfTargets) {
       {"T3 north-east sum larger", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 15}}}, t3Low, {21, 8}},
       {"T3 on column 22", 1, 30, {22, 9}, {{1, {23, 8}}, {2, {23, 10}}, {7, {37, 3}}}, t3Low, {23, 10}},
       {"T5 finds nothing south-east: T6 north-east", 1, 30, s20, {{1, {21, 8}}}, {any, any, atLeast(0.9), any, below(0.15)}, {21, 8}},
+      {"T3 south-east sum larger, T5 finds nothing south-east: T6 north-east",
+       1, 30, s20, {{1, {21, 8}}, {7, {35, 3}}}, t3Low, {21, 8}},
       {"T4 on row 8", 1, 30, {23, 8}, {{1, {24, 7}}, {2, {24, 9}}}, {}, {24, 9}},
       {"T4 on row 9", 1, 30, {24, 9}, {{1, {25, 8}}, {2, {25, 10}}}, {}, {25, 8}},
       {"T4 on row 10", 1, 30, {23, 10}, {{1, {24, 9}}, {2, {24, 11}}}, {}, {24, 9}},
@@ -1200,5 +1222,95 @@ TEST_F(EnemyMoveTest, StandardStepAfterOneTryLeadsToADecision) {
   enemyMovePhase();
   EXPECT_EQ(firstStep({20, 9}), (Hex{22, 9}));
   EXPECT_EQ(UnitTable[1].defense, 2);
+}
+
+// S1's shortcut east needs the rear sum above 0.6 of the ships afloat: with 3
+// of 5 ships in the rear (0.6 x 5 is 3) S1 and S2 draw twice each, with 4 of
+// 5 the one draw above 0.87 goes east at once. The opening's standard step;
+// then the unarmed battleship withdraws one hex, which draws nothing.
+TEST_F(EnemyMoveTest, StandardStepShortcutNeedsTheRearAboveSixTenthsOfTheShips) {
+  struct Case {
+    int rearShips, draws;
+  };
+  for (Case c : {Case{3, 4}, Case{4, 1}}) {
+    SetUp();
+    gameType = 2;
+    unitCount = 18;
+    openingDone = 0;
+    EnemyEquipment[Missile].count = 0;
+    EnemyEquipment[SecondaryGun].count = 0;
+    EnemyEquipment[Propulsion].count = 45;
+    putBattleship({10, 9});
+    // Middle zone west, north and south; band north; far west north.
+    const Hex rear[] = {{6, 3}, {6, 15}, {7, 2}, {3, 2}};
+    const Hex farEast[] = {{40, 3}, {40, 15}};
+    const int slots[] = {5, 6, 7, 8, 15};
+    for (int i = 0; i < 5; ++i) {
+      Hex h = i < c.rearShips ? rear[i] : farEast[i - c.rearShips];
+      test::place(slots[i], h.c, h.r, {.marked = false});
+    }
+    std::uint32_t seed = seedFor({above(0.87), any, any, any});
+    run().rndSeed = seed;
+    enemyMovePhase();
+    EXPECT_EQ(firstStep({10, 9}), (Hex{12, 9})) << c.rearShips;
+    EXPECT_EQ(battleship(), (Hex{10, 9})) << c.rearShips;
+    EXPECT_EQ(drawsBetween(seed, run().rndSeed), c.draws) << c.rearShips;
+  }
+}
+
+// What the window shows during each pause of a withdrawal of two moves: the
+// battleship with the title at the phase start; then, before each step, the
+// battleship on the hex it stands on; after each step, with the move spent,
+// neither hex shows it (the hex left is erased, the new one not yet drawn).
+TEST_F(EnemyMoveTest, ScreensDuringTheWithdrawalsPauses) {
+  buildSprites();
+  fillBox(0, 0, 0, 470, 345, 11);  // the map all sea, the battleship nowhere
+  hqIntact = 0;
+  Board[44][9] = Sea;
+  EnemyEquipment[Propulsion].count = 20;
+  putBattleship({20, 9});
+  std::vector<std::vector<std::uint32_t>> shots;
+  run().onPause = [&shots](int) { shots.push_back(run().window->screen); };
+  enemyMovePhase();
+  run().onPause = nullptr;
+  ASSERT_EQ(battleship(), (Hex{16, 9}));
+
+  // The inside of a hex's frame, as a screen shows it.
+  auto inside = [](const std::vector<std::uint32_t>& screen, Hex h) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 20 * h.r - 19; y <= 20 * h.r - 1; ++y) {
+      for (int x = 10 * h.c - 8; x <= 10 * h.c + 10; ++x) pixels.push_back(screen[y * kScreenWidth + x]);
+    }
+    return pixels;
+  };
+  const std::vector<std::uint32_t> ship = inside(run().window->screen, {16, 9});
+  const std::vector<std::uint32_t> sea(ship.size(), graphicsColor(11));
+  ASSERT_NE(ship, sea);
+  const Hex hexes[] = {{20, 9}, {18, 9}, {16, 9}};
+  const std::vector<std::vector<Hex>> expected = {{{20, 9}}, {{20, 9}}, {}, {{18, 9}}, {}, {{16, 9}}};
+  ASSERT_EQ(shots.size(), expected.size());
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    std::vector<Hex> shown;
+    for (Hex h : hexes) {
+      std::vector<std::uint32_t> pixels = inside(shots[i], h);
+      if (pixels == ship) {
+        shown.push_back(h);
+      } else {
+        EXPECT_TRUE(pixels == sea) << "pause " << i << ", hex " << h;
+      }
+    }
+    EXPECT_EQ(shown, expected[i]) << "pause " << i;
+  }
+  // The title, text row 0 from column 59, is up from the first pause on.
+  auto title = [](const std::vector<std::uint32_t>& screen) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 8 * 59; x < kScreenWidth; ++x) pixels.push_back(screen[y * kScreenWidth + x]);
+    }
+    return pixels;
+  };
+  const std::vector<std::uint32_t> titleNow = title(run().window->screen);
+  EXPECT_NE(titleNow, std::vector<std::uint32_t>(titleNow.size(), titleNow[0]));
+  EXPECT_EQ(title(shots[0]), titleNow);
 }
 }  // namespace

@@ -230,12 +230,14 @@ TEST(IdlePacing, NoBurstAfterBusyTime) {
   IdlePacer pacer;
   std::int64_t now = 0;
   pacer.start(now);
-  simulatePolls(pacer, now, 100, 1'000);
+  // Polls enough for a few waits.
+  const int polls = static_cast<int>(4 * IdlePacer::kWaitAbove / 200);
+  simulatePolls(pacer, now, polls, 1'000);
   now += 3'000'000;  // the game computed for three seconds
   // Pacing resumes at once instead of letting 15000 polls through unpaced.
-  PollRun run = simulatePolls(pacer, now, 100, 1'000);
+  PollRun run = simulatePolls(pacer, now, polls, 1'000);
   EXPECT_GT(run.waits, 0);
-  EXPECT_GE(run.wallMicros, 100 * 200 - IdlePacer::kWaitAbove - 200);
+  EXPECT_GE(run.wallMicros, polls * 200 - IdlePacer::kWaitAbove - 200);
 }
 
 TEST(IdlePacing, SmallDelaysAreMadeUpNotForgotten) {

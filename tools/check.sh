@@ -2,7 +2,8 @@
 # The full test command, which CI runs. Installs what is missing, then builds
 # and runs every test with GCC, with Clang, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each libFuzzer target for a few seconds over
-# its corpus; then builds the Release package (tests off, warnings as errors)
+# its corpus, and the web page in headless Chromium against the default
+# build's screenshots; then builds the Release package (tests off, warnings as errors)
 # and checks it with tools/check-package.sh. Goes on after a failure, ends
 # with one line "N passed, N failed" over everything, and exits 1 when
 # anything failed. NORZA_JOBS sets the parallel jobs (default: every core).
@@ -38,7 +39,7 @@ count() {
   failure "$1: no results"
 }
 
-for preset in default clang asan fuzz; do
+for preset in default clang asan fuzz web; do
   echo "== $preset"
   if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset"; then
     failure "build of $preset"

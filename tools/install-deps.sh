@@ -8,12 +8,15 @@
 #                                   the set when none is named
 set -euo pipefail
 
-play=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev)
+play=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libx11-dev)
 # dpkg-shlibdeps (dpkg-dev) and `file` compute the package's Depends.
 package=("${play[@]}" dpkg-dev file)
 # Clang with its sanitizer and libFuzzer runtime, GoogleTest, the desktop
-# entry's validator, and Xvfb for the window tests and benchmark.
-test=("${package[@]}" clang libclang-rt-14-dev libgtest-dev desktop-file-utils xvfb xauth)
+# entry's validator; Emscripten and Chromium for the web page; Xvfb, a window
+# manager and the X extensions for the window tests and benchmark.
+test=("${package[@]}" clang libclang-rt-14-dev libgtest-dev desktop-file-utils
+      emscripten node-acorn chromium
+      xvfb xauth x11-utils openbox libxtst-dev libxdamage-dev)
 
 case "${1:-test}" in
   play) packages=("${play[@]}") ;;

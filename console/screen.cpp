@@ -29,6 +29,38 @@ std::uint32_t textRgb(int color, int mode) {
   return kTextColors[index];
 }
 
+// The eight pixels of a glyph row as masks: all ones where the bit is set,
+// bit 7 leftmost.
+struct RowMasks {
+  std::array<std::array<std::uint32_t, 8>, 256> masks{};
+  constexpr RowMasks() {
+    for (int bits = 0; bits < 256; ++bits) {
+      for (int x = 0; x < 8; ++x) masks[bits][x] = (bits & (0x80 >> x)) ? 0xFFFFFFFFu : 0;
+    }
+  }
+};
+constexpr RowMasks kRowMasks;
+
+// One glyph row of 8 pixels: ink where the bits are set, elsewhere the paper
+// of a reverse cell or, for a transparent one, what base holds.
+inline void drawGlyphRow(std::uint32_t* out, const std::uint32_t* base, std::uint8_t bits,
+                         std::uint32_t ink, std::uint32_t paper, bool reverse) {
+  if (bits == 0) {
+    if (reverse) {
+      std::fill(out, out + 8, paper);
+    } else if (base != out) {
+      std::copy(base, base + 8, out);
+    }
+    return;
+  }
+  const std::array<std::uint32_t, 8>& m = kRowMasks.masks[bits];
+  if (reverse) {
+    for (int x = 0; x < 8; ++x) out[x] = (ink & m[x]) | (paper & ~m[x]);
+  } else {
+    for (int x = 0; x < 8; ++x) out[x] = (ink & m[x]) | (base[x] & ~m[x]);
+  }
+}
+
 // Restores a block of cells on the screen from the graphics layer.
 void restoreCells(MainWindow& w, int column, int row, int count) {
   int x0 = column * kCellWidth;
@@ -42,8 +74,10 @@ void restoreCells(MainWindow& w, int column, int row, int count) {
 }
 
 // Draws the glyph of a cell (one, or two for a double-byte character) by the
-// colour rule, over what the screen holds there.
-void drawCell(MainWindow& w, int column, int row) {
+// colour rule. With restore, the cell's pixels start from the graphics layer
+// (the cells the glyph covers are restored first); without it, from what the
+// screen holds there.
+void drawCell(MainWindow& w, int column, int row, bool restore) {
   const Cell& cell = w.textLayer[row][column];
   if (cell.byteKind == 2) return;  // drawn with its first byte
   int width = 1;
@@ -58,20 +92,23 @@ void drawCell(MainWindow& w, int column, int row) {
   std::uint32_t ink = textRgb(cell.color, cell.mode);
   std::uint32_t paper = kGraphicsColors[w.backColorNumber];
   if (reverse) std::swap(ink, paper);
-  int x0 = column * kCellWidth;
-  int y0 = row * kCellHeight;
-  for (int y = 0; y < kCellHeight; ++y) {
-    std::uint32_t* line = &w.screen[(y0 + y) * kScreenWidth + x0];
-    for (int x = 0; x < width * kCellWidth; ++x) {
-      bool on = glyph && (glyph[y * width + x / 8] & (0x80 >> (x % 8)));
-      if (on) {
-        line[x] = ink;
-      } else if (reverse) {
-        line[x] = paper;
-      }
-    }
-  }
   w.dirty = true;
+  if (!glyph && !reverse) {
+    // Nothing to draw: the cell shows what lies under it.
+    if (restore) restoreCells(w, column, row, width);
+    return;
+  }
+  std::size_t at = static_cast<std::size_t>(row * kCellHeight * kScreenWidth + column * kCellWidth);
+  std::uint32_t* out = w.screen.data() + at;
+  const std::uint32_t* under = restore ? w.graphicsLayer.data() + at : out;
+  for (int y = 0; y < kCellHeight; ++y) {
+    for (int half = 0; half < width; ++half) {
+      std::uint8_t bits = glyph ? glyph[y * width + half] : 0;
+      drawGlyphRow(out + half * 8, under + half * 8, bits, ink, paper, reverse);
+    }
+    out += kScreenWidth;
+    under += kScreenWidth;
+  }
 }
 
 // A cell about to be overwritten must not leave half a double-byte
@@ -85,8 +122,7 @@ void breakPairAt(MainWindow& w, int column, int row) {
   Cell& other = w.textLayer[row][partner];
   other.character = ' ';
   other.byteKind = 0;
-  restoreCells(w, partner, row, 1);
-  drawCell(w, partner, row);
+  drawCell(w, partner, row, true);
 }
 
 void storeCell(MainWindow& w, int column, int row, std::uint8_t character, std::uint8_t kind) {
@@ -103,9 +139,10 @@ void clearRow(MainWindow& w, int row) {
     cell = Cell{' ', static_cast<std::uint8_t>(w.textColorNumber),
                 static_cast<std::uint8_t>(w.textMode), 0};
   }
-  restoreCells(w, 0, row, kColumns);
   if (w.textMode == 1 || w.textMode == 5 || w.textColorNumber >= 8) {
-    for (int c = 0; c < kColumns; ++c) drawCell(w, c, row);
+    for (int c = 0; c < kColumns; ++c) drawCell(w, c, row, true);
+  } else {
+    restoreCells(w, 0, row, kColumns);
   }
 }
 
@@ -164,8 +201,7 @@ void wrapIfAtEnd(MainWindow& w) {
 void putSingle(MainWindow& w, std::uint8_t byte) {
   int c = w.cursorColumn, r = w.cursorRow;
   storeCell(w, c, r, byte, 0);
-  restoreCells(w, c, r, 1);
-  drawCell(w, c, r);
+  drawCell(w, c, r, true);
   ++w.cursorColumn;
   wrapIfAtEnd(w);
 }
@@ -179,8 +215,7 @@ void putDouble(MainWindow& w, std::uint8_t lead, std::uint8_t trail) {
   int c = w.cursorColumn, r = w.cursorRow;
   storeCell(w, c, r, lead, 1);
   storeCell(w, c + 1, r, trail, 2);
-  restoreCells(w, c, r, 2);
-  drawCell(w, c, r);
+  drawCell(w, c, r, true);
   w.cursorColumn += 2;
   wrapIfAtEnd(w);
 }
@@ -437,7 +472,7 @@ void repaint(MainWindow& w) {
     for (int column = 0; column < kColumns; ++column) {
       const Cell& cell = w.textLayer[row][column];
       bool blank = cell.byteKind == 0 && cell.character == ' ';
-      if (!blank || isReverse(cell.color, cell.mode)) drawCell(w, column, row);
+      if (!blank || isReverse(cell.color, cell.mode)) drawCell(w, column, row, false);
     }
   }
   w.dirty = true;

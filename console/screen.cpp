@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "console/errors.h"
 #include "console/font.h"
@@ -29,36 +30,36 @@ std::uint32_t textRgb(int color, int mode) {
   return kTextColors[index];
 }
 
-// The eight pixels of a glyph row as masks: all ones where the bit is set,
-// bit 7 leftmost.
-struct RowMasks {
-  std::array<std::array<std::uint32_t, 8>, 256> masks{};
-  constexpr RowMasks() {
-    for (int bits = 0; bits < 256; ++bits) {
-      for (int x = 0; x < 8; ++x) masks[bits][x] = (bits & (0x80 >> x)) ? 0xFFFFFFFFu : 0;
-    }
-  }
-};
-constexpr RowMasks kRowMasks;
+// Four pixels as one value, which the compilers keep in a vector register;
+// a glyph row of eight pixels is two of them.
+typedef std::uint32_t Pixels4 __attribute__((vector_size(16)));
 
-// One glyph row of 8 pixels: ink where the bits are set, elsewhere the paper
-// of a reverse cell or, for a transparent one, what base holds.
-inline void drawGlyphRow(std::uint32_t* out, const std::uint32_t* base, std::uint8_t bits,
-                         std::uint32_t ink, std::uint32_t paper, bool reverse) {
-  if (bits == 0) {
-    if (reverse) {
-      std::fill(out, out + 8, paper);
-    } else if (base != out) {
-      std::copy(base, base + 8, out);
-    }
-    return;
+inline Pixels4 loadPixels(const std::uint32_t* at) {
+  Pixels4 v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+inline void storePixels(std::uint32_t* at, Pixels4 v) { std::memcpy(at, &v, sizeof v); }
+inline Pixels4 broadcast(std::uint32_t rgb) { return Pixels4{rgb, rgb, rgb, rgb}; }
+
+// The four pixels of a nibble of a glyph row as masks: all ones where the bit
+// is set, bit 3 leftmost.
+constexpr std::array<std::array<std::uint32_t, 4>, 16> nibbleMasks() {
+  std::array<std::array<std::uint32_t, 4>, 16> masks{};
+  for (int bits = 0; bits < 16; ++bits) {
+    for (int x = 0; x < 4; ++x) masks[bits][x] = (bits & (0x8 >> x)) ? 0xFFFFFFFFu : 0;
   }
-  const std::array<std::uint32_t, 8>& m = kRowMasks.masks[bits];
-  if (reverse) {
-    for (int x = 0; x < 8; ++x) out[x] = (ink & m[x]) | (paper & ~m[x]);
-  } else {
-    for (int x = 0; x < 8; ++x) out[x] = (ink & m[x]) | (base[x] & ~m[x]);
-  }
+  return masks;
+}
+alignas(16) constexpr std::array<std::array<std::uint32_t, 4>, 16> kNibbleMasks = nibbleMasks();
+
+// Eight pixels of a glyph row: ink where the bits of the byte are set, base elsewhere.
+inline void drawGlyphRow(std::uint32_t* out, std::uint8_t bits, Pixels4 ink, Pixels4 baseLeft,
+                         Pixels4 baseRight) {
+  Pixels4 left = loadPixels(kNibbleMasks[bits >> 4].data());
+  Pixels4 right = loadPixels(kNibbleMasks[bits & 15].data());
+  storePixels(out, (ink & left) | (baseLeft & ~left));
+  storePixels(out + 4, (ink & right) | (baseRight & ~right));
 }
 
 // Restores a block of cells on the screen from the graphics layer.
@@ -93,21 +94,40 @@ void drawCell(MainWindow& w, int column, int row, bool restore) {
   std::uint32_t paper = kGraphicsColors[w.backColorNumber];
   if (reverse) std::swap(ink, paper);
   w.dirty = true;
-  if (!glyph && !reverse) {
-    // Nothing to draw: the cell shows what lies under it.
-    if (restore) restoreCells(w, column, row, width);
-    return;
-  }
   std::size_t at = static_cast<std::size_t>(row * kCellHeight * kScreenWidth + column * kCellWidth);
   std::uint32_t* out = w.screen.data() + at;
-  const std::uint32_t* under = restore ? w.graphicsLayer.data() + at : out;
-  for (int y = 0; y < kCellHeight; ++y) {
-    for (int half = 0; half < width; ++half) {
-      std::uint8_t bits = glyph ? glyph[y * width + half] : 0;
-      drawGlyphRow(out + half * 8, under + half * 8, bits, ink, paper, reverse);
+  const std::uint32_t* under = w.graphicsLayer.data() + at;
+  int rowBytes = width;  // glyph bytes per pixel row
+  static constexpr std::uint8_t kBlank[32] = {};
+  if (!glyph) glyph = kBlank;
+  const Pixels4 inkV = broadcast(ink);
+  if (reverse) {
+    // Opaque: ink on paper, whatever was there.
+    const Pixels4 paperV = broadcast(paper);
+    for (int y = 0; y < kCellHeight; ++y, out += kScreenWidth) {
+      for (int half = 0; half < width; ++half) {
+        drawGlyphRow(out + half * 8, glyph[y * rowBytes + half], inkV, paperV, paperV);
+      }
     }
-    out += kScreenWidth;
-    under += kScreenWidth;
+  } else if (restore) {
+    // Transparent over the graphics layer.
+    for (int y = 0; y < kCellHeight; ++y, out += kScreenWidth, under += kScreenWidth) {
+      for (int half = 0; half < width; ++half) {
+        const std::uint32_t* from = under + half * 8;
+        drawGlyphRow(out + half * 8, glyph[y * rowBytes + half], inkV, loadPixels(from),
+                     loadPixels(from + 4));
+      }
+    }
+  } else {
+    // Transparent over what the screen holds: only the rows with ink change.
+    for (int y = 0; y < kCellHeight; ++y, out += kScreenWidth) {
+      for (int half = 0; half < width; ++half) {
+        std::uint8_t bits = glyph[y * rowBytes + half];
+        if (bits == 0) continue;
+        std::uint32_t* to = out + half * 8;
+        drawGlyphRow(to, bits, inkV, loadPixels(to), loadPixels(to + 4));
+      }
+    }
   }
 }
 

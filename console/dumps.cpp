@@ -33,7 +33,7 @@ std::string textDump() {
 
 void writeScreenshot(const std::filesystem::path& file) {
   if (!run().window) return;
-  writePng(file, run().window->screen.data(), kScreenWidth, kScreenHeight);
+  writePng(file, picture(*run().window).data(), kScreenWidth, kScreenHeight);
 }
 
 std::uint32_t rndState() { return run().rndSeed; }

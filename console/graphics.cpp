@@ -35,7 +35,7 @@ std::uint32_t combine(std::uint32_t under, std::uint32_t rgb, Raster raster) {
 inline void setPixel(MainWindow& w, std::int64_t x, std::int64_t y, std::uint32_t rgb, Raster raster) {
   if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
   std::size_t i = static_cast<std::size_t>(y * kScreenWidth + x);
-  w.screen[i] = combine(w.screen[i], rgb, raster);
+  w.screenPixels[i] = combine(w.screenPixels[i], rgb, raster);
   w.graphicsLayer[i] = combine(w.graphicsLayer[i], rgb, raster);
   w.dirty = true;
 }
@@ -65,7 +65,7 @@ void drawSpan(MainWindow& w, std::int64_t x0, std::int64_t x1, std::int64_t y, s
   x1 = std::min<std::int64_t>(x1, kScreenWidth - 1);
   if (x0 > x1) return;
   std::size_t at = static_cast<std::size_t>(y * kScreenWidth + x0);
-  combineRun(w.screen.data() + at, x1 - x0 + 1, rgb, raster);
+  combineRun(w.screenPixels.data() + at, x1 - x0 + 1, rgb, raster);
   combineRun(w.graphicsLayer.data() + at, x1 - x0 + 1, rgb, raster);
   w.dirty = true;
 }
@@ -79,7 +79,7 @@ void drawBlock(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
   y1 = std::min<std::int64_t>(y1, kScreenHeight - 1);
   if (x0 > x1 || y0 > y1) return;
   std::int64_t count = x1 - x0 + 1;
-  std::uint32_t* screen = w.screen.data() + y0 * kScreenWidth + x0;
+  std::uint32_t* screen = w.screenPixels.data() + y0 * kScreenWidth + x0;
   std::uint32_t* layer = w.graphicsLayer.data() + y0 * kScreenWidth + x0;
   if (raster == Raster::Copy) {
     // The first row once, then copied: every row of both pictures is the same.
@@ -299,6 +299,8 @@ void drawShape(int window, const Shape& s, Where where) {
   int color = s.color.value_or(w.graphicsColorNumber);
   Pen pen{penColor(w, function, color), rasterOf(function), s.style == -1 ? 0 : s.style};
 
+  // What is drawn covers the text printed there before.
+  bringCellsUpToDate(w, std::min(px1, px2), std::min(py1, py2), std::max(px1, px2), std::max(py1, py2));
   if (s.kind == Shape::Line) {
     drawLinePixels(w, px1, py1, px2, py2, pen);
   } else {
@@ -357,6 +359,7 @@ void plotPoint(int window, bool step, double x, double y, std::optional<int> col
   }
   std::int64_t px = toPixel(x, op::PlotPoint, 3), py = toPixel(y, op::PlotPoint, 3);
   int f = function == -1 ? 0 : function;
+  bringCellsUpToDate(w, px, py, px, py);
   setPixel(w, px, py, penColor(w, f, color.value_or(w.graphicsColorNumber)), rasterOf(f));
   w.lastPointX = x;
   w.lastPointY = y;
@@ -436,6 +439,7 @@ void putImage(int window, int x1, int y1, bool step, int x2, int y2,
   std::int64_t yEnd = std::min<std::int64_t>(c.y2, kScreenHeight - 1);
   std::int64_t xEnd = std::min<std::int64_t>(c.x2, kScreenWidth - 1);
   if (c.x1 > xEnd || c.y1 > yEnd) return;
+  bringCellsUpToDate(w, c.x1, c.y1, xEnd, yEnd);
   // Nearest pixel: the source pixel under the centre of the target pixel,
   // column (2k + 1) * width / (2 * targetW) for target column k. The columns
   // of the visible part, once for all rows.
@@ -469,7 +473,7 @@ void putImage(int window, int x1, int y1, bool step, int x2, int y2,
       row[static_cast<std::size_t>(k)] = (rgb & 0xFFFFFFu) ^ flip;
     }
     std::size_t at = static_cast<std::size_t>(y * kScreenWidth + c.x1);
-    std::uint32_t* screen = w.screen.data() + at;
+    std::uint32_t* screen = w.screenPixels.data() + at;
     std::uint32_t* layer = w.graphicsLayer.data() + at;
     if (raster == Raster::Copy) {
       std::memcpy(screen, row.data(), static_cast<std::size_t>(visible) * 4);

@@ -67,7 +67,7 @@ bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform) 
 
   MainWindow& w = r.window.emplace();
   w.graphicsLayer.assign(kScreenWidth * kScreenHeight, graphicsColor(w.backColorNumber));
-  w.screen = w.graphicsLayer;
+  w.screenPixels = w.graphicsLayer;
   presentIfDirty(true);
   return true;
 }
@@ -120,7 +120,9 @@ void presentIfDirty(bool force) {
   if (w.cursorVisible && r.platform->hasFocus()) {
     caret = Caret{true, w.cursorColumn * kCellWidth, w.cursorRow * kCellHeight, 2, kCellHeight};
   }
-  r.platform->present(w.screen.data(), caret);
+  // The picture is drawn only for a platform that shows it.
+  if (r.platform->showsPictures()) bringPictureUpToDate(w);
+  r.platform->present(w.screenPixels.data(), caret);
   w.dirty = false;
   r.lastPresentMicros = now;
 }

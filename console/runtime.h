@@ -52,8 +52,14 @@ struct KeyBuffer {
 
 struct MainWindow {
   std::array<TextRow, kRows> textLayer{};
-  std::vector<std::uint32_t> screen;         // what the window shows
+  // What the window shows, except that the text cells marked in staleCells
+  // are drawn only when a picture is needed: read it through picture().
+  std::vector<std::uint32_t> screenPixels;
   std::vector<std::uint32_t> graphicsLayer;  // graphics only, never text
+  // Cells whose pixels on the screen are still to be drawn from the graphics
+  // layer and their text; bit c of staleCells[r] is cell (c, r).
+  std::array<std::array<std::uint64_t, 2>, kRows> staleCells{};
+  std::uint32_t staleRows = 0;  // bit r: row r has stale cells
 
   int cursorColumn = 0, cursorRow = 0;
   int textColorNumber = 7;
@@ -162,6 +168,16 @@ MainWindow& targetWindow(int window, int operation);
 void outputBytes(MainWindow& w, std::string_view sjisBytes);
 // Copies the graphics layer to the screen and draws every text row over it.
 void repaint(MainWindow& w);
+// Brings the picture up to date: draws the text cells still waiting to be
+// drawn. Every reader of the screen's pixels calls it first (picture() does).
+void bringPictureUpToDate(MainWindow& w);
+// The same for the cells that meet the pixel rectangle x0..x1 by y0..y1
+// (inclusive, clipped): a drawing operation calls it for the pixels it
+// covers before it draws, so that it covers the text printed before it.
+void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                        std::int64_t y1);
+// The window's picture with all its text drawn.
+const std::vector<std::uint32_t>& picture(MainWindow& w);
 void appendKey(std::uint8_t code);
 // Adds a key read to the record of the run (when recording).
 void recordKey(std::uint8_t code);

@@ -99,6 +99,9 @@ void drawBlock(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
   w.dirty = true;
 }
 
+// Whether a pen style draws every pixel (the platform's default for unknown styles).
+bool isSolid(int style) { return style <= 0 || style > 5; }
+
 // The on/off runs of the pen styles, in pixels; solid has none.
 bool penOn(int style, std::int64_t index) {
   static constexpr int kDashed[] = {6, 2};
@@ -184,7 +187,7 @@ void drawLinePixels(MainWindow& w, std::int64_t x1, std::int64_t y1, std::int64_
 void drawOutline(MainWindow& w, std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b,
                  const Pen& pen) {
   std::int64_t width = r - l, height = b - t;
-  if (pen.style <= 0 || pen.style > 5) {
+  if (isSolid(pen.style)) {
     // Solid: each outline pixel once, the rows as runs.
     drawSpan(w, l, r, t, pen.rgb, pen.raster);
     if (height > 0) drawSpan(w, l, r, b, pen.rgb, pen.raster);
@@ -299,8 +302,11 @@ void drawShape(int window, const Shape& s, Where where) {
   int color = s.color.value_or(w.graphicsColorNumber);
   Pen pen{penColor(w, function, color), rasterOf(function), s.style == -1 ? 0 : s.style};
 
-  // What is drawn covers the text printed there before.
-  bringCellsUpToDate(w, std::min(px1, px2), std::min(py1, py2), std::max(px1, px2), std::max(py1, py2));
+  // What is drawn covers the text printed there before. A filled box in copy
+  // mode with a solid outline replaces every pixel of its rectangle.
+  bool overwrites = s.kind == Shape::FilledBox && pen.raster == Raster::Copy && isSolid(pen.style);
+  bringCellsUpToDate(w, std::min(px1, px2), std::min(py1, py2), std::max(px1, px2), std::max(py1, py2),
+                     overwrites);
   if (s.kind == Shape::Line) {
     drawLinePixels(w, px1, py1, px2, py2, pen);
   } else {
@@ -439,7 +445,7 @@ void putImage(int window, int x1, int y1, bool step, int x2, int y2,
   std::int64_t yEnd = std::min<std::int64_t>(c.y2, kScreenHeight - 1);
   std::int64_t xEnd = std::min<std::int64_t>(c.x2, kScreenWidth - 1);
   if (c.x1 > xEnd || c.y1 > yEnd) return;
-  bringCellsUpToDate(w, c.x1, c.y1, xEnd, yEnd);
+  bringCellsUpToDate(w, c.x1, c.y1, xEnd, yEnd, raster == Raster::Copy);
   // Nearest pixel: the source pixel under the centre of the target pixel,
   // column (2k + 1) * width / (2 * targetW) for target column k. The columns
   // of the visible part, once for all rows.

@@ -174,8 +174,10 @@ void bringPictureUpToDate(MainWindow& w);
 // The same for the cells that meet the pixel rectangle x0..x1 by y0..y1
 // (inclusive, clipped): a drawing operation calls it for the pixels it
 // covers before it draws, so that it covers the text printed before it.
+// overwritten: the drawing replaces every pixel of the rectangle, so the
+// cells wholly inside it need not be drawn at all.
 void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                        std::int64_t y1);
+                        std::int64_t y1, bool overwritten = false);
 // The window's picture with all its text drawn.
 const std::vector<std::uint32_t>& picture(MainWindow& w);
 void appendKey(std::uint8_t code);

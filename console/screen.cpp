@@ -539,7 +539,7 @@ void repaint(MainWindow& w) {
 }
 
 void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                        std::int64_t y1) {
+                        std::int64_t y1, bool overwritten) {
   if (w.staleRows == 0) return;
   x0 = std::max<std::int64_t>(x0, 0);
   y0 = std::max<std::int64_t>(y0, 0);
@@ -548,10 +548,29 @@ void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::in
   if (x0 > x1 || y0 > y1) return;
   auto c0 = static_cast<int>(x0 / kCellWidth), c1 = static_cast<int>(x1 / kCellWidth);
   auto r0 = static_cast<int>(y0 / kCellHeight), r1 = static_cast<int>(y1 / kCellHeight);
+  // Whether the rectangle holds all of cell (c, r).
+  auto inside = [&](int c, int r) {
+    return c * kCellWidth >= x0 && c * kCellWidth + kCellWidth - 1 <= x1 && r * kCellHeight >= y0 &&
+           r * kCellHeight + kCellHeight - 1 <= y1;
+  };
   for (int row = r0; row <= r1; ++row) {
     if (!(w.staleRows & (1u << row))) continue;
     for (int column = c0; column <= c1; ++column) {
-      if (isStale(w, column, row)) drawStaleCell(w, column, row);
+      if (!isStale(w, column, row)) continue;
+      if (overwritten) {
+        // A cell the drawing covers whole would only be drawn to be covered:
+        // it is left as the drawing leaves it. A double-byte character
+        // counts as covered when both its cells are.
+        const TextRow& text = w.textLayer[row];
+        int first = column, last = column;
+        if (text[column].byteKind == 2 && column > 0 && text[column - 1].byteKind == 1) first = column - 1;
+        if (text[column].byteKind == 1 && column + 1 < kColumns) last = column + 1;
+        if (inside(first, row) && inside(last, row)) {
+          for (int c = first; c <= last; ++c) clearStale(w, c, row);
+          continue;
+        }
+      }
+      drawStaleCell(w, column, row);
     }
     updateRowFlag(w, row);
   }

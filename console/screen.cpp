@@ -674,7 +674,11 @@ void setColor(int window, std::optional<int> textColor, std::optional<int> backC
     }
     w.textColorNumber = *textColor;
   }
-  if (backColor) w.backColorNumber = *backColor;
+  if (backColor) {
+    // Reverse text already printed keeps the background it was printed with.
+    if (*backColor != w.backColorNumber) bringPictureUpToDate(w);
+    w.backColorNumber = *backColor;
+  }
   if (graphicsColorNumber) w.graphicsColorNumber = *graphicsColorNumber;
   if (textMode) w.textMode = *textMode;
 }

@@ -1,78 +1,153 @@
 // Figures, never verdicts: the cost of the runtime's hot operations on the
-// headless screen, and headless games per second over fixed key scripts.
-// Prints one line per figure; exits 0 whatever they are.
+// headless screen, and whole headless games. Every figure is measured in
+// several runs and printed as min / median / max; exits 0 whatever they are.
+//
+//   console_bench [--runs N]
+#include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/runtime.h"
 #include "console/session.h"
 #include "game/sprites.h"
 #include "game/state.h"
+#include "random_script.h"
+#include "reset_game.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void startHeadless(const std::string& script) {
+// The soak generator's games of 3,000 keys that play longest (each reads
+// more than 2,700 keys before it ends).
+constexpr std::uint32_t kGameSeeds[] = {16, 8, 10, 15};
+constexpr int kGameKeys = 3000;
+
+void startHeadless(const std::vector<console::ScriptStep>& script) {
   console::shutdown();
   console::SessionOptions options;
-  options.script = console::parseKeyScript(script);
+  options.script = script;
   options.clockSeconds = 36007;
   console::startUp(options, console::makeHeadlessPlatform());
 }
 
-// Runs f repeatedly for about a quarter of a second; returns nanoseconds per call.
+// Runs f repeatedly for about a tenth of a second; returns nanoseconds per call.
 double timePerCall(const std::function<void()>& f) {
   long calls = 0;
   auto start = Clock::now();
-  auto deadline = start + std::chrono::milliseconds(250);
+  auto deadline = start + std::chrono::milliseconds(100);
   while (Clock::now() < deadline) {
     for (int i = 0; i < 100; ++i) f();
     calls += 100;
   }
-  return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls;
+  return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / static_cast<double>(calls);
+}
+
+struct Spread {
+  double min, median, max;
+};
+
+Spread spread(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values.front(), values[values.size() / 2], values.back()};
+}
+
+void print(const char* what, const char* unit, const Spread& s) {
+  std::printf("%-52s %12.1f %12.1f %12.1f  %s\n", what, s.min, s.median, s.max, unit);
+}
+
+// One whole game of the soak's generator from program start to its end;
+// returns the keys it read.
+long playGame(const std::vector<console::ScriptStep>& script) {
+  test::resetGame();
+  long keys = 0;
+  console::shutdown();
+  console::SessionOptions options;
+  options.script = script;
+  options.onKeyPoll = [&](bool waiting) { keys += waiting; };
+  console::startUp(options, console::makeHeadlessPlatform());
+  console::runProgram(game::programStart);
+  console::shutdown();
+  return keys;
 }
 
 }  // namespace
 
-int main() {
-  startHeadless("");
-  console::registerModule(console::Module{"NORZA95", game::pixelData()});
-  console::ImageArray image{};
-  console::fillBox(0, 0, 0, 19, 19, 11);
-  console::captureImage(0, 0, 0, false, 19, 19, image);
-  int x = 0;
-  std::printf("putImage 20x20 to 21x21: %.0f ns\n", timePerCall([&] {
-                console::putImage(0, (x = (x + 20) % 600), 100, true, 20, 20, image);
-              }));
-  std::printf("printText 12 full-width characters: %.0f ns\n", timePerCall([] {
-                console::locate(0, 10, 10);
-                console::printText(0, "敵戦艦 移動フェイズ");
-              }));
-  std::printf("fillBox 21x21: %.0f ns\n", timePerCall([] { console::fillBox(0, 100, 100, 120, 120, 9); }));
-  std::printf("fillBox whole map 461x341: %.0f ns\n", timePerCall([] { console::fillBox(0, 1, 0, 461, 340, 11); }));
-  std::printf("empty readKey poll: %.0f ns\n", timePerCall([] {
-                startHeadless("{wait 1000000}");
-                for (int i = 0; i < 1000; ++i) console::readKey(0);
-              }) / 1000);
-
-  // Whole headless runs: title, options, map, deployment and the turns the
-  // script reaches, to the end of the script.
-  const std::vector<std::string> scripts = {"1111", "1325", "1531", "1720"};
-  long runs = 0;
-  auto start = Clock::now();
-  while (Clock::now() - start < std::chrono::seconds(2)) {
-    for (const std::string& script : scripts) {
-      startHeadless(script);
-      console::runProgram(game::programStart);
-      ++runs;
-    }
+int main(int argc, char** argv) {
+  int runs = 5;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
   }
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("headless runs to the end of a short script: %.1f per second\n", runs / seconds);
+  std::printf("%d runs of each figure\n", runs);
+  std::printf("%-52s %12s %12s %12s\n", "figure", "min", "median", "max");
+
+  // The whole-game rate: games of 3,000 scripted keys, title to end.
+  std::vector<std::vector<console::ScriptStep>> scripts;
+  for (std::uint32_t seed : kGameSeeds) {
+    scripts.push_back(console::parseKeyScript(test::makeGameScript(seed, kGameKeys)));
+  }
+  long keysRead = 0;
+  for (std::size_t g = 0; g < scripts.size(); ++g) keysRead += playGame(scripts[g]);
+  std::vector<double> gameMs, gamesPerSecond;
+  for (int run = 0; run < runs; ++run) {
+    auto start = Clock::now();
+    int games = 0;
+    while (Clock::now() - start < std::chrono::milliseconds(500) || games < static_cast<int>(scripts.size())) {
+      std::size_t g = static_cast<std::size_t>(games) % scripts.size();
+      playGame(scripts[g]);
+      ++games;
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    gameMs.push_back(seconds * 1000 / games);
+    gamesPerSecond.push_back(games / seconds);
+  }
+  char what[96];
+  std::snprintf(what, sizeof what, "whole headless game, %d-key script (%ld keys read)", kGameKeys,
+                keysRead / static_cast<long>(scripts.size()));
+  print(what, "ms", spread(gameMs));
+  print("whole headless games on one core", "per second", spread(gamesPerSecond));
+
+  // The runtime's operations, on a started window.
+  std::vector<double> put, print12, fillSmall, fillMap, poll, picture;
+  for (int run = 0; run < runs; ++run) {
+    startHeadless({});
+    console::registerModule(console::Module{"NORZA95", game::pixelData()});
+    console::ImageArray image{};
+    console::fillBox(0, 0, 0, 19, 19, 11);
+    console::captureImage(0, 0, 0, false, 19, 19, image);
+    int x = 0;
+    put.push_back(timePerCall([&] { console::putImage(0, (x = (x + 20) % 600), 100, true, 20, 20, image); }));
+    print12.push_back(timePerCall([] {
+      console::locate(0, 10, 10);
+      console::printText(0, "敵戦艦 移動フェイズ");
+    }));
+    // The same print with its cells drawn at once, as a window's present needs them.
+    picture.push_back(timePerCall([] {
+      console::locate(0, 10, 10);
+      console::printText(0, "敵戦艦 移動フェイズ");
+      console::bringPictureUpToDate(*console::run().window);
+    }));
+    fillSmall.push_back(timePerCall([] { console::fillBox(0, 100, 100, 120, 120, 9); }));
+    fillMap.push_back(timePerCall([] { console::fillBox(0, 1, 0, 461, 340, 11); }));
+
+    // Empty polls on one started run: a script of nothing but waits.
+    std::vector<console::ScriptStep> waits;
+    console::appendWaits(waits, std::int64_t{1} << 40);
+    startHeadless(waits);
+    poll.push_back(timePerCall([] { console::readKey(0); }));
+  }
+  print("putImage 20x20 stretched to 21x21", "ns", spread(put));
+  print("printText of 10 full-width characters (12 cells)", "ns", spread(print12));
+  print("the same print with its cells drawn", "ns", spread(picture));
+  print("fillBox 21x21", "ns", spread(fillSmall));
+  print("fillBox of the whole map, 461x341", "ns", spread(fillMap));
+  print("empty readKey poll", "ns", spread(poll));
   console::shutdown();
   return 0;
 }

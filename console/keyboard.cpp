@@ -61,7 +61,7 @@ void emptyPoll() {
   ++r.feed.emptyPollsSinceKey;
   // What a key drew is on screen before the wait goes back to sleep, or, if
   // the last present was too recent, the sleep ends when it may be shown.
-  presentIfDirty(false);
+  if (r.window && r.window->dirty) presentIfDirty(false);
   bool heldBack = r.window && r.window->dirty;
   r.platform->idle(kEmptyPollCost,
                    heldBack ? r.lastPresentMicros + r.platform->framePeriodMicros() : -1);

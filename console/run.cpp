@@ -22,8 +22,7 @@ std::int64_t localSecondsNow() {
 
 }  // namespace
 
-Run& run() { return *current; }
-Run* runIfAny() { return current.get(); }
+Run* runRecord = nullptr;
 
 std::string programNameFrom(const std::string& path) {
   std::string name = path;
@@ -35,6 +34,7 @@ std::string programNameFrom(const std::string& path) {
 
 bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform) {
   current = std::make_unique<Run>();
+  runRecord = current.get();
   Run& r = *current;
   r.platform = std::move(platform);
   r.programName = programNameFrom(options.programPath);
@@ -54,6 +54,7 @@ bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform) 
   if (!r.platform->openWindow(r.programName)) {
     r.platform->messageBox(r.programName + ".EXE", "ウィンドウをオープンできません", MessageIcon::Error);
     current.reset();
+  runRecord = nullptr;
     return false;
   }
   r.windowOpen = true;
@@ -93,6 +94,7 @@ void shutdown() {
     r.windowOpen = false;
   }
   current.reset();
+  runRecord = nullptr;
 }
 
 int exitCode() { return current ? current->exitCode : 0; }
@@ -139,7 +141,7 @@ void pumpMessages() {
     r.windowOpen = false;
     throw ProgramEnd{EndReason::WindowClosed};
   }
-  presentIfDirty(false);
+  if (r.window && r.window->dirty) presentIfDirty(false);
 }
 
 void statement(const Where& where) {

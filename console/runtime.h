@@ -143,9 +143,11 @@ struct Run {
   EndReason endReason = EndReason::MainReturned;
 };
 
-Run& run();
+// The run record of the running program (set by start-up, cleared by shutdown).
+extern Run* runRecord;
+inline Run& run() { return *runRecord; }
 // The run record, or null before start-up and after shutdown.
-Run* runIfAny();
+inline Run* runIfAny() { return runRecord; }
 
 // Thrown when the program ends, whichever way; main catches it, runs the
 // shutdown sequence and writes the dumps.

@@ -153,6 +153,7 @@ void pause(int count, Where where) {
   Run& r = run();
   // What was drawn before the pause is on screen during it.
   presentIfDirty(true);
+  if (r.onPause) r.onPause(count);
   r.virtualMicros += std::int64_t{count} * 10'000;
   r.platform->sleep(std::int64_t{count} * 10'000);
 }

@@ -44,6 +44,7 @@ bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform) 
   r.feed.script = options.script;
   r.feed.recording = options.record;
   r.onKeyPoll = options.onKeyPoll;
+  r.onPause = options.onPause;
   r.clockBase = options.clockSeconds ? *options.clockSeconds : localSecondsNow();
   // {time} tokens before the first key set the clock at program start.
   while (r.feed.next < r.feed.script.size() &&

@@ -127,6 +127,7 @@ struct Run {
 
   KeyFeed feed;
   std::function<void(bool keyWaiting)> onKeyPoll;  // SessionOptions::onKeyPoll
+  std::function<void(int count)> onPause;          // SessionOptions::onPause
 
   // The data list's read position: the record it is in, and the offset in
   // that record's text; atRecordStart while it stands on the record's zero byte.

@@ -23,6 +23,9 @@ struct SessionOptions {
   // Called at every poll of the keyboard, with whether a key is waiting: the
   // tests and fuzz targets look at the game's tables there. Not for the game.
   std::function<void(bool keyWaiting)> onKeyPoll;
+  // Called at every pause, with its length, once what was drawn before it is
+  // on screen: what the window shows while the pause lasts. Not for the game.
+  std::function<void(int count)> onPause;
 };
 
 // The start-up sequence. Returns false after showing the start-up failure

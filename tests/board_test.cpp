@@ -2,6 +2,8 @@
 // exact rules of placement, and the battleship's equipment and start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -140,30 +142,41 @@ TEST_F(BoardTest, PinnedMapOfTheFirstSeedOfTenOClockSeven) {
 
 namespace {
 
-// The column rules of the deployment: near, forward-A, forward-B, inner-sub.
-enum { Near, ForwardA, ForwardB, InnerSub };
-constexpr int kRuleFirst[4] = {34, 14, 14, 32};
-int ruleLast(int rule, int t) {
-  const int last[4] = {38, 2 * t + 18, 2 * t + 20, 42};
-  return last[rule];
-}
-int columnRule(int slot) {
-  switch (slot % 10) {
-    case 1:
-    case 3: return InnerSub;
-    case 2:
-    case 4: return ForwardB;
-    case 5: return slot <= 10 ? Near : ForwardB;
-    case 6:
-    case 7: return slot <= 10 ? Near : ForwardA;
-    default: return slot <= 20 ? Near : ForwardB;
+// The column rule of each slot 1..48 as the deployment lists it: I inner-sub,
+// B forward-B, A forward-A, N near; '-' a fort, placed apart.
+constexpr char kSlotRules[] =
+    "IBIBNNNN--"
+    "IBIBBAAN--"
+    "IBIBBAAB--"
+    "IBIBBAAB--"
+    "IBIBBAAB";
+static_assert(sizeof kSlotRules == 48 + 1);
+
+// The columns a rule draws in game type t, in steps of two: near 34 to 38,
+// forward-A 14 to 20 .. 28, forward-B 14 to 22 .. 30, inner-sub 32 to 42.
+std::vector<int> ruleColumns(char rule, int t) {
+  static const int kForwardALast[6] = {0, 20, 22, 24, 26, 28};
+  static const int kForwardBLast[6] = {0, 22, 24, 26, 28, 30};
+  int first = 14, last = 0;
+  switch (rule) {
+    case 'N': first = 34, last = 38; break;
+    case 'A': last = kForwardALast[t]; break;
+    case 'B': last = kForwardBLast[t]; break;
+    case 'I': first = 32, last = 42; break;
   }
+  std::vector<int> columns;
+  for (int c = first; c <= last; c += 2) columns.push_back(c);
+  return columns;
+}
+
+bool inColumns(int c, const std::vector<int>& columns) {
+  return std::find(columns.begin(), columns.end(), c) != columns.end();
 }
 
 }  // namespace
 
 TEST_F(BoardTest, DeploymentRulesForEveryGameType) {
-  std::set<int> seen[6][4];  // the columns each rule gave, by game type
+  std::map<char, std::set<int>> seen[6];  // the columns each rule gave, by game type
   std::set<int> rows;
   const int kFleet[6][5] = {{}, {1, 2, 1, 4, 0}, {2, 3, 3, 8, 2}, {3, 5, 4, 12, 4},
                             {4, 6, 6, 16, 6}, {5, 8, 7, 20, 8}};  // cruisers .. forts
@@ -211,10 +224,11 @@ TEST_F(BoardTest, DeploymentRulesForEveryGameType) {
       }
       // Each ship's column by its slot's rule, its row one of the five.
       for (int i = 1; i <= unitCount; ++i) {
+        ASSERT_EQ(kSlotRules[i - 1] == '-', unitKindOf(i) == Fort) << i;
         if (unitKindOf(i) == Fort) continue;
-        int rule = columnRule(i);
+        char rule = kSlotRules[i - 1];
         int col = UnitTable[i].col, row = UnitTable[i].row;
-        ASSERT_TRUE(col % 2 == 0 && col >= kRuleFirst[rule] && col <= ruleLast(rule, t)) << i << " at " << col;
+        ASSERT_TRUE(inColumns(col, ruleColumns(rule, t))) << i << " at " << col;
         ASSERT_TRUE(row % 2 == 1 && row >= 5 && row <= 13) << i << " at row " << row;
         seen[t][rule].insert(col);
         rows.insert(row);
@@ -238,11 +252,10 @@ TEST_F(BoardTest, DeploymentRulesForEveryGameType) {
   }
   // Over all these games every column of every rule came up, and every row.
   for (int t = 1; t <= 5; ++t) {
-    for (int rule : {Near, ForwardA, ForwardB, InnerSub}) {
-      if (t == 1 && rule == ForwardA) continue;  // only slots above 10 use it
-      std::set<int> all;
-      for (int c = kRuleFirst[rule]; c <= ruleLast(rule, t); c += 2) all.insert(c);
-      EXPECT_EQ(seen[t][rule], all) << "type " << t << " rule " << rule;
+    for (char rule : {'N', 'A', 'B', 'I'}) {
+      if (t == 1 && rule == 'A') continue;  // only slots above 10 use it
+      std::vector<int> columns = ruleColumns(rule, t);
+      EXPECT_EQ(seen[t][rule], std::set<int>(columns.begin(), columns.end())) << "type " << t << " rule " << rule;
     }
   }
   EXPECT_EQ(rows, (std::set<int>{5, 7, 9, 11, 13}));
@@ -587,5 +600,76 @@ TEST_F(BoardTest, ARuleWhoseOnlyFreeHexesAreInRow13KeepsItsShips) {
   for (int s : {5, 6}) {
     EXPECT_TRUE(UnitTable[s].col >= 34 && UnitTable[s].col <= 38 && UnitTable[s].row == 13)
         << s << " at " << UnitTable[s].col << "," << UnitTable[s].row;
+  }
+}
+
+TEST_F(BoardTest, AShipKeepsItsRuleWhileOneHexOfItsColumnsIsFree) {
+  // On an open sea, the hexes of rows 5 to 13 in some columns are taken
+  // before the deployment: land, or held as a unit holds its hex (the right
+  // halves beside them stay sea). A slot keeps its own rule while one hex
+  // that rule can draw is free; only when none is does the first of
+  // forward-B, inner-sub, forward-A and near with a free hex serve instead.
+  struct Case {
+    const char* what;
+    std::vector<int> land, held;  // columns taken in rows 5 to 13
+    std::pair<int, int> spared;   // a hex of those left free
+  };
+  const std::vector<int> forward = {14, 16, 18, 20, 22}, inner = {32, 34, 36, 38, 40, 42};
+  const Case cases[] = {
+      {"forward-A has its last column, 22", {14, 16, 18, 20}, {}, {}},
+      {"forward-A has one hex, forward-B column 24 too", forward, {}, {22, 9}},
+      {"forward-B has its last column, 24", forward, {}, {}},
+      {"inner-sub has its last column, 42", {32, 34, 36, 38, 40}, {}, {}},
+      {"inner-sub and near are full", {}, inner, {}},
+  };
+  for (const Case& k : cases) {
+    for (std::uint32_t seed : {5u, 6u, 7u, 8u}) {
+      SCOPED_TRACE(testing::Message() << k.what << ", seed " << seed);
+      std::memset(UnitTable, 0, sizeof UnitTable);
+      test::openSeaBoard();
+      for (int r = 5; r <= 13; r += 2) {
+        for (int c : k.land) Board[c][r] = Land;
+        for (int c : k.held) Board[c][r] = Sea + 10 * OccupantShip;
+      }
+      if (k.spared.first) Board[k.spared.first][k.spared.second] = Sea;
+      std::set<std::pair<int, int>> taken;
+      for (int c = 14; c <= 42; c += 2) {
+        for (int r = 5; r <= 13; r += 2) {
+          if (Board[c][r] == Land || Board[c][r] > 10) taken.insert({c, r});
+        }
+      }
+      gameType = 2;
+      difficulty = 0;
+      run().rndSeed = seed;
+      deployForces();
+      for (int s = 9; s <= unitCount; ++s) {  // the forts stand before any ship
+        if (kSlotRules[s - 1] == '-') taken.insert({UnitTable[s].col, UnitTable[s].row});
+      }
+      for (int s = 1; s <= unitCount; ++s) {
+        char own = kSlotRules[s - 1];
+        if (own == '-') continue;
+        auto hasFree = [&](char rule) {
+          for (int c : ruleColumns(rule, gameType)) {
+            for (int r = 5; r <= 13; r += 2) {
+              if (!taken.count({c, r})) return true;
+            }
+          }
+          return false;
+        };
+        char rule = own;
+        if (!hasFree(own)) {
+          for (char other : {'B', 'I', 'A', 'N'}) {
+            if (hasFree(other)) {
+              rule = other;
+              break;
+            }
+          }
+        }
+        const UnitSlot& u = UnitTable[s];
+        EXPECT_TRUE(inColumns(u.col, ruleColumns(rule, gameType))) << s << " (" << own << ") by rule " << rule << " at column " << u.col;
+        EXPECT_FALSE(taken.count({u.col, u.row})) << s << " at " << u.col << "," << u.row;
+        taken.insert({u.col, u.row});
+      }
+    }
   }
 }

@@ -107,6 +107,11 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
     }
     return lastPixels;
   };
+  // The pauses since the last key read, folded into one digest.
+  std::uint64_t pauses = fnv1a("");
+  auto fold = [&pauses](std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) pauses = (pauses ^ ((value >> (8 * i)) & 0xff)) * 1099511628211ull;
+  };
   test::resetGame();
   console::SessionOptions session;
   session.script = std::move(steps);
@@ -122,11 +127,20 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
         key.tables = tablesDigest();
         key.text = textDigest();
         key.pixels = pixels();
+        key.pauses = pauses;
       }
+      pauses = fnv1a("");
       result.keys.push_back(key);
     }
     if (options.observer) options.observer(result, waiting);
   };
+  if (options.digests) {
+    session.onPause = [&](int count) {
+      fold(static_cast<std::uint64_t>(count));
+      fold(textDigest());
+      fold(pixels());
+    };
+  }
   if (!console::startUp(session, console::makeHeadlessPlatform())) {
     throw std::runtime_error("the headless platform opened no window");
   }
@@ -137,6 +151,7 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
     result.end.tables = tablesDigest();
     result.end.text = textDigest();
     result.end.pixels = pixels();
+    result.end.pauses = pauses;
   }
   result.stateDump = app::stateDumpJson();
   result.textDump = console::textDump();
@@ -164,9 +179,10 @@ std::string traceText(const Replay& replay, const std::vector<ScriptPlace>& plac
   std::string out;
   auto append = [&](const KeyRead& key, const std::string& name, const std::string& where) {
     char line[160];
-    std::snprintf(line, sizeof line, "%d %s %s %016llx %016llx %016llx\n", key.index, name.c_str(), where.c_str(),
-                  static_cast<unsigned long long>(key.tables), static_cast<unsigned long long>(key.text),
-                  static_cast<unsigned long long>(key.pixels));
+    std::snprintf(line, sizeof line, "%d %s %s %016llx %016llx %016llx %016llx\n", key.index, name.c_str(),
+                  where.c_str(), static_cast<unsigned long long>(key.tables),
+                  static_cast<unsigned long long>(key.text), static_cast<unsigned long long>(key.pixels),
+                  static_cast<unsigned long long>(key.pauses));
     out += line;
   };
   for (const KeyRead& key : replay.keys) {
@@ -217,13 +233,14 @@ std::vector<TraceLine> parseTrace(std::string_view text) {
     std::vector<std::string> w = words(raw);
     TraceLine t;
     t.raw = std::string(raw);
-    if (w.size() == 6) {
+    if (w.size() == 7) {
       t.index = std::atoi(w[0].c_str());
       t.key = w[1];
       t.place = w[2];
       t.tables = w[3];
       t.text = w[4];
       t.pixels = w[5];
+      t.pauses = w[6];
     } else {
       t.index = -1;
     }
@@ -268,6 +285,7 @@ std::string digestNames(const TraceLine& e, const TraceLine& a) {
   add(e.tables != a.tables, "tables");
   add(e.text != a.text, "text layer");
   add(e.pixels != a.pixels, "pixels");
+  add(e.pauses != a.pauses, "screens during the pauses before it");
   return out;
 }
 

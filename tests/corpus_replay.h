@@ -25,7 +25,9 @@ std::vector<ScriptPlace> stepPlaces(std::string_view text);
 
 // One key the game read: which key of the run it was, its code, the script
 // step that delivered it, and digests of the game's tables, of the text
-// layer and of the graphics layer's pixels at the poll that delivered it.
+// layer and of the graphics layer's pixels at the poll that delivered it;
+// and one digest of what the screen showed during every pause since the key
+// before (each pause's length, text layer and pixels, in order).
 struct KeyRead {
   int index = 0;
   int code = 0;
@@ -33,6 +35,7 @@ struct KeyRead {
   std::uint64_t tables = 0;
   std::uint64_t text = 0;
   std::uint64_t pixels = 0;
+  std::uint64_t pauses = 0;
 
   friend bool operator==(const KeyRead&, const KeyRead&) = default;
 };
@@ -79,17 +82,17 @@ std::uint64_t pixelsDigest();
 std::string keyName(int code);
 
 // The trace file: one line per key read,
-//   INDEX KEY LINE:COLUMN TABLES TEXT PIXELS
-// with the three digests in 16 hex digits, and a last line
-//   COUNT end - TABLES TEXT PIXELS
-// with the digests when the run ended.
+//   INDEX KEY LINE:COLUMN TABLES TEXT PIXELS PAUSES
+// with the four digests in 16 hex digits, and a last line
+//   COUNT end - TABLES TEXT PIXELS PAUSES
+// with the digests when the run ended (PAUSES: those after the last key).
 std::string traceText(const Replay& replay, const std::vector<ScriptPlace>& places);
 
 struct TraceLine {
   int index = 0;
   std::string key;
   std::string place;
-  std::string tables, text, pixels;
+  std::string tables, text, pixels, pauses;
   std::string raw;
 };
 std::vector<TraceLine> parseTrace(std::string_view text);

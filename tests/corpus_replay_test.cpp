@@ -84,21 +84,24 @@ TEST(CorpusReplay, AChangedKeyIsTheFirstDifference) {
 }
 
 TEST(CorpusReplay, EachDigestIsNamedWhenItAloneDiffers) {
-  const std::string base = "0 6 2:5 000000000000000a 000000000000000b 000000000000000c\n"
-                           "1 {key 30} 2:6 0000000000000001 0000000000000002 0000000000000003\n"
-                           "2 end - 0000000000000004 0000000000000005 0000000000000006\n";
+  const std::string base =
+      "0 6 2:5 000000000000000a 000000000000000b 000000000000000c 000000000000000d\n"
+      "1 {key 30} 2:6 0000000000000001 0000000000000002 0000000000000003 0000000000000007\n"
+      "2 end - 0000000000000004 0000000000000005 0000000000000006 0000000000000008\n";
   struct Case {
     const char* replayed;
     const char* says;
   };
   const Case cases[] = {
-      {"1 {key 30} 2:6 00000000000000ff 0000000000000002 0000000000000003",
+      {"1 {key 30} 2:6 00000000000000ff 0000000000000002 0000000000000003 0000000000000007",
        "g: first difference at key #1 ({key 30} at g.keys:2:6): tables differ"},
-      {"1 {key 30} 2:6 0000000000000001 00000000000000ff 0000000000000003",
+      {"1 {key 30} 2:6 0000000000000001 00000000000000ff 0000000000000003 0000000000000007",
        "g: first difference at key #1 ({key 30} at g.keys:2:6): text layer differ"},
-      {"1 {key 30} 2:6 0000000000000001 0000000000000002 00000000000000ff",
+      {"1 {key 30} 2:6 0000000000000001 0000000000000002 00000000000000ff 0000000000000007",
        "g: first difference at key #1 ({key 30} at g.keys:2:6): pixels differ"},
-      {"1 end - 0000000000000004 0000000000000005 0000000000000006",
+      {"1 {key 30} 2:6 0000000000000001 0000000000000002 0000000000000003 00000000000000ff",
+       "g: first difference at key #1 ({key 30} at g.keys:2:6): screens during the pauses before it differ"},
+      {"1 end - 0000000000000004 0000000000000005 0000000000000006 0000000000000008",
        "g: the replay ended after 1 keys; the expectation reads key #1 ({key 30} at g.keys:2:6) next"},
   };
   for (const Case& c : cases) {
@@ -107,7 +110,8 @@ TEST(CorpusReplay, EachDigestIsNamedWhenItAloneDiffers) {
     std::string failure = corpus::compareTrace("g", base, replayed);
     EXPECT_EQ(failure.substr(0, failure.find('\n')), c.says);
   }
-  std::string endOnly = base.substr(0, base.rfind("2 end")) + "2 end - 0000000000000004 0000000000000005 00000000000000ff\n";
+  std::string endOnly = base.substr(0, base.rfind("2 end")) +
+                        "2 end - 0000000000000004 0000000000000005 00000000000000ff 0000000000000008\n";
   EXPECT_EQ(corpus::compareTrace("g", base, endOnly).substr(0, 58),
             "g: every key agrees, but at the end of the run the pixels ");
 }

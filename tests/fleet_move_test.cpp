@@ -241,6 +241,24 @@ TEST_F(FleetMoveTest, AUnitThatSpendsItsLastPointShowsFinished) {
   EXPECT_EQ(shots[2].pixel(cellX(14) + 8, cellY(5) + 12), graphicsColor(7));  // slot 1, while slot 2 is asked
 }
 
+// One movement point is enough to be offered, to be stopped and to have the
+// step made final.
+TEST_F(FleetMoveTest, AUnitWithOneMovementPointIsOfferedStoppedAndMadeFinal) {
+  test::place(1, 10, 5, {.move = 1, .movesLeft = 1});
+  test::place(2, 10, 9, {.move = 1, .movesLeft = 1});
+  begin("60");
+  buildSprites();
+  std::vector<test::Screen> shots;
+  test::keepScreensAtKeyWaits(shots);
+  moveCommand();
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(shots[1].pixel(cellX(12) + 8, cellY(5) + 12), graphicsColor(7));  // slot 1 Finished
+  expectAt(1, 12, 5);
+  EXPECT_EQ(UnitTable[1].startCol, 12);
+  EXPECT_EQ(UnitTable[1].movesLeft, 0);
+  EXPECT_EQ(UnitTable[2].movesLeft, 0);  // stopped with 0
+}
+
 TEST_F(FleetMoveTest, AOneBoatSquadronThatStopsHasNoMovesLeft) {
   // Slot 1 (one boat) stops, slot 2 holds: the restart offers slot 2 only.
   test::place(1, 10, 5, {.attack = 1, .defense = 1, .move = 2, .movesLeft = 2});

@@ -474,6 +474,12 @@ TEST_F(SpriteTest, TheBuildShowsEachFigureBesideItsName) {
   for (auto [x, y] : {std::pair{175, 215}, {175, 236}, {167, 220}, {188, 220}, {175, 323}, {175, 344}, {167, 330}, {188, 330}}) {
     EXPECT_EQ(test::screenPixel(x, y), 0u) << x << "," << y;
   }
+  // The fort's box, whose place in the column would run off the window's
+  // foot, stands on the last pixel row instead: rows 364 to 383.
+  EXPECT_TRUE(showsPattern(400, 364, FirstUnitPattern + int{Fort}, 3, 9));
+  for (auto [x, y] : {std::pair{405, 363}, {399, 370}, {420, 370}}) {
+    EXPECT_EQ(test::screenPixel(x, y), 0u) << "beside the fort's box: " << x << "," << y;
+  }
 }
 
 TEST_F(SpriteTest, TheWreckIsPlottedOverTheHexFromItsOwnPattern) {

@@ -150,7 +150,7 @@ TEST_F(TurnLoopTest, TheDestroyerPhaseRunsWhileADestroyerSlotIsAfloat) {
       {5, 2, true},   {8, 2, true},   {15, 2, true},  {25, 2, true},  {28, 2, true},  {35, 2, true},
       {45, 2, true},  {48, 2, true},  {5, 0, false},  {48, 0, false}, {18, 2, false}, {38, 2, false},
       {6, 2, false},  {7, 2, false},  {16, 2, false}, {47, 2, false}, {46, 2, false}, {9, 2, false},
-      {10, 2, false}, {40, 2, false}, {2, 2, false},  {44, 2, false},
+      {10, 2, false}, {40, 2, false}, {2, 2, false},  {44, 2, false}, {28, 1, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "slot " << k.slot << " defence " << k.defense);

@@ -468,27 +468,26 @@ void putImage(int window, int x1, int y1, bool step, int x2, int y2,
   }
   const std::uint8_t* pixels = in.data() + kHeaderSize + kMaskBytes;
   std::uint32_t flip = inverted ? 0xFFFFFFu : 0;
-  std::array<std::uint32_t, kScreenWidth> row;
   for (std::int64_t y = c.y1; y <= yEnd; ++y) {
     std::int64_t sy = ((y - c.y1) * 2 + 1) * rows / (targetH * 2);
     std::int64_t storedRow = topDown ? sy : rows - 1 - sy;
     const std::uint8_t* source = pixels + storedRow * width * 4;
-    for (std::int64_t k = 0; k < visible; ++k) {
-      std::uint32_t rgb;
-      std::memcpy(&rgb, source + std::int64_t{columns[static_cast<std::size_t>(k)]} * 4, 4);
-      row[static_cast<std::size_t>(k)] = (rgb & 0xFFFFFFu) ^ flip;
-    }
     std::size_t at = static_cast<std::size_t>(y * kScreenWidth + c.x1);
     std::uint32_t* screen = w.screenPixels.data() + at;
     std::uint32_t* layer = w.graphicsLayer.data() + at;
+    auto sourcePixel = [&](std::size_t i) {
+      std::uint32_t rgb;
+      std::memcpy(&rgb, source + std::int64_t{columns[i]} * 4, 4);
+      return (rgb & 0xFFFFFFu) ^ flip;
+    };
+    auto count = static_cast<std::size_t>(visible);
     if (raster == Raster::Copy) {
-      std::memcpy(screen, row.data(), static_cast<std::size_t>(visible) * 4);
-      std::memcpy(layer, row.data(), static_cast<std::size_t>(visible) * 4);
+      for (std::size_t i = 0; i < count; ++i) screen[i] = layer[i] = sourcePixel(i);
     } else {
-      for (std::int64_t k = 0; k < visible; ++k) {
-        auto i = static_cast<std::size_t>(k);
-        screen[i] = combine(screen[i], row[i], raster);
-        layer[i] = combine(layer[i], row[i], raster);
+      for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t rgb = sourcePixel(i);
+        screen[i] = combine(screen[i], rgb, raster);
+        layer[i] = combine(layer[i], rgb, raster);
       }
     }
   }

@@ -120,9 +120,10 @@ bool pollForKey(MainWindow& w) {
   return waiting;
 }
 
-std::string readKey(int window, Where where) {
-  statement(where);
-  Run& r = run();
+namespace {
+
+// readKey past the statement hook: the checks, the poll, the key.
+[[gnu::noinline]] std::string pollAndRead(Run& r, int window) {
   if (window != 0) raiseError(window > 0 && window < 64 ? 1000 : 1002, location(op::ReadKey, 1));
   if (!r.windowOpen || !r.window) throw ProgramEnd{EndReason::WindowClosed};
   MainWindow& w = *r.window;
@@ -145,6 +146,22 @@ std::string readKey(int window, Where where) {
   recordKey(code);
   if (code == 4) code = 127;
   return std::string(1, static_cast<char>(code));
+}
+
+}  // namespace
+
+std::string readKey(int window, Where where) {
+  statement(where);
+  Run& r = run();
+  if (window == 0 && r.windowOpen && r.window && r.window->keyBuffer.empty() && r.feed.waitsLeft > 0) {
+    // Within a scripted wait: the poll finds nothing, as pollAndRead's would,
+    // in fewer steps.
+    --r.feed.waitsLeft;
+    if (r.onKeyPoll) r.onKeyPoll(false);
+    emptyPoll();
+    return {};
+  }
+  return pollAndRead(r, window);
 }
 
 void pause(int count, Where where) {

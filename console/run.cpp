@@ -145,9 +145,8 @@ void pumpMessages() {
   if (r.window && r.window->dirty) presentIfDirty(false);
 }
 
-void statement(const Where& where) {
+void statementDue() {
   Run& r = run();
-  r.currentLine = static_cast<std::uint16_t>(where.line());
   if (r.statementCountdown == 0) {
     r.statementCountdown = r.pumpInterval;
     pumpMessages();

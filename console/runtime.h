@@ -158,8 +158,20 @@ struct ProgramEnd {
 
 // ---- shared internals ----------------------------------------------------------
 
-// The statement hook: records the line, pumps every 11th call, runs a pending break.
-void statement(const Where& where);
+// The statement hook's work past the line: the countdown to the next pump,
+// the pump, a pending break.
+void statementDue();
+// The statement hook: records the line, pumps every 11th call, runs a pending
+// break. Most calls only count down, without a call.
+inline void statement(const Where& where) {
+  Run& r = run();
+  r.currentLine = static_cast<std::uint16_t>(where.line());
+  if (r.statementCountdown != 0 && !r.breakPending) {
+    --r.statementCountdown;
+    return;
+  }
+  statementDue();
+}
 // Drains the window's events into the key buffer; throws ProgramEnd when closed.
 void pumpMessages();
 // Puts the screen on the window when it changed (at most once per frame unless forced).

@@ -59,22 +59,57 @@ Spread spread(std::vector<double> values) {
 }
 
 void print(const char* what, const char* unit, const Spread& s) {
-  std::printf("%-52s %12.1f %12.1f %12.1f  %s\n", what, s.min, s.median, s.max, unit);
+  std::printf("%-66s %10.1f %10.1f %10.1f  %s\n", what, s.min, s.median, s.max, unit);
 }
 
-// One whole game of the soak's generator from program start to its end;
-// returns the keys it read.
-long playGame(const std::vector<console::ScriptStep>& script) {
+struct GameCount {
+  long keys = 0, polls = 0;
+};
+
+// One whole game from program start to its end; counts the keys it read and
+// its polls of the keyboard.
+GameCount playGame(const std::vector<console::ScriptStep>& script) {
   test::resetGame();
-  long keys = 0;
+  GameCount count;
   console::shutdown();
   console::SessionOptions options;
   options.script = script;
-  options.onKeyPoll = [&](bool waiting) { keys += waiting; };
+  options.onKeyPoll = [&](bool waiting) {
+    count.keys += waiting;
+    ++count.polls;
+  };
   console::startUp(options, console::makeHeadlessPlatform());
   console::runProgram(game::programStart);
   console::shutdown();
-  return keys;
+  return count;
+}
+
+// Plays the scripts round for at least half a second, runs times; the
+// milliseconds per game and the games per second of each run.
+void timeGames(const std::vector<std::vector<console::ScriptStep>>& scripts, int runs, const char* what) {
+  GameCount total;
+  for (const auto& script : scripts) {
+    GameCount c = playGame(script);
+    total.keys += c.keys;
+    total.polls += c.polls;
+  }
+  std::vector<double> gameMs, gamesPerSecond;
+  for (int run = 0; run < runs; ++run) {
+    auto start = Clock::now();
+    std::size_t games = 0;
+    while (Clock::now() - start < std::chrono::milliseconds(500) || games < scripts.size()) {
+      playGame(scripts[games % scripts.size()]);
+      ++games;
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    gameMs.push_back(seconds * 1000 / static_cast<double>(games));
+    gamesPerSecond.push_back(static_cast<double>(games) / seconds);
+  }
+  auto n = static_cast<long>(scripts.size());
+  char label[160];
+  std::snprintf(label, sizeof label, "%s (%ld keys read, %ld polls)", what, total.keys / n, total.polls / n);
+  print(label, "ms", spread(gameMs));
+  print("  the same games on one core", "per second", spread(gamesPerSecond));
 }
 
 }  // namespace
@@ -85,33 +120,22 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
   }
   std::printf("%d runs of each figure\n", runs);
-  std::printf("%-52s %12s %12s %12s\n", "figure", "min", "median", "max");
+  std::printf("%-66s %10s %10s %10s\n", "figure", "min", "median", "max");
 
-  // The whole-game rate: games of 3,000 scripted keys, title to end.
-  std::vector<std::vector<console::ScriptStep>> scripts;
+  // The whole-game rate: the soak generator's games of 3,000 keys, title to
+  // end, with the waits between keys their scripts ask for; and the same
+  // keys without the waits, where the drawing and the game's own work count
+  // for more than the idle polls.
+  std::vector<std::vector<console::ScriptStep>> scripts, keysOnly;
   for (std::uint32_t seed : kGameSeeds) {
     scripts.push_back(console::parseKeyScript(test::makeGameScript(seed, kGameKeys)));
-  }
-  long keysRead = 0;
-  for (std::size_t g = 0; g < scripts.size(); ++g) keysRead += playGame(scripts[g]);
-  std::vector<double> gameMs, gamesPerSecond;
-  for (int run = 0; run < runs; ++run) {
-    auto start = Clock::now();
-    int games = 0;
-    while (Clock::now() - start < std::chrono::milliseconds(500) || games < static_cast<int>(scripts.size())) {
-      std::size_t g = static_cast<std::size_t>(games) % scripts.size();
-      playGame(scripts[g]);
-      ++games;
+    keysOnly.emplace_back();
+    for (const console::ScriptStep& step : scripts.back()) {
+      if (step.kind != console::ScriptStep::Kind::Wait) keysOnly.back().push_back(step);
     }
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    gameMs.push_back(seconds * 1000 / games);
-    gamesPerSecond.push_back(games / seconds);
   }
-  char what[96];
-  std::snprintf(what, sizeof what, "whole headless game, %d-key script (%ld keys read)", kGameKeys,
-                keysRead / static_cast<long>(scripts.size()));
-  print(what, "ms", spread(gameMs));
-  print("whole headless games on one core", "per second", spread(gamesPerSecond));
+  timeGames(scripts, runs, "whole headless game, 3,000-key script");
+  timeGames(keysOnly, runs, "the same keys without their waits");
 
   // The runtime's operations, on a started window.
   std::vector<double> put, print12, fillSmall, fillMap, poll, picture;

@@ -7,6 +7,7 @@
 
 #include "console/errors.h"
 #include "console/runtime.h"
+#include "console/session.h"
 
 namespace console {
 
@@ -113,6 +114,11 @@ bool keyWaiting(MainWindow& w) {
 }
 
 }  // namespace
+
+bool scriptUsedUp() {
+  const KeyFeed& feed = run().feed;
+  return feed.next >= feed.script.size() && feed.waitsLeft == 0;
+}
 
 bool pollForKey(MainWindow& w) {
   bool waiting = keyWaiting(w);

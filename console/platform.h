@@ -1,8 +1,9 @@
 // The platform seam: the handful of things the runtime needs from the machine it
 // runs on. One implementation opens a real window (SDL2, the only code that
-// includes SDL); the other keeps everything in memory with virtual time, for
-// --headless runs, tests and benchmarks. Nothing above this interface knows
-// which of the two it is talking to.
+// includes SDL); another keeps everything in memory with virtual time, for
+// --headless runs, tests and benchmarks; the third draws on a web page's canvas
+// (Emscripten builds only). Nothing above this interface knows which one it is
+// talking to.
 #pragma once
 
 #include <cstdint>
@@ -89,5 +90,7 @@ class Platform {
 
 std::unique_ptr<Platform> makeHeadlessPlatform();
 std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options);
+// In the web build only: the canvas of the page (platform_web.cpp).
+std::unique_ptr<Platform> makeWebPlatform(const WindowOptions& options);
 
 }  // namespace console

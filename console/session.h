@@ -46,6 +46,10 @@ void writeScreenshot(const std::filesystem::path& file);
 std::uint32_t rndState();
 std::string recordedScript();
 
+// Whether every step of the key script has been delivered (its waits too):
+// from then on keys come only from the keyboard.
+bool scriptUsedUp();
+
 // The program's name as the window title shows it.
 std::string programNameFrom(const std::string& path);
 

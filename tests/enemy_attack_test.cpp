@@ -679,6 +679,128 @@ TEST_F(EnemyAttackTest, HeadquartersReachOfEachWeapon) {
   }
 }
 
+// A gun kind whose one shot went at the headquarters has nothing left for
+// the units in its reach, damaged or sound.
+TEST_F(EnemyAttackTest, NoGunShotLeftOnceTheHeadquartersTookIt) {
+  struct Case {
+    EquipmentKind gun;
+    int c;  // the battleship's column on row 9, the headquarters in reach
+  };
+  for (Case k : {Case{SecondaryGun, 40}, Case{MainGun, 38}}) {
+    SetUp();
+    enemyCol = static_cast<int16_t>(k.c);
+    EnemyEquipment[k.gun].count = 1;
+    test::place(5, k.c - 2, 9, {.defense = 2, .damage = DamagedOld});
+    test::place(7, k.c + 1, 10);
+    recordShots();
+    std::uint32_t seed = seedFor(evasions(2));
+    run().rndSeed = seed;
+    enemyAttackPhase();
+    EXPECT_EQ(hqIntact, 0) << k.gun;
+    EXPECT_TRUE(shots.empty()) << k.gun;
+    EXPECT_EQ(drawsBetween(seed, run().rndSeed), 0) << k.gun;
+  }
+}
+
+// Whatever lets a missile go at the ships, a spent Missile count fires none:
+// one missile for two ships in reach is one shot.
+TEST_F(EnemyAttackTest, TheLastMissileIsTheLastShot) {
+  struct Case {
+    const char* name;
+    int gameType, fortDefense, propulsion;
+  };
+  const Case cases[] = {
+      {"crippled in the west", 3, 1, 20},
+      {"forts gone", 3, 0, 60},
+      {"nothing held back in game type 1", 1, 0, 60},
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    gameType = static_cast<int16_t>(k.gameType);
+    unitCount = static_cast<int16_t>(10 * k.gameType - 2);
+    EnemyEquipment[Missile].count = 1;
+    EnemyEquipment[Propulsion].count = static_cast<int16_t>(k.propulsion);
+    if (k.gameType > 1) {
+      for (int slot : {9, 10}) test::place(slot, 40, slot == 9 ? 13 : 15, {.attack = 6, .defense = k.fortDefense});
+    }
+    test::place(5, 22, 9);
+    test::place(7, 18, 9);
+    recordShots();
+    run().rndSeed = seedFor(evasions(2));
+    enemyAttackPhase();
+    std::vector<int> targets;
+    for (const Shot& shot : shots) targets.push_back(shot.target);
+    EXPECT_EQ(targets, (std::vector<int>{5})) << k.name;
+    EXPECT_EQ(EnemyEquipment[Missile].count, 0) << k.name;
+  }
+}
+
+// The headquarters hex is sea from the shot that destroys it on, not only
+// at the phase end: a run that stops at the next shot's key wait dumps it
+// so. Only that element changes; the edges beside it keep their terrain.
+TEST_F(EnemyAttackTest, TheHeadquartersLeavesTheBoardWithItsShot) {
+  enemyCol = 40;
+  EnemyEquipment[SecondaryGun].count = 2;
+  Board[44][8] = Land;
+  Board[44][10] = MineRight;
+  Board[43][9] = Land;
+  Board[45][9] = MineRight;
+  test::place(5, 38, 9, {.defense = 2});
+  begin(std::string(10, ' '));
+  messageTime = 9;
+  std::vector<std::pair<int, int>> atPolls;  // Board(44, 9) and hqIntact
+  run().onKeyPoll = [&](bool) { atPolls.push_back({Board[44][9], hqIntact}); };
+  run().rndSeed = seedFor(evasions(1));
+  enemyAttackPhase();
+  ASSERT_FALSE(atPolls.empty());
+  EXPECT_EQ(atPolls[0], (std::pair<int, int>{Sea, 0}));
+  EXPECT_EQ(Board[44][9], Sea);
+  EXPECT_EQ(Board[44][8], Land);
+  EXPECT_EQ(Board[44][10], MineRight);
+  EXPECT_EQ(Board[43][9], Land);
+  EXPECT_EQ(Board[45][9], MineRight);
+}
+
+// The phase ends by drawing the battleship over whatever shares its hex: a
+// squadron or a damaged ship it rammed and left afloat, or the fallen
+// headquarters it stands on.
+TEST_F(EnemyAttackTest, BattleshipOnTopOfItsHexAtThePhaseEnd) {
+  struct Case {
+    const char* name;
+    int c, r;
+    int slot;  // a unit on the battleship's hex, or 0
+    int16_t damage;
+  };
+  const Case cases[] = {
+      {"a squadron", 20, 9, 2, DamageNone},
+      {"a rammed cruiser", 20, 9, 7, DamagedNew},
+      {"the headquarters", 44, 9, 0, DamageNone},
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    buildSprites();
+    enemyCol = static_cast<int16_t>(k.c);
+    enemyRow = static_cast<int16_t>(k.r);
+    if (k.slot) test::place(k.slot, k.c, k.r, {.attack = 2, .defense = 2, .damage = k.damage});
+    if (k.c == 44) {
+      hqIntact = 0;
+      Board[44][9] = Sea;
+    }
+    enemyAttackPhase();
+    auto hex = [&] {
+      std::vector<std::uint32_t> pixels;
+      for (int y = cellY(k.r); y <= cellY(k.r) + 20; ++y) {
+        for (int x = cellX(k.c); x <= cellX(k.c) + 20; ++x) pixels.push_back(layerPixel(x, y));
+      }
+      return pixels;
+    };
+    std::vector<std::uint32_t> shown = hex();
+    putImage(0, cellX(k.c), cellY(k.r), true, 20, 20, battleshipImage);
+    frameEnemyCell();
+    EXPECT_EQ(hex(), shown) << k.name;
+  }
+}
+
 // The panel of one shot: weapon line (60, 7) in colour 2, target line
 // (60, 9) in colour 6, result line (60, 11) in the result's colour, padded
 // to 17 columns; the target and result lines are cleared over 20 columns

@@ -1,7 +1,7 @@
 // The player attack phase on prepared states with scripted keys and chosen
 // random draws: single and concentrated fire, propulsion attacks, the range
 // test, the odds and the chances shown, the automatic release and the early
-// end.
+// end, and the destroyer phase that follows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -295,6 +295,8 @@ TEST_F(FleetAttackTest, StatusPictureShowsWhoWillBeAsked) {
   test::place(7, 18, 9, {.attack = 4, .defense = 2, .range = 2});
   test::place(8, 21, 10, {.attack = 2, .defense = 2, .range = 2});
   test::place(1, 40, 5, {.attack = 1, .defense = 1, .range = 1});  // one boat, out of range
+  test::place(15, 19, 10, {.attack = 2, .defense = 2, .range = 2, .damage = DamagedNew});  // damaged this turn
+  unitCount = 18;
   begin("00");
   buildSprites();
   std::vector<test::Screen> shots;
@@ -314,11 +316,13 @@ TEST_F(FleetAttackTest, StatusPictureShowsWhoWillBeAsked) {
   EXPECT_EQ(figure(first, 7), graphicsColor(3));
   EXPECT_EQ(figure(first, 8), graphicsColor(13));
   EXPECT_EQ(figure(first, 1), graphicsColor(7));
+  EXPECT_EQ(figure(first, 15), graphicsColor(5));
   const auto& end = console::picture(window());
   EXPECT_EQ(figure(end, 5), graphicsColor(5));
   EXPECT_EQ(figure(end, 6), graphicsColor(7));
   EXPECT_EQ(figure(end, 7), graphicsColor(7));
   EXPECT_EQ(figure(end, 8), graphicsColor(7));
+  EXPECT_EQ(figure(end, 15), graphicsColor(5));
 }
 
 TEST_F(FleetAttackTest, StandingPoolsAreReleasedInKindOrderAfterTheLastUnit) {
@@ -472,6 +476,34 @@ TEST_F(FleetAttackTest, AttackMessagesInTheirOrder) {
   }
 }
 
+// What the tables hold while the hit message waits for its key (where a
+// run that stops there dumps them): a weapon kind has lost its piece
+// already, the propulsion units go only after the message.
+TEST_F(FleetAttackTest, CountsWhileTheHitMessageWaits) {
+  struct Case {
+    char key;
+    int mainGuns, propulsion;  // at the hit message's key wait
+  };
+  for (Case k : {Case{'2', 2, 30}, Case{'5', 3, 30}}) {
+    SCOPED_TRACE(k.key);
+    SetUp();
+    messageTime = 9;
+    test::place(7, 22, 9, {.attack = 4, .defense = 2, .range = 2});
+    begin(std::string(1, k.key) + "xx");
+    std::vector<std::pair<int, int>> counts;
+    run().onKeyPoll = [&counts](bool waiting) {
+      if (waiting && counts.size() + 1 == run().feed.next) {
+        counts.push_back({EnemyEquipment[MainGun].count, EnemyEquipment[Propulsion].count});
+      }
+    };
+    test::steerDraws({{0, 0.1}});
+    EXPECT_FALSE(playerAttackPhase());
+    ASSERT_EQ(counts.size(), 3u);  // the key, the attack's start, the hit
+    EXPECT_EQ(counts[2], (std::pair<int, int>{k.mainGuns, k.propulsion}));
+    EXPECT_EQ(EnemyEquipment[Propulsion].count, k.key == '5' ? 26 : 30);
+  }
+}
+
 TEST_F(FleetAttackTest, EachConcentratedKeyPoolsOnItsKind) {
   // Keys 6 to 9 pool on missiles, main guns, secondary guns and depth-charge
   // launchers; nobody fires alone, so the pool is released, with a draw that
@@ -534,4 +566,23 @@ TEST_F(FleetAttackTest, EachUnitAskedHasItsOwnNameOnly) {
   EXPECT_EQ(shots[1].lines[3], std::string(65, ' ') + "巡洋艦 は");
   EXPECT_EQ(shots[1].color(65, 3), 5);  // in colour 5 again after the first unit's key
   EXPECT_EQ(shots[1].lines[15].substr(57), "   射程距離    2");
+}
+
+// The destroyer move phase that follows: sound destroyers get three steps,
+// damaged ones none, whether their damage is new or old.
+TEST_F(FleetAttackTest, DestroyerPhaseGivesNoStepsToDamagedDestroyers) {
+  gameType = 2;
+  unitCount = 18;
+  test::place(5, 10, 5, {.move = 4, .movesLeft = 4, .damage = DamagedNew});
+  test::place(8, 10, 9, {.move = 4, .movesLeft = 4, .damage = DamagedOld});
+  test::place(15, 10, 13, {.move = 4, .movesLeft = 4});
+  begin("Z");
+  std::vector<int> moves;
+  run().onKeyPoll = [&moves](bool) {
+    if (moves.empty()) {
+      for (int slot : {5, 8, 15}) moves.push_back(UnitTable[slot].movesLeft);
+    }
+  };
+  destroyerMovePhase();
+  EXPECT_EQ(moves, (std::vector<int>{0, 0, 3}));
 }

@@ -45,6 +45,23 @@ TEST_F(KeyboardTest, ScriptedKeysArriveOnePerEmptyPoll) {
   EXPECT_EQ(test::endOf([] { readKey(0); }), EndReason::ScriptEnded);
 }
 
+// A page says the game waits for the player once the script is used up: after
+// its last key and its last wait, not before.
+TEST_F(KeyboardTest, ScriptUsedUpAfterItsLastKeyAndWait) {
+  start("a{wait 2}b{wait 1}");
+  EXPECT_FALSE(scriptUsedUp());
+  EXPECT_EQ(readKey(0), "a");
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_FALSE(scriptUsedUp());
+  EXPECT_EQ(readKey(0), "b");
+  EXPECT_FALSE(scriptUsedUp());
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_TRUE(scriptUsedUp());
+  start("");
+  EXPECT_TRUE(scriptUsedUp());
+}
+
 TEST_F(KeyboardTest, EmptyPollsAndPausesCostVirtualTime) {
   start("{wait 5}x");
   std::int64_t before = run().platform->nowMicros();

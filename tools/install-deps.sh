@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev
-          desktop-file-utils dpkg-dev xvfb xauth brandy yabasic)
+          desktop-file-utils dpkg-dev xvfb xauth brandy yabasic
+          emscripten node-acorn chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

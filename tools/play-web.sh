@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the web page (build/web/site) and serves it
+# on http://127.0.0.1:PORT/ (8095 unless given) until Ctrl+C.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+cmake --preset web >/dev/null
+cmake --build --preset web --target site
+exec node tests/web/server.mjs build/web/site "${1:-8095}"

@@ -1,0 +1,85 @@
+# The web page: norza95 built with Emscripten for a browser, on the canvas
+# platform (console/platform_web.cpp) instead of SDL, without libpng (the
+# page writes no screenshots). Included by the top CMakeLists.txt instead of
+# the desktop targets; `cmake --preset web` selects it.
+#
+# The result is a static folder, ${CMAKE_BINARY_DIR}/site: index.html,
+# norza95.js, norza95.wasm and the icon, for any web server.
+
+# Debian's Emscripten runs its JavaScript tools with the node on PATH and
+# finds their modules (acorn) in Debian's node module folder, which a node
+# installed elsewhere (nodesource, nvm) does not search.
+set(NORZA_NODE_MODULES /usr/share/nodejs CACHE PATH "Node modules Emscripten's tools need (acorn)")
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${NORZA_NODE_MODULES})
+
+# Exceptions carry the program's end and its errors back to main, across the
+# sleeps Asyncify makes.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+file(GLOB web_console_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/console/*.cpp)
+list(FILTER web_console_sources EXCLUDE REGEX "/(platform_sdl|sdl_keys|png|dumps|fault)\\.cpp$")
+add_library(norza_console STATIC ${web_console_sources})
+target_include_directories(norza_console PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+
+file(GLOB web_game_sources CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/game/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/enemy/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/fleet/*.cpp)
+add_library(norza_game STATIC ${web_game_sources})
+target_link_libraries(norza_game PUBLIC norza_console)
+
+set(site ${CMAKE_BINARY_DIR}/site)
+
+add_executable(norza95 app/main_web.cpp app/options.cpp)
+target_link_libraries(norza95 PRIVATE norza_game)
+set_target_properties(norza95 PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
+target_link_options(norza95 PRIVATE
+  -sENVIRONMENT=web
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH
+  -sEXIT_RUNTIME=0)
+
+# The icon, drawn from the battleship's pattern by a tool run under node.
+add_executable(make_web_icon tools/make_web_icon.cpp)
+target_link_libraries(make_web_icon PRIVATE norza_game)
+target_link_options(make_web_icon PRIVATE -sENVIRONMENT=node -sNODERAWFS -sWASM_ASYNC_COMPILATION=0)
+add_custom_command(
+  OUTPUT ${site}/norza95.svg
+  COMMAND make_web_icon ${site}/norza95.svg
+  DEPENDS make_web_icon
+  COMMENT "Drawing the web page's icon")
+
+add_custom_command(
+  OUTPUT ${site}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${site}/index.html
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html)
+
+add_custom_target(site ALL DEPENDS ${site}/index.html ${site}/norza95.svg norza95)
+
+# For the browser test of the error record: a program that makes one runtime
+# error, on a copy of the page.
+add_executable(error_probe tests/web/error_probe.cpp)
+target_link_libraries(error_probe PRIVATE norza_console)
+set_target_properties(error_probe PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probe)
+target_link_options(error_probe PRIVATE -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+                    -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html probe_page)
+string(REPLACE "norza95.js" "error_probe.js" probe_page "${probe_page}")
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/probe/index.html CONTENT "${probe_page}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html)
+add_custom_target(probe ALL DEPENDS error_probe)
+
+# The browser test: the page in Debian's chromium against the desktop
+# program's --headless screenshots (the default preset's build).
+set(NORZA_DESKTOP_BINARY ${CMAKE_CURRENT_SOURCE_DIR}/build/default/norza95 CACHE FILEPATH
+    "The desktop norza95 whose screenshots the page must match")
+enable_testing()
+foreach(part screens typed end record idle)
+  add_test(NAME web_${part}
+    COMMAND ${NODE_JS_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/browser_test.mjs
+            --site ${site} --probe ${CMAKE_BINARY_DIR}/probe --desktop ${NORZA_DESKTOP_BINARY}
+            --work ${CMAKE_BINARY_DIR}/browser-test/${part} ${part})
+  set_tests_properties(web_${part} PROPERTIES TIMEOUT 600)
+endforeach()

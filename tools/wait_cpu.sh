@@ -45,6 +45,12 @@ cpu() {
   t0=$(ticks "$pid")
   sleep "$seconds"
   t1=$(ticks "$pid")
+  if ! kill -0 "$pid" 2>/dev/null; then
+    # It ended (or never started): no figure, rather than a false 0 %.
+    wait "$pid" 2>/dev/null || true
+    echo failed
+    return
+  fi
   local pids
   pids=$(tree "$pid")
   kill $pids 2>/dev/null || true
@@ -54,8 +60,13 @@ cpu() {
   awk -v d=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN { printf "%.2f\n", 100 * d / hz / s }'
 }
 
-# min median max of the numbers on stdin.
-spread() { sort -g | awk '{ v[NR] = $1 } END { printf "%s %s %s\n", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
+# min median max of the numbers on stdin; runs that failed are left out and
+# counted, and a program that never ran gives "failed".
+spread() {
+  sort -g | awk '$1 == "failed" { ++failed; next } { v[++n] = $1 }
+    END { if (n == 0) { print "failed failed failed"; exit }
+          printf "%s %s %s%s\n", v[1], v[int((n + 1) / 2)], v[n], failed ? " (" failed " runs failed)" : "" }'
+}
 
 measure() {
   local name=$1
@@ -84,7 +95,7 @@ fi
 read -r _ game_median _ <"$tmp/game"
 printf '%-42s %8s %8s %8s %14s\n' "CPU while waiting for a key, % of a core" min median max "game / this"
 for i in "${!names[@]}"; do
-  read -r lo mid hi <"$tmp/${names[$i]}"
-  ratio=$(awk -v a="$game_median" -v b="$mid" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
-  printf '%-42s %8s %8s %8s %14s\n' "${labels[$i]}" "$lo" "$mid" "$hi" "$ratio"
+  read -r lo mid hi note <"$tmp/${names[$i]}"
+  ratio=$(awk -v a="$game_median" -v b="$mid" 'BEGIN { if (a + 0 == a && b + 0 == b && b > 0) printf "%.2f", a / b; else print "-" }')
+  printf '%-42s %8s %8s %8s %14s %s\n' "${labels[$i]}" "$lo" "$mid" "$hi" "$ratio" "${note:-}"
 done

@@ -1,7 +1,8 @@
 // norza95: parses the command line, starts the runtime, runs the game and
 // writes what the run was asked to leave behind.
+#include <csignal>
 #include <cstdio>
-#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,40 +14,36 @@
 
 namespace {
 
-bool writeFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "norza95: cannot write %s\n", path.c_str());
+bool writeFile(const std::string& path, const std::function<std::string()>& content) {
+  try {
+    console::writeOutputFile(path, content());
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "norza95: %s\n", e.what());
     return false;
   }
-  return true;
 }
 
 // The dumps are written however the run ended.
 bool writeDumps(const app::Options& options) {
   bool ok = true;
-  if (!options.dumpText.empty()) ok &= writeFile(options.dumpText, console::textDump());
-  if (!options.dumpState.empty()) ok &= writeFile(options.dumpState, app::stateDumpJson());
-  if (!options.record.empty()) ok &= writeFile(options.record, console::recordedScript());
-  if (!options.screenshot.empty()) {
-    try {
-      console::writeScreenshot(options.screenshot);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "norza95: %s\n", e.what());
-      ok = false;
-    }
-  }
+  if (!options.dumpText.empty()) ok &= writeFile(options.dumpText, console::textDump);
+  if (!options.dumpState.empty()) ok &= writeFile(options.dumpState, app::stateDumpJson);
+  if (!options.record.empty()) ok &= writeFile(options.record, console::recordedScript);
+  if (!options.screenshot.empty()) ok &= writeFile(options.screenshot, console::screenshotPng);
   return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader of stderr or of an output FIFO that went away is no reason to
+  // die: the write fails, and a failed write to stderr is nothing to report.
+  std::signal(SIGPIPE, SIG_IGN);
   app::Options options;
   try {
     options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.help && !options.version) app::checkOutputs(options);
   } catch (const app::UsageError& e) {
     std::fprintf(stderr, "norza95: %s\n", e.message.c_str());
     return 2;
@@ -62,7 +59,7 @@ int main(int argc, char** argv) {
 
   console::SessionOptions session;
   session.programPath = argc > 0 ? argv[0] : "norza95";
-  session.script = options.script;
+  session.script = std::move(options.script);
   session.clockSeconds = options.clockSeconds;
   session.record = !options.record.empty();
   options.window.iconSize = 64;
@@ -71,11 +68,15 @@ int main(int argc, char** argv) {
                                    : console::makeSdlPlatform(options.window);
   // Without a window the start-up failure message has been shown; the exit
   // code stays 0 as for every other end of the program.
-  if (!console::startUp(session, std::move(platform))) return 0;
+  if (!console::startUp(std::move(session), std::move(platform))) return 0;
 
   console::runProgram(game::programStart);
   bool dumped = writeDumps(options);
   int code = console::exitCode();
   console::shutdown();
+  if (console::displayLostAtShutdown()) {
+    std::fputs("norza95: the display went away; the run ended as at a close\n", stderr);
+    return 1;
+  }
   return dumped ? code : 1;
 }

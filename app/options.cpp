@@ -1,6 +1,16 @@
 #include "app/options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "console/session.h"
 #include <sstream>
 
 namespace app {
@@ -11,7 +21,7 @@ const char* const kUsage =
     "\n"
     "  --headless            no window: an in-memory screen, virtual time, keys from the script\n"
     "  --keys=SCRIPT         a key script, as text (in a window its keys come first)\n"
-    "  --keys-file=FILE      a key script, read from FILE\n"
+    "  --keys-file=FILE      a key script, read from FILE (- for standard input; at most 16 MiB)\n"
     "  --clock=HH:MM:SS      start the clock at this time instead of the local time\n"
     "  --screenshot=FILE     when the run ends, write the window's picture as PNG\n"
     "  --dump-text=FILE      when the run ends, write the character screen as text\n"
@@ -24,7 +34,10 @@ const char* const kUsage =
     "  --version             show the version and exit\n"
     "\n"
     "Key scripts: every character is a key; {enter} {esc} {tab} {bs} {space} {ctrl-c}\n"
-    "{key N} {wait N} {close} {lbrace} {time HH:MM:SS} are tokens; line breaks are ignored.\n";
+    "{key N} {wait N} {close} {lbrace} {time HH:MM:SS} are tokens; line breaks are ignored.\n"
+    "{close N} and {ctrl-c N}: the window is closed, or Ctrl+C takes effect, N statements\n"
+    "after the last keyboard poll (a record notes so where a run ended between two polls).\n"
+    "SIGINT, SIGTERM and SIGHUP end a run as a close does: the outputs are written, exit 0.\n";
 
 const char* const kVersion = "norza95 4.0\n";
 
@@ -43,6 +56,67 @@ int parseClock(const std::string& text) {
   int h = two(0, 23), m = two(3, 59), s = two(6, 59);
   if (h < 0 || m < 0 || s < 0) return -1;
   return h * 3600 + m * 60 + s;
+}
+
+std::string systemError() { return std::strerror(errno); }
+
+// Reads all of fd up to the bound; false when there is more.
+bool readBounded(int fd, std::string& text, const std::string& name) {
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw UsageError{"cannot read key script file " + name + ": " + systemError()};
+    if (n == 0) return true;
+    if (text.size() + static_cast<std::size_t>(n) > kMaxKeyScriptBytes) return false;
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+// A key script file: a regular file, or standard input ("-", or a path that
+// names it, such as /dev/stdin), of at most kMaxKeyScriptBytes. Anything
+// else (a device, a FIFO of its own, a folder) is refused before it is read.
+std::string readKeyScriptFile(const std::string& path) {
+  const std::string tooLarge = "key script file " + path + " is larger than 16 MiB";
+  std::string text;
+  struct stat input{};
+  bool haveInput = ::fstat(STDIN_FILENO, &input) == 0;
+  if (path == "-") {
+    if (!readBounded(STDIN_FILENO, text, path)) throw UsageError{tooLarge};
+    return text;
+  }
+  // Non-blocking, so that opening a FIFO never waits for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw UsageError{"cannot read key script file " + path + ": " + systemError()};
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    throw UsageError{"cannot read key script file " + path + ": " + systemError()};
+  }
+  bool ok = true;
+  if (S_ISREG(st.st_mode)) {
+    if (st.st_size > static_cast<off_t>(kMaxKeyScriptBytes)) {
+      ::close(fd);
+      throw UsageError{tooLarge};
+    }
+    text.reserve(static_cast<std::size_t>(st.st_size));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    try {
+      ok = readBounded(fd, text, path);
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  } else if (haveInput && !S_ISREG(input.st_mode) && st.st_dev == input.st_dev &&
+             st.st_ino == input.st_ino && st.st_rdev == input.st_rdev) {
+    ok = readBounded(STDIN_FILENO, text, path);  // standard input by another name
+  } else {
+    ::close(fd);
+    throw UsageError{"key script file " + path + " is not a regular file (use - for standard input)"};
+  }
+  ::close(fd);
+  if (!ok) throw UsageError{tooLarge};
+  return text;
 }
 
 std::vector<console::ScriptStep> parseScript(const std::string& text) {
@@ -87,10 +161,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     } else if (auto v = value("--keys-file")) {
       needValue(v, "--keys-file");
       oneScript();
-      std::ifstream in(*v, std::ios::binary);
-      std::ostringstream text;
-      if (!in || !(text << in.rdbuf())) throw UsageError{"cannot read key script file " + *v};
-      o.script = parseScript(text.str());
+      o.script = parseScript(readKeyScriptFile(*v));
     } else if (auto v = value("--clock")) {
       int seconds = parseClock(*v);
       if (seconds < 0) throw UsageError{"--clock wants HH:MM:SS, not '" + *v + "'"};
@@ -119,6 +190,27 @@ Options parseOptions(const std::vector<std::string>& args) {
     }
   }
   return o;
+}
+
+void checkOutputs(const Options& o) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--screenshot", &o.screenshot},
+      {"--dump-text", &o.dumpText},
+      {"--dump-state", &o.dumpState},
+      {"--record", &o.record},
+  };
+  for (std::size_t i = 0; i < std::size(outputs); ++i) {
+    const auto& [name, path] = outputs[i];
+    if (path->empty()) continue;
+    std::string problem = console::outputPathProblem(*path);
+    if (!problem.empty()) throw UsageError{std::string(name) + ": " + problem};
+    for (std::size_t j = 0; j < i; ++j) {
+      const auto& [other, otherPath] = outputs[j];
+      if (!otherPath->empty() && console::sameOutput(*path, *otherPath)) {
+        throw UsageError{std::string(name) + " and " + other + " name the same file " + *path};
+      }
+    }
+  }
 }
 
 }  // namespace app

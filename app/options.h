@@ -10,6 +10,9 @@
 
 namespace app {
 
+// The largest key script file read (no real script comes near it).
+inline constexpr std::size_t kMaxKeyScriptBytes = std::size_t{16} << 20;
+
 struct Options {
   bool headless = false;
   std::vector<console::ScriptStep> script;
@@ -26,6 +29,10 @@ struct UsageError {
 // Parses argv[1..]; throws UsageError for a bad option or an unreadable or
 // malformed key script.
 Options parseOptions(const std::vector<std::string>& args);
+
+// Every output path can take its file and no two name the same one; throws
+// UsageError otherwise. Run before anything starts.
+void checkOutputs(const Options& options);
 
 extern const char* const kUsage;
 extern const char* const kVersion;

@@ -2,10 +2,17 @@
 // key-wait that follows it, and the persistent record of the last error.
 #include "console/errors.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <random>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "console/fault.h"
@@ -31,22 +38,47 @@ bool windowTakesText() {
   return r.windowOpen && r.window.has_value();
 }
 
-// Replaces dir/ERROR with this text in one rename, so that the record is
-// never half written; nothing is left behind when it cannot be written.
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Replaces dir/ERROR with this text in one rename of a file of this
+// process's own (made with O_EXCL, so never through a planted link), synced
+// first: whatever happens, the record is the old one or the new one, whole.
+// Nothing is left behind when it cannot be written.
 void replaceRecord(const std::filesystem::path& dir, const std::string& text) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return;
-  std::filesystem::path temporary = dir / "ERROR.tmp";
-  bool written;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    written = static_cast<bool>(out);
+  static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".ERROR.%012llx.tmp",
+                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    temporary = (dir / name).string();
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return;
   }
-  if (written) std::filesystem::rename(temporary, dir / "ERROR", ec);
-  if (!written || ec) std::filesystem::remove(temporary, ec);
+  if (fd < 0) return;
+  bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) written = false;
+  if (written && ::rename(temporary.c_str(), (dir / "ERROR").c_str()) == 0) {
+    int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+      ::fsync(folder);
+      ::close(folder);
+    }
+    return;
+  }
+  ::unlink(temporary.c_str());
 }
 
 // The record of the last error, rewritten by every report: a small text file
@@ -117,9 +149,47 @@ std::optional<std::filesystem::path> errorRecordFolder() {
   return r->platform->userDataFolder(kRecordOrganisation, kRecordProduct);
 }
 
+std::optional<std::filesystem::path> xdgDataFolder(const std::string& organisation,
+                                                   const std::string& product) {
+  std::filesystem::path base;
+  // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules say.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    return std::nullopt;
+  }
+  std::filesystem::path folder = base / organisation / product;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return std::nullopt;
+  return folder;
+}
+
 std::string readErrorRecordBase(const std::optional<std::filesystem::path>& folder) {
   if (!folder) return "";
-  std::ifstream in(*folder / "RUNTIME" / "ERROR", std::ios::binary);
+  // Only a regular file, never waiting on a FIFO, never following a link,
+  // and only its first few kilobytes: the record is a dozen short lines.
+  constexpr std::size_t kMaxRecordBytes = 4096;
+  std::filesystem::path file = *folder / "RUNTIME" / "ERROR";
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return "";
+  struct stat st{};
+  std::string text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    text.resize(kMaxRecordBytes);
+    std::size_t have = 0;
+    while (have < text.size()) {
+      ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    text.resize(have);
+  }
+  ::close(fd);
+  std::istringstream in(text);
   std::string line, base;
   while (std::getline(in, line)) {
     if (!line.empty() && line[0] != 'X') base += line + '\n';

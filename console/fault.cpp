@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "console/runtime.h"
 
@@ -21,22 +22,26 @@ namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
+// The record's paths are made when the handler is installed; one that does
+// not fit its buffer leaves all of them empty, and the handler then writes
+// no record (rather than one at a path cut short).
 struct FaultState {
   bool installed = false;
   char caption[300] = "norza95";
   char moduleName[64] = "";
-  char recordBase[2048] = "";
-  char recordDir[1024] = "";
-  char recordTemporary[1100] = "";
-  char recordFile[1100] = "";
+  char recordBase[4096] = "";
+  char recordDir[4096] = "";
+  char recordTemporary[4160] = "";
+  char recordFile[4160] = "";
   struct sigaction previous[std::size(kSignals)]{};
 };
 
 FaultState fault;
 alignas(16) char alternateStack[64 * 1024];
 
-void copyInto(char* buffer, std::size_t size, const std::string& text) {
-  std::snprintf(buffer, size, "%s", text.c_str());
+// Returns whether all of text fitted.
+bool copyInto(char* buffer, std::size_t size, const std::string& text) {
+  return std::snprintf(buffer, size, "%s", text.c_str()) < static_cast<int>(size);
 }
 
 void writeAll(int fd, const char* text) {
@@ -60,7 +65,8 @@ void onFault(int signal, siginfo_t* info, void*) {
 
   if (fault.recordFile[0]) {
     ::mkdir(fault.recordDir, 0700);
-    int fd = ::open(fault.recordTemporary, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // A name of this process's own, made with O_EXCL: never a planted link.
+    int fd = ::open(fault.recordTemporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd >= 0) {
       static char values[1024];
       std::snprintf(values, sizeof values,
@@ -84,11 +90,16 @@ void onFault(int signal, siginfo_t* info, void*) {
 }  // namespace
 
 void installFaultHandler(const std::optional<std::filesystem::path>& recordFolder) {
+  fault.recordDir[0] = fault.recordTemporary[0] = fault.recordFile[0] = '\0';
   if (recordFolder) {
     std::filesystem::path dir = *recordFolder / "RUNTIME";
-    copyInto(fault.recordDir, sizeof fault.recordDir, dir.string());
-    copyInto(fault.recordTemporary, sizeof fault.recordTemporary, (dir / "ERROR.tmp").string());
-    copyInto(fault.recordFile, sizeof fault.recordFile, (dir / "ERROR").string());
+    char unique[64];
+    std::snprintf(unique, sizeof unique, ".ERROR.fault-%ld-%08lx.tmp", static_cast<long>(::getpid()),
+                  static_cast<unsigned long>(std::random_device{}()));
+    bool fits = copyInto(fault.recordDir, sizeof fault.recordDir, dir.string()) &&
+                copyInto(fault.recordTemporary, sizeof fault.recordTemporary, (dir / unique).string()) &&
+                copyInto(fault.recordFile, sizeof fault.recordFile, (dir / "ERROR").string());
+    if (!fits) fault.recordDir[0] = fault.recordTemporary[0] = fault.recordFile[0] = '\0';
   }
   stack_t stack{};
   stack.ss_sp = alternateStack;

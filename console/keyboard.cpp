@@ -39,11 +39,12 @@ Delivery deliverScriptKey(MainWindow& w) {
         feed.waitsLeft = step.value - 1;
         return Delivery::Nothing;
       case ScriptStep::Kind::Close:
-        if (r.windowOpen) {
-          r.platform->closeWindow();
-          r.windowOpen = false;
-        }
-        throw ProgramEnd{EndReason::WindowClosed};
+        endAsClosed();
+      case ScriptStep::Kind::Break:
+        // Reached by a poll before its statement: the Ctrl+C key itself.
+        w.keyBuffer.push(3);
+        r.breakPending = r.breakEnabled;
+        return Delivery::Key;
       case ScriptStep::Kind::Key: {
         auto code = static_cast<std::uint8_t>(step.value);
         w.keyBuffer.push(code);
@@ -78,6 +79,39 @@ void recordKey(std::uint8_t code) {
   feed.recordTimeSlot = feed.record.size();
   feed.record.push_back({ScriptStep::Kind::Key, code});
   feed.virtualAtLastKey = run().virtualMicros;
+}
+
+void recordEnd(ScriptStep::Kind kind) {
+  KeyFeed& feed = run().feed;
+  if (!feed.recording || feed.endRecorded) return;
+  feed.endRecorded = true;
+  appendWaits(feed.record, feed.emptyPollsSinceKey);
+  feed.emptyPollsSinceKey = 0;
+  int statements = static_cast<int>(std::min<std::int64_t>(feed.statementsSincePoll, kMaxEndStatements));
+  if (kind == ScriptStep::Kind::Break) statements = std::max(statements, 1);
+  feed.record.push_back({kind, statements});
+}
+
+void armScriptEnd() {
+  KeyFeed& feed = run().feed;
+  feed.armedEndAt = 0;
+  if (feed.waitsLeft > 0 || feed.next >= feed.script.size()) return;
+  const ScriptStep& step = feed.script[feed.next];
+  if ((step.kind == ScriptStep::Kind::Close || step.kind == ScriptStep::Kind::Break) && step.value > 0) {
+    feed.armedEndAt = step.value;
+  }
+}
+
+void takeArmedEnd() {
+  Run& r = run();
+  KeyFeed& feed = r.feed;
+  feed.armedEndAt = 0;
+  ScriptStep step = feed.script[feed.next++];
+  if (step.kind == ScriptStep::Kind::Close) endAsClosed();
+  // Ctrl+C as the statement hook takes it from the keyboard.
+  recordEnd(ScriptStep::Kind::Break);
+  r.breakPending = false;
+  breakReport();
 }
 
 void appendWaits(std::vector<ScriptStep>& steps, std::int64_t polls) {
@@ -121,15 +155,18 @@ bool scriptUsedUp() {
 }
 
 bool pollForKey(MainWindow& w) {
+  // Ends between polls are counted in statements from here.
+  run().feed.statementsSincePoll = 0;
+  run().feed.armedEndAt = 0;
   bool waiting = keyWaiting(w);
+  armScriptEnd();
   if (run().onKeyPoll) run().onKeyPoll(waiting);
   return waiting;
 }
 
-namespace {
-
-// readKey past the statement hook: the checks, the poll, the key.
-[[gnu::noinline]] std::string pollAndRead(Run& r, int window) {
+std::string readKey(int window, Where where) {
+  statement(where);
+  Run& r = run();
   if (window != 0) raiseError(window > 0 && window < 64 ? 1000 : 1002, location(op::ReadKey, 1));
   if (!r.windowOpen || !r.window) throw ProgramEnd{EndReason::WindowClosed};
   MainWindow& w = *r.window;
@@ -154,22 +191,6 @@ namespace {
   return std::string(1, static_cast<char>(code));
 }
 
-}  // namespace
-
-std::string readKey(int window, Where where) {
-  statement(where);
-  Run& r = run();
-  if (window == 0 && r.windowOpen && r.window && r.window->keyBuffer.empty() && r.feed.waitsLeft > 0) {
-    // Within a scripted wait: the poll finds nothing, as pollAndRead's would,
-    // in fewer steps.
-    --r.feed.waitsLeft;
-    if (r.onKeyPoll) r.onKeyPoll(false);
-    emptyPoll();
-    return {};
-  }
-  return pollAndRead(r, window);
-}
-
 void pause(int count, Where where) {
   statement(where);
   if (count < 0 || count > 65535) raiseError(5, location(op::Pause, 1));
@@ -179,6 +200,9 @@ void pause(int count, Where where) {
   if (r.onPause) r.onPause(count);
   r.virtualMicros += std::int64_t{count} * 10'000;
   r.platform->sleep(std::int64_t{count} * 10'000);
+  // The window answers a close at once, even in the middle of a pause.
+  if (r.platform->displayLost()) endAsClosed(EndReason::DisplayLost);
+  if (r.platform->closeRequested() || endRequested()) endAsClosed();
 }
 
 std::string timeText(Where where) {

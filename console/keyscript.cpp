@@ -99,6 +99,7 @@ class Parser {
   explicit Parser(std::string_view text) : text_(text) {}
 
   std::vector<ScriptStep> run() {
+    steps_.reserve(stepCount());
     while (pos_ < text_.size()) {
       char c = text_[pos_];
       auto b = static_cast<unsigned char>(c);
@@ -123,6 +124,23 @@ class Parser {
   }
 
  private:
+  // How many steps the text holds when it is well formed, so that the steps
+  // take their room once and a long script costs little more than its steps.
+  std::size_t stepCount() const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      char c = text_[i];
+      if (c == '\n' || c == '\r') continue;
+      ++n;
+      if (c == '{') {
+        std::size_t close = text_.find_first_of("}\n\r", i + 1);
+        if (close == std::string_view::npos || text_[close] != '}') break;
+        i = close;
+      }
+    }
+    return n;
+  }
+
   void newLine(std::size_t next) {
     pos_ = next;
     lineStart_ = next;
@@ -178,6 +196,14 @@ class Parser {
       if (auto n = parseNumber(arg, kMaxScriptWait)) return {Kind::Wait, *n};
       bad("{wait N}, N = 0..10000000 in decimal digits after one space");
     }
+    if (name == "close") {
+      if (auto n = parseNumber(arg, kMaxEndStatements)) return {Kind::Close, *n};
+      bad("{close N}, N = 1..2000000000 in decimal digits after one space");
+    }
+    if (name == "ctrl-c" && hasArg) {
+      if (auto n = parseNumber(arg, kMaxEndStatements); n && *n > 0) return {Kind::Break, *n};
+      bad("{ctrl-c N}, N = 1..2000000000 in decimal digits after one space");
+    }
     if (name == "time") {
       require("{time HH:MM:SS}");
       if (auto t = parseClock(arg)) return {Kind::Time, *t};
@@ -186,7 +212,6 @@ class Parser {
     for (const NamedKey& k : kNamedKeys) {
       if (name == k.name) fail(at, tokenText(body) + ": {" + std::string(k.name) + "} takes no argument");
     }
-    if (name == "close") fail(at, tokenText(body) + ": {close} takes no argument");
     fail(at, "unknown token " + tokenText(body));
   }
 
@@ -241,8 +266,19 @@ class Writer {
     endLine();
   }
 
-  void close() {
-    put("{close}");
+  void close(int statements) {
+    if (statements < 0 || statements > kMaxEndStatements) {
+      throw std::invalid_argument("key script: close statements out of range: " + std::to_string(statements));
+    }
+    put(statements == 0 ? std::string("{close}") : "{close " + std::to_string(statements) + "}");
+    if (lineLength_ >= kLineWidth) endLine();
+  }
+
+  void ctrlC(int statements) {
+    if (statements < 1 || statements > kMaxEndStatements) {
+      throw std::invalid_argument("key script: ctrl-c statements out of range: " + std::to_string(statements));
+    }
+    put("{ctrl-c " + std::to_string(statements) + "}");
     if (lineLength_ >= kLineWidth) endLine();
   }
 
@@ -280,7 +316,8 @@ std::string formatKeyScript(const std::vector<ScriptStep>& steps) {
       case Kind::Key: w.key(s.value); break;
       case Kind::Wait: w.wait(s.value); break;
       case Kind::Time: w.time(s.value); break;
-      case Kind::Close: w.close(); break;
+      case Kind::Close: w.close(s.value); break;
+      case Kind::Break: w.ctrlC(s.value); break;
     }
   }
   return w.take();

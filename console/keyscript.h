@@ -15,6 +15,12 @@
 //      {key N}   N = 0..255
 //      {wait N}  N = 0..10000000
 //      {time HH:MM:SS}  exactly two digits each, HH 00..23, MM and SS 00..59
+//      {close N}, {ctrl-c N}  N = 1..2000000000: the window is closed, or
+//        Ctrl+C takes effect, at the N-th statement after the poll before the
+//        token (the one that took the step before it, or the program's
+//        start), where a run ended between two polls: an animation, a
+//        pause, a page being drawn. A poll that reaches the token first
+//        takes it as {close} or {ctrl-c}. ({close 0} is {close}.)
 //    N is plain decimal digits (leading zeros allowed, no sign, no blanks).
 //  - Errors: any other byte (other control characters, DEL, anything non-ASCII),
 //    an unknown token, a malformed or out-of-range argument, and a '{' without
@@ -29,15 +35,17 @@
 namespace console {
 
 struct ScriptStep {
-  enum class Kind { Key, Wait, Close, Time };
+  enum class Kind { Key, Wait, Close, Time, Break };
   Kind kind;
   int value;  // Key: the code 0..255 (3 for {ctrl-c} and for {key 3}); Wait: N >= 0;
-              // Time: seconds since midnight 0..86399; Close: 0
+              // Time: seconds since midnight 0..86399; Close: 0 (at a poll) or the
+              // statements after the last poll; Break ({ctrl-c N}): N >= 1
 
   friend bool operator==(const ScriptStep&, const ScriptStep&) = default;
 };
 
 inline constexpr int kMaxScriptWait = 10'000'000;
+inline constexpr int kMaxEndStatements = 2'000'000'000;
 
 struct KeyScriptError : std::runtime_error {
   using std::runtime_error::runtime_error;

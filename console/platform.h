@@ -67,7 +67,9 @@ class Platform {
   // A wait it makes ends by wakeBy (on the nowMicros clock; -1: no limit), the
   // moment a held-back picture may be presented.
   virtual void idle(std::int64_t micros, std::int64_t wakeBy) = 0;
-  // Blocks for this long without handling any events (the runtime's pause).
+  // Blocks for this long (the runtime's pause). The game's keys stay queued
+  // for the next pumpEvents, but the window still answers its own events; a
+  // close, a lost display or endRequested() ends the wait early.
   virtual void sleep(std::int64_t micros) = 0;
   // Blocks until an event is waiting or the timeout passes (key-waits of
   // error reports).
@@ -83,10 +85,25 @@ class Platform {
   // A modal message box; headless (or without a display) it goes to stderr.
   virtual void messageBox(const std::string& caption, const std::string& textUtf8,
                           MessageIcon icon) = 0;
+  // The user closed the window (seen by pumpEvents or during a sleep).
+  virtual bool closeRequested() const { return false; }
+  // The window system went away (the X server died, a remote display
+  // dropped): from then on nothing touches it, every call returns at once.
+  virtual bool displayLost() const { return false; }
   // The per-user folder for the runtime's own records, created if needed.
   virtual std::optional<std::filesystem::path> userDataFolder(const std::string& organisation,
                                                               const std::string& product) = 0;
 };
+
+// Set once SIGINT, SIGTERM or SIGHUP arrived: the run then ends as a close
+// does. Waits of the platform end early when it is set.
+bool endRequested();
+
+// The per-user data folder of a desktop session: $XDG_DATA_HOME when it is
+// an absolute path (a relative one is ignored), else ~/.local/share; then
+// organisation/product in it, created if needed.
+std::optional<std::filesystem::path> xdgDataFolder(const std::string& organisation,
+                                                   const std::string& product);
 
 std::unique_ptr<Platform> makeHeadlessPlatform();
 std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options);

@@ -30,23 +30,10 @@ class HeadlessPlatform final : public Platform {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   }
 
-  // The same folder a desktop session would use: $XDG_DATA_HOME (or
-  // ~/.local/share), then the organisation and the product.
+  // The same folder a desktop session uses.
   std::optional<std::filesystem::path> userDataFolder(const std::string& organisation,
                                                       const std::string& product) override {
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-      base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-      base = std::filesystem::path(home) / ".local" / "share";
-    } else {
-      return std::nullopt;
-    }
-    std::filesystem::path folder = base / organisation / product;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return std::nullopt;
-    return folder;
+    return xdgDataFolder(organisation, product);
   }
 
  private:

@@ -2,9 +2,16 @@
 // whole pixels, key presses translated to the game's key codes, and empty
 // polls paced against the performance counter.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,6 +40,101 @@ SDL_BlendMode invertingBlendMode() {
                                     SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
 }
 
+// The X connection's loss. Xlib's default answer to a broken connection is
+// exit() from deep inside whatever call met it (or, past its handler, a
+// spin in a wait for an event that never comes). Instead its handler only
+// marks the display lost and returns, and the platform touches the window
+// system no more; the run then ends as at a close, with its dumps. Once the
+// window is being closed (the dumps are written by then), a loss ends the
+// process at once: nothing that runs after it may wait on the dead display.
+// Xlib is reached through the library SDL loaded, when SDL uses X11.
+volatile std::sig_atomic_t xDisplayLost = 0;
+volatile std::sig_atomic_t xClosing = 0;
+volatile std::sig_atomic_t xOpening = 0;
+
+constexpr char kDisplayLostLine[] = "norza95: the display went away; the run ended as at a close\n";
+
+void leaveAfterLoss() {
+  if (!xClosing) return;
+  ssize_t ignored = ::write(STDERR_FILENO, kDisplayLostLine, sizeof kDisplayLostLine - 1);
+  (void)ignored;
+  ::_exit(1);
+}
+
+int onXIOError(void*) {
+  xDisplayLost = 1;
+  leaveAfterLoss();
+  // Lost while the window opens, before the run began: nothing is written
+  // yet, and nothing may run after this that could touch the display.
+  if (xOpening) {
+    ssize_t ignored = ::write(STDERR_FILENO, kDisplayLostLine, sizeof kDisplayLostLine - 1);
+    (void)ignored;
+    ::_exit(1);
+  }
+  return 0;
+}
+
+// The handler is in place before SDL opens its display, for a loss while
+// the window opens.
+void watchXOpening() {
+  using SetHandler = void* (*)(int (*)(void*));
+  static void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+  if (!xlib) return;
+  if (auto setHandler = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetIOErrorHandler"))) {
+    setHandler(onXIOError);
+  }
+}
+
+void onXIOErrorExit(void*, void*) {
+  xDisplayLost = 1;
+  leaveAfterLoss();
+  // Returning leaves the connection marked dead; every later Xlib call on it
+  // returns at once.
+}
+
+struct XConnection {
+  void* display = nullptr;
+  int fd = -1;
+};
+
+XConnection watchXConnection(SDL_Window* window) {
+  XConnection x;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return x;
+  void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!xlib) return x;
+  using SetHandler = void* (*)(int (*)(void*));
+  using SetExitHandler = void (*)(void*, void (*)(void*, void*), void*);
+  using ConnectionNumber = int (*)(void*);
+  auto setHandler = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetIOErrorHandler"));
+  auto setExitHandler = reinterpret_cast<SetExitHandler>(::dlsym(xlib, "XSetIOErrorExitHandler"));
+  auto connectionNumber = reinterpret_cast<ConnectionNumber>(::dlsym(xlib, "XConnectionNumber"));
+  x.display = info.info.x11.display;
+  if (setHandler && setExitHandler) {
+    setHandler(onXIOError);
+    setExitHandler(x.display, onXIOErrorExit, nullptr);
+  }
+  if (connectionNumber) x.fd = connectionNumber(x.display);
+  ::dlclose(xlib);
+#else
+  (void)window;
+#endif
+  return x;
+}
+
+// Whether the server has closed the connection: a hang-up, or an end of
+// file waiting behind whatever it sent last. Only peeks.
+bool connectionClosed(int fd) {
+  if (fd < 0) return false;
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  char byte;
+  return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 class SdlPlatform final : public Platform {
  public:
   explicit SdlPlatform(const WindowOptions& options)
@@ -50,7 +152,17 @@ class SdlPlatform final : public Platform {
       SDL_SetWindowTitle(window_, title.c_str());
       return true;
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+    // SIGINT, SIGTERM and SIGHUP are the runtime's: they end the run as a
+    // close does, in a window and headless alike.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    xDisplayLost = 0;
+    xClosing = 0;
+    xOpening = 1;
+    watchXOpening();
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+      xOpening = 0;
+      return false;
+    }
     initialised_ = true;
     if (isFallbackDriver(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
       closeWindow();
@@ -72,6 +184,7 @@ class SdlPlatform final : public Platform {
       createTexture();
     }
     if (!texture_) {
+      xOpening = 0;
       closeWindow();
       return false;
     }
@@ -91,6 +204,10 @@ class SdlPlatform final : public Platform {
     // Black until the first picture, rather than whatever the window held.
     render();
     SDL_RenderPresent(renderer_);
+    // Until here a loss ends the process at once (the run has not begun);
+    // from here on it ends the run as at a close.
+    x_ = watchXConnection(window_);
+    xOpening = 0;
     return true;
   }
 
@@ -105,6 +222,19 @@ class SdlPlatform final : public Platform {
   }
 
   void closeWindow() override {
+    if (lost()) {
+      // Nothing of it may be touched: the pointers are dropped.
+      texture_ = nullptr;
+      renderer_ = nullptr;
+      window_ = nullptr;
+      initialised_ = false;
+      focus_ = false;
+      havePicture_ = false;
+      return;
+    }
+    xClosing = initialised_ ? 1 : 0;
+    if (audio_) SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -113,12 +243,14 @@ class SdlPlatform final : public Platform {
     window_ = nullptr;
     if (initialised_) SDL_Quit();
     initialised_ = false;
+    xClosing = 0;
+    x_ = XConnection{};
     focus_ = false;
     havePicture_ = false;
   }
 
   void present(const std::uint32_t* pixels, const Caret& caret) override {
-    if (!texture_) return;
+    if (!texture_ || lost()) return;
     SDL_UpdateTexture(texture_, nullptr, pixels, kScreenWidth * sizeof(std::uint32_t));
     last_.assign(pixels, pixels + kScreenWidth * kScreenHeight);
     havePicture_ = true;
@@ -132,11 +264,22 @@ class SdlPlatform final : public Platform {
   std::int64_t framePeriodMicros() const override { return framePeriod_; }
 
   bool pumpEvents(std::vector<std::uint8_t>& keys) override {
-    if (closed_) return false;
+    // Keys typed during a pause come first, in the order typed.
+    keys.insert(keys.end(), heldKeys_.begin(), heldKeys_.end());
+    heldKeys_.clear();
+    if (closed_ || lost()) return false;
     if (!window_) return true;
+    handleEvents(keys);
+    return !closed_ && !lost();
+  }
+
+  // Drains SDL's queue: key presses become key codes in keys; the window's
+  // own events (close, expose, resize, focus, the full-screen toggle) are
+  // handled here.
+  void handleEvents(std::vector<std::uint8_t>& keys) {
     bool repaint = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (!lost() && SDL_PollEvent(&event)) {
       switch (event.type) {
         case SDL_QUIT:
           closed_ = true;
@@ -166,14 +309,17 @@ class SdlPlatform final : public Platform {
           break;
       }
     }
-    if (repaint && !closed_ && texture_) {
+    if (repaint && !closed_ && texture_ && !lost()) {
       render();
       SDL_RenderPresent(renderer_);
     }
-    return !closed_;
   }
 
+  bool closeRequested() const override { return closed_; }
+  bool displayLost() const override { return lost_ || xDisplayLost; }
+
   void idle(std::int64_t micros, std::int64_t wakeBy) override {
+    if (lost()) return;
     const std::int64_t now = nowMicros();
     std::int64_t waitMs = pacer_.charge(now, micros);
     // The pacer keeps what was not waited: later polls wait it off.
@@ -189,12 +335,33 @@ class SdlPlatform final : public Platform {
     }
   }
 
+  // The pause: the game's keys wait for the next pump, but the window keeps
+  // answering its own events, and a close, a lost display or a signal ends
+  // the wait within a slice.
   void sleep(std::int64_t micros) override {
-    SDL_Delay(static_cast<Uint32>(millisRoundedUp(micros)));
+    const std::int64_t start = nowMicros();
+    const std::int64_t end = start + millisRoundedUp(micros) * std::int64_t{1000};
+    constexpr int kSliceMs = 20;
+    for (;;) {
+      if (window_ && !closed_ && !lost()) handleEvents(heldKeys_);
+      if (closed_ || lost() || endRequested()) {
+        pacer_.slept(std::max<std::int64_t>(0, nowMicros() - start));
+        return;
+      }
+      const std::int64_t left = end - nowMicros();
+      if (left <= 0) break;
+      const int ms = std::min(kSliceMs, millisRoundedUp(left));
+      if (window_) {
+        SDL_WaitEventTimeout(nullptr, ms);
+      } else {
+        SDL_Delay(static_cast<Uint32>(ms));
+      }
+    }
     pacer_.slept(micros);
   }
 
   void waitForEvent(std::int64_t timeoutMicros) override {
+    if (lost()) return;
     const int ms = millisRoundedUp(timeoutMicros);
     if (window_) {
       SDL_WaitEventTimeout(nullptr, ms);
@@ -213,9 +380,32 @@ class SdlPlatform final : public Platform {
   bool hasKeyboard() const override { return true; }
   bool hasFocus() const override { return focus_; }
 
+  // A short tone through SDL audio (nothing when no audio device opens);
+  // a flood of beeps plays as one.
   void beep() override {
-    std::fputs("\a", stderr);
-    std::fflush(stderr);
+    if (lost()) return;
+    if (!audioTried_) {
+      audioTried_ = true;
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{};
+        want.freq = 22050;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (audio_) SDL_PauseAudioDevice(audio_, 0);
+      }
+    }
+    if (!audio_ || SDL_GetQueuedAudioSize(audio_) > 0) return;
+    constexpr int kRate = 22050, kSamples = kRate / 12;  // about 80 ms at 880 Hz
+    std::vector<Sint16> tone(kSamples);
+    for (int i = 0; i < kSamples; ++i) {
+      const double fade = std::min(1.0, std::min(i, kSamples - i) / 200.0);
+      tone[i] = static_cast<Sint16>(6000 * fade * std::sin(2 * M_PI * 880.0 * i / kRate));
+    }
+    if (SDL_QueueAudio(audio_, tone.data(), static_cast<Uint32>(tone.size() * sizeof(Sint16))) == 0) {
+      ++beeps_;
+    }
   }
 
   void messageBox(const std::string& caption, const std::string& textUtf8,
@@ -226,18 +416,16 @@ class SdlPlatform final : public Platform {
     }
   }
 
+  // The XDG folder as the headless platform finds it (SDL's own would take
+  // a relative XDG_DATA_HOME as it stands).
   std::optional<std::filesystem::path> userDataFolder(const std::string& organisation,
                                                       const std::string& product) override {
-    char* folder = SDL_GetPrefPath(organisation.c_str(), product.c_str());
-    if (!folder) return std::nullopt;
-    std::string utf8 = folder;
-    SDL_free(folder);
-    while (utf8.size() > 1 && (utf8.back() == '/' || utf8.back() == '\\')) utf8.pop_back();
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    return xdgDataFolder(organisation, product);
   }
 
   // For the test hooks.
   SDL_Window* window() const { return window_; }
+  std::uint64_t beeps() const { return beeps_; }
   std::int64_t lastPresentMicros() const { return lastPresentMicros_; }
   std::uint64_t presentCount() const { return presentCount_; }
 
@@ -262,6 +450,18 @@ class SdlPlatform final : public Platform {
   }
 
  private:
+  // Whether the display is gone; looks at the connection itself at most
+  // every 100 ms, so that a loss no Xlib call has met yet is seen too.
+  bool lost() {
+    if (lost_ || xDisplayLost) return lost_ = true;
+    if (x_.fd < 0) return false;
+    const std::int64_t now = nowMicros();
+    if (now - lastConnectionCheck_ < 100'000) return false;
+    lastConnectionCheck_ = now;
+    if (connectionClosed(x_.fd)) lost_ = true;
+    return lost_;
+  }
+
   void createTexture() {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  kScreenWidth, kScreenHeight);
@@ -355,6 +555,13 @@ class SdlPlatform final : public Platform {
   SDL_Texture* texture_ = nullptr;
 
   bool closed_ = false;  // the user closed the window; stays so
+  bool lost_ = false;    // the display went away; stays so
+  XConnection x_;
+  std::int64_t lastConnectionCheck_ = 0;
+  std::vector<std::uint8_t> heldKeys_;  // typed during a pause, for the next pump
+  bool audioTried_ = false;
+  SDL_AudioDeviceID audio_ = 0;
+  std::uint64_t beeps_ = 0;
   bool focus_ = false;
   bool havePicture_ = false;
   Caret caret_;
@@ -391,6 +598,11 @@ bool isFullscreenForTest(Platform& platform) {
 std::int64_t lastPresentMicrosForTest(Platform& platform) {
   SdlPlatform* sdl = sdlPlatform(platform);
   return sdl ? sdl->lastPresentMicros() : -1;
+}
+
+std::uint64_t beepCountForTest(Platform& platform) {
+  SdlPlatform* sdl = sdlPlatform(platform);
+  return sdl ? sdl->beeps() : 0;
 }
 
 std::uint64_t presentCountForTest(Platform& platform) {

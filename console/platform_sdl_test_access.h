@@ -29,6 +29,9 @@ bool isFullscreenForTest(Platform& platform);
 std::int64_t lastPresentMicrosForTest(Platform& platform);
 std::uint64_t presentCountForTest(Platform& platform);
 
+// How many beeps the window has queued on its audio device.
+std::uint64_t beepCountForTest(Platform& platform);
+
 // Queues a key press: keycode an SDL_Keycode, mod SDL_Keymod bits.
 void pushKeyDownForTest(std::int32_t keycode, std::uint16_t mod, bool repeat = false);
 // Queues the application's quit request.

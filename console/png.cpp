@@ -79,6 +79,34 @@ void writePng(const std::filesystem::path& file, const std::uint32_t* pixels, in
   }
 }
 
+std::string encodePng(const std::uint32_t* pixels, int width, int height) {
+  if (width < 1 || height < 1 || pixels == nullptr) {
+    throw std::invalid_argument("encodePng: a picture needs at least 1 x 1 pixels");
+  }
+  if (width > kMaxSide || height > kMaxSide) throw std::invalid_argument("encodePng: picture too large");
+  std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<png_byte> rgb(count * 3);
+  for (std::size_t i = 0; i < count; ++i) {
+    rgb[i * 3 + 0] = static_cast<png_byte>(pixels[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<png_byte>(pixels[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<png_byte>(pixels[i]);
+  }
+  ImageGuard g;
+  g.image.width = static_cast<png_uint_32>(width);
+  g.image.height = static_cast<png_uint_32>(height);
+  g.image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&g.image, nullptr, &size, 0, rgb.data(), width * 3, nullptr) == 0) {
+    throw std::runtime_error("cannot encode PNG: " + libpngMessage(g.image));
+  }
+  std::string bytes(size, '\0');
+  if (png_image_write_to_memory(&g.image, bytes.data(), &size, 0, rgb.data(), width * 3, nullptr) == 0) {
+    throw std::runtime_error("cannot encode PNG: " + libpngMessage(g.image));
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
 std::vector<std::uint32_t> readPng(const std::filesystem::path& file, int& width, int& height) {
   ImageGuard g;
   if (png_image_begin_read_from_file(&g.image, file.string().c_str()) == 0) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace console {
@@ -12,6 +13,10 @@ namespace console {
 // 1 x 1 or a side above 65536, and std::runtime_error with a one-line message
 // when the file cannot be written (a partly written file is removed).
 void writePng(const std::filesystem::path& file, const std::uint32_t* pixels, int width, int height);
+
+// The same PNG as bytes in memory, for writers that put the file in place
+// themselves. Same size rules as writePng; std::runtime_error from libpng.
+std::string encodePng(const std::uint32_t* pixels, int width, int height);
 
 // Reads a PNG (RGB or RGBA; other colour types are converted, alpha is
 // dropped) into 0x00RRGGBB pixels, row-major, top row first. Throws

@@ -1,6 +1,10 @@
 // Start-up, the statement hook with its message pump, and the four ways the
 // program ends.
+#include <signal.h>
+
+#include <csignal>
 #include <ctime>
+#include <iterator>
 
 #include "console/errors.h"
 #include "console/fault.h"
@@ -13,6 +17,35 @@ namespace {
 
 std::unique_ptr<Run> current;
 
+// SIGINT, SIGTERM and SIGHUP end the run as a close of the window does.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile std::sig_atomic_t endSignal = 0;
+struct sigaction previousEndActions[std::size(kEndSignals)];
+bool endSignalsInstalled = false;
+bool displayWasLost = false;
+
+void onEndSignal(int signal) { endSignal = signal; }
+
+void installEndSignals() {
+  endSignal = 0;
+  struct sigaction action{};
+  action.sa_handler = onEndSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    ::sigaction(kEndSignals[i], &action, &previousEndActions[i]);
+  }
+  endSignalsInstalled = true;
+}
+
+void removeEndSignals() {
+  if (!endSignalsInstalled) return;
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    ::sigaction(kEndSignals[i], &previousEndActions[i], nullptr);
+  }
+  endSignalsInstalled = false;
+}
+
 std::int64_t localSecondsNow() {
   std::time_t t = std::time(nullptr);
   std::tm local{};
@@ -21,6 +54,8 @@ std::int64_t localSecondsNow() {
 }
 
 }  // namespace
+
+bool endRequested() { return endSignal != 0; }
 
 Run* runRecord = nullptr;
 
@@ -32,7 +67,7 @@ std::string programNameFrom(const std::string& path) {
   return name;
 }
 
-bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform) {
+bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   current = std::make_unique<Run>();
   runRecord = current.get();
   Run& r = *current;
@@ -41,30 +76,38 @@ bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform) 
   r.pumpInterval = 10;
   r.breakEnabled = true;
 
-  r.feed.script = options.script;
+  r.feed.script = std::move(options.script);
   r.feed.recording = options.record;
-  r.onKeyPoll = options.onKeyPoll;
-  r.onPause = options.onPause;
+  r.onKeyPoll = std::move(options.onKeyPoll);
+  r.onPause = std::move(options.onPause);
   r.clockBase = options.clockSeconds ? *options.clockSeconds : localSecondsNow();
   // {time} tokens before the first key set the clock at program start.
   while (r.feed.next < r.feed.script.size() &&
          r.feed.script[r.feed.next].kind == ScriptStep::Kind::Time) {
     r.clockBase = r.feed.script[r.feed.next++].value;
   }
+  // A {close N} or {ctrl-c N} first counts from the program's start.
+  armScriptEnd();
 
-  if (!r.platform->openWindow(r.programName)) {
-    r.platform->messageBox(r.programName + ".EXE", "ウィンドウをオープンできません", MessageIcon::Error);
-    current.reset();
-  runRecord = nullptr;
-    return false;
-  }
-  r.windowOpen = true;
-  r.keysOnlyFromScript = !r.platform->hasKeyboard();
+  // The fault handler comes first, so that a fault while the window opens
+  // is reported too.
   setFaultCaption(r.programName);
   setFaultModuleName("");
   std::optional<std::filesystem::path> folder = errorRecordFolder();
   setFaultRecordBase(readErrorRecordBase(folder));
   installFaultHandler(folder);
+
+  if (!r.platform->openWindow(r.programName)) {
+    r.platform->messageBox(r.programName + ".EXE", "ウィンドウをオープンできません", MessageIcon::Error);
+    removeFaultHandler();
+    current.reset();
+    runRecord = nullptr;
+    return false;
+  }
+  r.windowOpen = true;
+  // From here on the run can end as at a close, with its outputs.
+  installEndSignals();
+  r.keysOnlyFromScript = !r.platform->hasKeyboard();
   r.clockBaseAt = r.platform->nowMicros();
 
   MainWindow& w = r.window.emplace();
@@ -90,15 +133,17 @@ void shutdown() {
   Run& r = *current;
   r.inShutdown = true;
   removeFaultHandler();
-  if (r.windowOpen) {
-    r.platform->closeWindow();
-    r.windowOpen = false;
-  }
+  r.platform->closeWindow();
+  r.windowOpen = false;
+  displayWasLost = r.platform->displayLost();
   current.reset();
   runRecord = nullptr;
+  removeEndSignals();
 }
 
 int exitCode() { return current ? current->exitCode : 0; }
+
+bool displayLostAtShutdown() { return displayWasLost; }
 
 void registerModule(const Module& module) {
   run().module = module;
@@ -130,23 +175,32 @@ void presentIfDirty(bool force) {
   r.lastPresentMicros = now;
 }
 
+void endAsClosed(EndReason reason) {
+  Run& r = run();
+  recordEnd(ScriptStep::Kind::Close);
+  // The window goes at shutdown, after the dumps: they are written before
+  // anything more is asked of the window system.
+  r.windowOpen = false;
+  throw ProgramEnd{reason};
+}
+
 void pumpMessages() {
   Run& r = run();
   if (!r.windowOpen) return;
   std::vector<std::uint8_t> keys;
   bool open = r.platform->pumpEvents(keys);
   for (std::uint8_t code : keys) appendKey(code);
-  if (!open) {
-    // The user closed the window: the program ends without a report.
-    r.platform->closeWindow();
-    r.windowOpen = false;
-    throw ProgramEnd{EndReason::WindowClosed};
-  }
+  if (r.platform->displayLost()) endAsClosed(EndReason::DisplayLost);
+  // The user closed the window, or a signal asked the program to end: it
+  // ends without a report.
+  if (!open || endRequested()) endAsClosed();
   if (r.window && r.window->dirty) presentIfDirty(false);
 }
 
-void statementDue() {
+void statement(const Where& where) {
   Run& r = run();
+  r.currentLine = static_cast<std::uint16_t>(where.line());
+  if (++r.feed.statementsSincePoll == r.feed.armedEndAt) takeArmedEnd();
   if (r.statementCountdown == 0) {
     r.statementCountdown = r.pumpInterval;
     pumpMessages();
@@ -155,6 +209,7 @@ void statementDue() {
   }
   if (r.breakEnabled && r.breakPending) {
     r.breakPending = false;
+    recordEnd(ScriptStep::Kind::Break);
     breakReport();
   }
 }

@@ -82,7 +82,7 @@ struct MainWindow {
   bool dirty = true;  // the screen changed since it was last presented
 };
 
-enum class EndReason { EndProgram, WindowClosed, Break, RuntimeError, ScriptEnded, MainReturned };
+enum class EndReason { EndProgram, WindowClosed, Break, RuntimeError, ScriptEnded, MainReturned, DisplayLost };
 
 // The script keys still to be delivered and the record of what was read.
 struct KeyFeed {
@@ -95,6 +95,13 @@ struct KeyFeed {
   std::int64_t emptyPollsSinceKey = 0;
   std::int64_t virtualAtLastKey = 0;
   std::size_t recordTimeSlot = 0;  // where a {time} token for the last key goes
+
+  // Where a run ended between two polls: statements since the last poll
+  // (every poll sets it back to 0), and the script's {close N} or
+  // {ctrl-c N} that the last poll armed, to take effect at that count.
+  std::int64_t statementsSincePoll = 0;
+  std::int64_t armedEndAt = 0;  // 0: nothing armed
+  bool endRecorded = false;     // the record holds how the run ended
 };
 
 struct Run {
@@ -158,20 +165,8 @@ struct ProgramEnd {
 
 // ---- shared internals ----------------------------------------------------------
 
-// The statement hook's work past the line: the countdown to the next pump,
-// the pump, a pending break.
-void statementDue();
-// The statement hook: records the line, pumps every 11th call, runs a pending
-// break. Most calls only count down, without a call.
-inline void statement(const Where& where) {
-  Run& r = run();
-  r.currentLine = static_cast<std::uint16_t>(where.line());
-  if (r.statementCountdown != 0 && !r.breakPending) {
-    --r.statementCountdown;
-    return;
-  }
-  statementDue();
-}
+// The statement hook: records the line, pumps every 11th call, runs a pending break.
+void statement(const Where& where);
 // Drains the window's events into the key buffer; throws ProgramEnd when closed.
 void pumpMessages();
 // Puts the screen on the window when it changed (at most once per frame unless forced).
@@ -198,6 +193,17 @@ const std::vector<std::uint32_t>& picture(MainWindow& w);
 void appendKey(std::uint8_t code);
 // Adds a key read to the record of the run (when recording).
 void recordKey(std::uint8_t code);
+// Records where a close (Close) or a Ctrl+C taken by the statement hook
+// (Break) took effect: {close N} or {ctrl-c N}, N statements after the last
+// poll ({close} at a poll).
+void recordEnd(ScriptStep::Kind kind);
+// The window was closed (by the user, the script, a signal or the loss of
+// the display): recorded, and the program ends without a report.
+[[noreturn]] void endAsClosed(EndReason reason = EndReason::WindowClosed);
+// After a poll: arms the script's {close N} or {ctrl-c N} when it is next.
+void armScriptEnd();
+// At a statement: the armed end, when its statement has come.
+void takeArmedEnd();
 // Appends {wait} steps for this many empty polls (split where one step cannot hold them).
 void appendWaits(std::vector<ScriptStep>& steps, std::int64_t polls);
 // One poll of the keyboard: true when a key is waiting in the buffer, after

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/keyscript.h"
@@ -30,7 +31,7 @@ struct SessionOptions {
 
 // The start-up sequence. Returns false after showing the start-up failure
 // message when no window can be opened; the game must not run then.
-bool startUp(const SessionOptions& options, std::unique_ptr<Platform> platform);
+bool startUp(SessionOptions options, std::unique_ptr<Platform> platform);
 
 // Runs the game's main routine until the program ends, whichever way.
 void runProgram(void (*mainRoutine)());
@@ -39,10 +40,26 @@ void runProgram(void (*mainRoutine)());
 void shutdown();
 
 int exitCode();
+// Whether the window system went away during the run or its shutdown.
+bool displayLostAtShutdown();
 
 // What the dumps need, valid until shutdown.
 std::string textDump();
 void writeScreenshot(const std::filesystem::path& file);
+std::string screenshotPng();  // the window's picture as PNG bytes ("" without a window)
+
+// Outputs (dumps, screenshots, records). Checked before a run: "" when path
+// can take an output (its folder exists and takes new files, and it is no
+// folder), else a one-line reason.
+std::string outputPathProblem(const std::string& path);
+// Whether two output paths name the same file.
+bool sameOutput(const std::string& a, const std::string& b);
+// Writes bytes as path: into a new file beside it, made with O_EXCL under a
+// name of its own, renamed over path once complete; on a failure only that
+// new file is removed. A character device or a FIFO at path (a terminal,
+// /dev/stdout into a pipe) is written as it is. Throws std::runtime_error
+// with a one-line message.
+void writeOutputFile(const std::string& path, std::string_view bytes);
 std::uint32_t rndState();
 std::string recordedScript();
 

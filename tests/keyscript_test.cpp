@@ -26,7 +26,7 @@ const ScriptStep kClose{Kind::Close, 0};
 std::string show(const Steps& steps) {
   std::string s;
   for (const ScriptStep& st : steps) {
-    s += "KWCT"[static_cast<int>(st.kind)];
+    s += "KWCTB"[static_cast<int>(st.kind)];
     s += std::to_string(st.value) + ' ';
   }
   return s;
@@ -56,6 +56,9 @@ TEST(KeyScriptParse, GoodScripts) {
       {"{key 0}{key 3}{key 30}{key 255}{key 007}", {key(0), key(3), key(30), key(255), key(7)}},
       {"{wait 0}{wait 1}{wait 10000000}", {wait(0), wait(1), wait(10'000'000)}},
       {"{close}x", {kClose, key('x')}},
+      // Where a run ended between two polls, in statements after the last.
+      {"{close 0}{close 1}{close 2000000000}{ctrl-c 7}",
+       {kClose, ScriptStep{Kind::Close, 1}, ScriptStep{Kind::Close, 2'000'000'000}, ScriptStep{Kind::Break, 7}}},
       {"{time 00:00:00}{time 23:59:59}1{time 10:00:30}", {at(0, 0, 0), at(23, 59, 59), key('1'), at(10, 0, 30)}},
       {"{wait 3}\n1{time 10:00:30}\r\n2{enter}\n", {wait(3), key('1'), at(10, 0, 30), key('2'), key(13)}},
   };
@@ -72,7 +75,13 @@ TEST(KeyScriptParse, BadScriptsNameTheProblemAndWhere) {
       {"{ enter}", "unknown token { enter}"},
       {"{}", "unknown token {}"},
       {"{enter 1}", "takes no argument"},
-      {"{close 1}", "takes no argument"},
+      {"{close -1}", "bad argument in {close -1}"},
+      {"{close 2000000001}", "bad argument"},
+      {"{close x}", "bad argument"},
+      {"{ctrl-c 0}", "bad argument in {ctrl-c 0}"},
+      {"{ctrl-c 2000000001}", "bad argument"},
+      {"{ctrl-c  5}", "bad argument"},
+      {"{enter 1}", "takes no argument"},
       {"ab\n  {enter", "line 2, column 3: unclosed '{'"},
       {"{", "line 1, column 1: unclosed '{'"},
       {"{ent{enter}", "column 1: unclosed '{'"},
@@ -138,7 +147,8 @@ TEST(KeyScriptFormat, SplitsWaitsTooLongForOneToken) {
 }
 
 TEST(KeyScriptFormat, RefusesStepsOutOfRange) {
-  for (const ScriptStep& bad : {key(-1), key(256), wait(-1), ScriptStep{Kind::Time, -1}, ScriptStep{Kind::Time, 86400}}) {
+  for (const ScriptStep& bad : {key(-1), key(256), wait(-1), ScriptStep{Kind::Time, -1}, ScriptStep{Kind::Time, 86400},
+                                ScriptStep{Kind::Close, -1}, ScriptStep{Kind::Break, 0}}) {
     EXPECT_THROW(formatKeyScript({bad}), std::invalid_argument) << show({bad});
   }
 }
@@ -148,7 +158,8 @@ TEST(KeyScriptFormat, RoundTrips) {
   for (int c = 0; c < 256; ++c) everyCode.push_back(key(c));
   Steps spaces(130, key(' '));
   Steps mixed = {at(0, 0, 0), wait(0), key(13), key(13), wait(10'000'000), at(23, 59, 59), key('{'),
-                 kClose,       key(3),  wait(7), kClose,  at(12, 34, 56)};
+                 kClose,       key(3),  wait(7), kClose,  at(12, 34, 56), ScriptStep{Kind::Close, 417},
+                 ScriptStep{Kind::Break, 1}, key('q')};
   Steps manyWaits;
   for (int i = 0; i < 40; ++i) {
     manyWaits.push_back(wait(i * 1000));

@@ -143,5 +143,5 @@ TEST_F(ProgramTest, RecordedWindowRunReplaysHeadlessToTheSameState) {
   r = runProgram("--headless --keys-file=rec --dump-state=replay.json");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(read(dir_ / "window.json"), read(dir_ / "replay.json")) << read(dir_ / "rec");
-  EXPECT_NE(read(dir_ / "rec").find("{close}"), std::string::npos);
+  EXPECT_NE(read(dir_ / "rec").find("{close"), std::string::npos);
 }

@@ -39,17 +39,17 @@ class WindowFaultTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(WindowFaultTest, CloseDuringAPauseEndsAtTheNextPumpAfterIt) {
+TEST_F(WindowFaultTest, CloseDuringAPauseEndsTheProgramInThePause) {
   pushQuitForTest();
   std::int64_t before = run().virtualMicros;
   int statements = 0;
   EndReason end = endOf([&] {
-    pause(20);  // the pause completes: nothing is handled during it
+    pause(20);  // the window answers the close during the pause
     for (;; ++statements) spaces(0);
   });
   EXPECT_EQ(end, EndReason::WindowClosed);
-  EXPECT_EQ(run().virtualMicros - before, 200'000);
-  EXPECT_LE(statements, 11);
+  EXPECT_EQ(run().virtualMicros - before, 200'000);  // the game's time is the pause's
+  EXPECT_EQ(statements, 0);
   EXPECT_FALSE(run().windowOpen);
   EXPECT_EQ(run().exitCode, 0);
 }

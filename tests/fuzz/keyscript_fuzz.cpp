@@ -19,7 +19,8 @@ bool inRange(const ScriptStep& s) {
     case ScriptStep::Kind::Key: return s.value >= 0 && s.value <= 255;
     case ScriptStep::Kind::Wait: return s.value >= 0 && s.value <= console::kMaxScriptWait;
     case ScriptStep::Kind::Time: return s.value >= 0 && s.value <= 86399;
-    case ScriptStep::Kind::Close: return s.value == 0;
+    case ScriptStep::Kind::Close: return s.value >= 0 && s.value <= console::kMaxEndStatements;
+    case ScriptStep::Kind::Break: return s.value >= 1 && s.value <= console::kMaxEndStatements;
   }
   return false;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks and prints the machine they ran on. The window
-# benchmark needs a display: without $DISPLAY it runs under xvfb-run.
+# Builds and runs the benchmarks and prints the machine they ran on: the
+# headless figures, the window's, and the CPU of a key wait beside Brandy's and
+# yabasic's (where installed). The window benchmark and the key waits need a
+# display: without $DISPLAY they run under xvfb-run.
 # NORZA_BENCH_BUILD names another build folder (default: the default preset's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +14,7 @@ if [[ -z "$build" ]]; then
 else
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target console_bench window_bench >/dev/null
+cmake --build "$build" --target norza95 console_bench window_bench >/dev/null
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 ram=$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
@@ -20,9 +22,11 @@ echo "machine: $(nproc) CPUs, ${cpu:-unknown CPU}, $ram RAM, $(uname -sr)"
 if [[ -n "${DISPLAY:-}" ]]; then
   echo "display: $DISPLAY"
   window=("$build/window_bench")
+  display=()
 else
   echo "display: none, using Xvfb (xvfb-run -a)"
   window=(xvfb-run -a "$build/window_bench")
+  display=(xvfb-run -a)
 fi
 if [[ -n "${SDL_VIDEODRIVER:-}" ]]; then echo "SDL_VIDEODRIVER=$SDL_VIDEODRIVER"; fi
 
@@ -30,3 +34,5 @@ echo "== console_bench (headless)"
 "$build/console_bench"
 echo "== window_bench (SDL window; its first line names the video and render drivers)"
 "${window[@]}"
+echo "== key waits beside their peers (CPU seen from outside)"
+"${display[@]}" tools/wait_cpu.sh "$build/norza95"

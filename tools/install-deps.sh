@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev
-          desktop-file-utils dpkg-dev
+          desktop-file-utils dpkg-dev brandy yabasic
           emscripten node-acorn chromium
           libx11-dev xvfb xauth x11-utils openbox libxtst-dev libxdamage-dev)
 missing=()

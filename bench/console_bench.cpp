@@ -1,78 +1,177 @@
 // Figures, never verdicts: the cost of the runtime's hot operations on the
-// headless screen, and headless games per second over fixed key scripts.
-// Prints one line per figure; exits 0 whatever they are.
+// headless screen, and whole headless games. Every figure is measured in
+// several runs and printed as min / median / max; exits 0 whatever they are.
+//
+//   console_bench [--runs N]
+#include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/runtime.h"
 #include "console/session.h"
 #include "game/sprites.h"
 #include "game/state.h"
+#include "random_script.h"
+#include "reset_game.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void startHeadless(const std::string& script) {
+// The soak generator's games of 3,000 keys that play longest (each reads
+// more than 2,700 keys before it ends).
+constexpr std::uint32_t kGameSeeds[] = {16, 8, 10, 15};
+constexpr int kGameKeys = 3000;
+
+void startHeadless(const std::vector<console::ScriptStep>& script) {
   console::shutdown();
   console::SessionOptions options;
-  options.script = console::parseKeyScript(script);
+  options.script = script;
   options.clockSeconds = 36007;
   console::startUp(options, console::makeHeadlessPlatform());
 }
 
-// Runs f repeatedly for about a quarter of a second; returns nanoseconds per call.
+// Runs f repeatedly for about a tenth of a second; returns nanoseconds per call.
 double timePerCall(const std::function<void()>& f) {
   long calls = 0;
   auto start = Clock::now();
-  auto deadline = start + std::chrono::milliseconds(250);
+  auto deadline = start + std::chrono::milliseconds(100);
   while (Clock::now() < deadline) {
     for (int i = 0; i < 100; ++i) f();
     calls += 100;
   }
-  return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls;
+  return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / static_cast<double>(calls);
+}
+
+struct Spread {
+  double min, median, max;
+};
+
+Spread spread(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values.front(), values[values.size() / 2], values.back()};
+}
+
+void print(const char* what, const char* unit, const Spread& s) {
+  std::printf("%-66s %10.1f %10.1f %10.1f  %s\n", what, s.min, s.median, s.max, unit);
+}
+
+struct GameCount {
+  long keys = 0, polls = 0;
+};
+
+// One whole game from program start to its end; counts the keys it read and
+// its polls of the keyboard.
+GameCount playGame(const std::vector<console::ScriptStep>& script) {
+  test::resetGame();
+  GameCount count;
+  console::shutdown();
+  console::SessionOptions options;
+  options.script = script;
+  options.onKeyPoll = [&](bool waiting) {
+    count.keys += waiting;
+    ++count.polls;
+  };
+  console::startUp(options, console::makeHeadlessPlatform());
+  console::runProgram(game::programStart);
+  console::shutdown();
+  return count;
+}
+
+// Plays the scripts round for at least half a second, runs times; the
+// milliseconds per game and the games per second of each run.
+void timeGames(const std::vector<std::vector<console::ScriptStep>>& scripts, int runs, const char* what) {
+  GameCount total;
+  for (const auto& script : scripts) {
+    GameCount c = playGame(script);
+    total.keys += c.keys;
+    total.polls += c.polls;
+  }
+  std::vector<double> gameMs, gamesPerSecond;
+  for (int run = 0; run < runs; ++run) {
+    auto start = Clock::now();
+    std::size_t games = 0;
+    while (Clock::now() - start < std::chrono::milliseconds(500) || games < scripts.size()) {
+      playGame(scripts[games % scripts.size()]);
+      ++games;
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    gameMs.push_back(seconds * 1000 / static_cast<double>(games));
+    gamesPerSecond.push_back(static_cast<double>(games) / seconds);
+  }
+  auto n = static_cast<long>(scripts.size());
+  char label[160];
+  std::snprintf(label, sizeof label, "%s (%ld keys read, %ld polls)", what, total.keys / n, total.polls / n);
+  print(label, "ms", spread(gameMs));
+  print("  the same games on one core", "per second", spread(gamesPerSecond));
 }
 
 }  // namespace
 
-int main() {
-  startHeadless("");
-  console::registerModule(console::Module{"NORZA95", game::pixelData()});
-  console::ImageArray image{};
-  console::fillBox(0, 0, 0, 19, 19, 11);
-  console::captureImage(0, 0, 0, false, 19, 19, image);
-  int x = 0;
-  std::printf("putImage 20x20 to 21x21: %.0f ns\n", timePerCall([&] {
-                console::putImage(0, (x = (x + 20) % 600), 100, true, 20, 20, image);
-              }));
-  std::printf("printText 12 full-width characters: %.0f ns\n", timePerCall([] {
-                console::locate(0, 10, 10);
-                console::printText(0, "敵戦艦 移動フェイズ");
-              }));
-  std::printf("fillBox 21x21: %.0f ns\n", timePerCall([] { console::fillBox(0, 100, 100, 120, 120, 9); }));
-  std::printf("fillBox whole map 461x341: %.0f ns\n", timePerCall([] { console::fillBox(0, 1, 0, 461, 340, 11); }));
-  std::printf("empty readKey poll: %.0f ns\n", timePerCall([] {
-                startHeadless("{wait 1000000}");
-                for (int i = 0; i < 1000; ++i) console::readKey(0);
-              }) / 1000);
+int main(int argc, char** argv) {
+  int runs = 5;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+  }
+  std::printf("%d runs of each figure\n", runs);
+  std::printf("%-66s %10s %10s %10s\n", "figure", "min", "median", "max");
 
-  // Whole headless runs: title, options, map, deployment and the turns the
-  // script reaches, to the end of the script.
-  const std::vector<std::string> scripts = {"1111", "1325", "1531", "1720"};
-  long runs = 0;
-  auto start = Clock::now();
-  while (Clock::now() - start < std::chrono::seconds(2)) {
-    for (const std::string& script : scripts) {
-      startHeadless(script);
-      console::runProgram(game::programStart);
-      ++runs;
+  // The whole-game rate: the soak generator's games of 3,000 keys, title to
+  // end, with the waits between keys their scripts ask for; and the same
+  // keys without the waits, where the drawing and the game's own work count
+  // for more than the idle polls.
+  std::vector<std::vector<console::ScriptStep>> scripts, keysOnly;
+  for (std::uint32_t seed : kGameSeeds) {
+    scripts.push_back(console::parseKeyScript(test::makeGameScript(seed, kGameKeys)));
+    keysOnly.emplace_back();
+    for (const console::ScriptStep& step : scripts.back()) {
+      if (step.kind != console::ScriptStep::Kind::Wait) keysOnly.back().push_back(step);
     }
   }
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("headless runs to the end of a short script: %.1f per second\n", runs / seconds);
+  timeGames(scripts, runs, "whole headless game, 3,000-key script");
+  timeGames(keysOnly, runs, "the same keys without their waits");
+
+  // The runtime's operations, on a started window.
+  std::vector<double> put, print12, fillSmall, fillMap, poll, picture;
+  for (int run = 0; run < runs; ++run) {
+    startHeadless({});
+    console::registerModule(console::Module{"NORZA95", game::pixelData()});
+    console::ImageArray image{};
+    console::fillBox(0, 0, 0, 19, 19, 11);
+    console::captureImage(0, 0, 0, false, 19, 19, image);
+    int x = 0;
+    put.push_back(timePerCall([&] { console::putImage(0, (x = (x + 20) % 600), 100, true, 20, 20, image); }));
+    print12.push_back(timePerCall([] {
+      console::locate(0, 10, 10);
+      console::printText(0, "敵戦艦 移動フェイズ");
+    }));
+    // The same print with its cells drawn at once, as a window's present needs them.
+    picture.push_back(timePerCall([] {
+      console::locate(0, 10, 10);
+      console::printText(0, "敵戦艦 移動フェイズ");
+      console::bringPictureUpToDate(*console::run().window);
+    }));
+    fillSmall.push_back(timePerCall([] { console::fillBox(0, 100, 100, 120, 120, 9); }));
+    fillMap.push_back(timePerCall([] { console::fillBox(0, 1, 0, 461, 340, 11); }));
+
+    // Empty polls on one started run: a script of nothing but waits.
+    std::vector<console::ScriptStep> waits;
+    console::appendWaits(waits, std::int64_t{1} << 40);
+    startHeadless(waits);
+    poll.push_back(timePerCall([] { console::readKey(0); }));
+  }
+  print("putImage 20x20 stretched to 21x21", "ns", spread(put));
+  print("printText of 10 full-width characters (12 cells)", "ns", spread(print12));
+  print("the same print with its cells drawn", "ns", spread(picture));
+  print("fillBox 21x21", "ns", spread(fillSmall));
+  print("fillBox of the whole map, 461x341", "ns", spread(fillMap));
+  print("empty readKey poll", "ns", spread(poll));
   console::shutdown();
   return 0;
 }

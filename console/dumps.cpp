@@ -51,7 +51,7 @@ void writeScreenshot(const std::filesystem::path& file) {
 
 std::string screenshotPng() {
   if (!run().window) return "";
-  return encodePng(run().window->screen.data(), kScreenWidth, kScreenHeight);
+  return encodePng(picture(*run().window).data(), kScreenWidth, kScreenHeight);
 }
 
 namespace {

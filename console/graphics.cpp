@@ -2,6 +2,7 @@
 // same parameters: on the window's screen and on the graphics layer that
 // repaints it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -31,13 +32,75 @@ std::uint32_t combine(std::uint32_t under, std::uint32_t rgb, Raster raster) {
   return rgb;
 }
 
-void setPixel(MainWindow& w, std::int64_t x, std::int64_t y, std::uint32_t rgb, Raster raster) {
+inline void setPixel(MainWindow& w, std::int64_t x, std::int64_t y, std::uint32_t rgb, Raster raster) {
   if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
   std::size_t i = static_cast<std::size_t>(y * kScreenWidth + x);
-  w.screen[i] = combine(w.screen[i], rgb, raster);
+  w.screenPixels[i] = combine(w.screenPixels[i], rgb, raster);
   w.graphicsLayer[i] = combine(w.graphicsLayer[i], rgb, raster);
   w.dirty = true;
 }
+
+// Combines a run of count pixels at out with one colour.
+template <Raster R>
+void combineRun(std::uint32_t* out, std::int64_t count, std::uint32_t rgb) {
+  for (std::int64_t i = 0; i < count; ++i) out[i] = combine(out[i], rgb, R);
+}
+
+void combineRun(std::uint32_t* out, std::int64_t count, std::uint32_t rgb, Raster raster) {
+  switch (raster) {
+    case Raster::Copy: std::fill(out, out + count, rgb); break;
+    case Raster::And: combineRun<Raster::And>(out, count, rgb); break;
+    case Raster::Or: combineRun<Raster::Or>(out, count, rgb); break;
+    case Raster::Xor: combineRun<Raster::Xor>(out, count, rgb); break;
+    case Raster::Invert: combineRun<Raster::Invert>(out, count, rgb); break;
+  }
+}
+
+// Pixels x0..x1 of row y in one colour, on the screen and the graphics layer;
+// clipped to the screen.
+void drawSpan(MainWindow& w, std::int64_t x0, std::int64_t x1, std::int64_t y, std::uint32_t rgb,
+              Raster raster) {
+  if (y < 0 || y >= kScreenHeight) return;
+  x0 = std::max<std::int64_t>(x0, 0);
+  x1 = std::min<std::int64_t>(x1, kScreenWidth - 1);
+  if (x0 > x1) return;
+  std::size_t at = static_cast<std::size_t>(y * kScreenWidth + x0);
+  combineRun(w.screenPixels.data() + at, x1 - x0 + 1, rgb, raster);
+  combineRun(w.graphicsLayer.data() + at, x1 - x0 + 1, rgb, raster);
+  w.dirty = true;
+}
+
+// A rectangle x0..x1 by y0..y1 in one colour, row by row; clipped.
+void drawBlock(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+               std::uint32_t rgb, Raster raster) {
+  x0 = std::max<std::int64_t>(x0, 0);
+  x1 = std::min<std::int64_t>(x1, kScreenWidth - 1);
+  y0 = std::max<std::int64_t>(y0, 0);
+  y1 = std::min<std::int64_t>(y1, kScreenHeight - 1);
+  if (x0 > x1 || y0 > y1) return;
+  std::int64_t count = x1 - x0 + 1;
+  std::uint32_t* screen = w.screenPixels.data() + y0 * kScreenWidth + x0;
+  std::uint32_t* layer = w.graphicsLayer.data() + y0 * kScreenWidth + x0;
+  if (raster == Raster::Copy) {
+    // The first row once, then copied: every row of both pictures is the same.
+    std::fill(screen, screen + count, rgb);
+    std::size_t bytes = static_cast<std::size_t>(count) * sizeof(std::uint32_t);
+    std::memcpy(layer, screen, bytes);
+    for (std::int64_t y = y0 + 1; y <= y1; ++y) {
+      std::memcpy(screen + (y - y0) * kScreenWidth, screen, bytes);
+      std::memcpy(layer + (y - y0) * kScreenWidth, screen, bytes);
+    }
+  } else {
+    for (std::int64_t y = y0; y <= y1; ++y) {
+      combineRun(screen + (y - y0) * kScreenWidth, count, rgb, raster);
+      combineRun(layer + (y - y0) * kScreenWidth, count, rgb, raster);
+    }
+  }
+  w.dirty = true;
+}
+
+// Whether a pen style draws every pixel (the platform's default for unknown styles).
+bool isSolid(int style) { return style <= 0 || style > 5; }
 
 // The on/off runs of the pen styles, in pixels; solid has none.
 bool penOn(int style, std::int64_t index) {
@@ -124,6 +187,19 @@ void drawLinePixels(MainWindow& w, std::int64_t x1, std::int64_t y1, std::int64_
 void drawOutline(MainWindow& w, std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b,
                  const Pen& pen) {
   std::int64_t width = r - l, height = b - t;
+  if (isSolid(pen.style)) {
+    // Solid: each outline pixel once, the rows as runs.
+    drawSpan(w, l, r, t, pen.rgb, pen.raster);
+    if (height > 0) drawSpan(w, l, r, b, pen.rgb, pen.raster);
+    if (height > 1) {
+      std::int64_t y0 = std::max<std::int64_t>(t + 1, 0), y1 = std::min<std::int64_t>(b - 1, kScreenHeight - 1);
+      for (std::int64_t y = y0; y <= y1; ++y) {
+        setPixel(w, r, y, pen.rgb, pen.raster);
+        if (width > 0) setPixel(w, l, y, pen.rgb, pen.raster);
+      }
+    }
+    return;
+  }
   auto clampX = [](std::int64_t v) { return std::clamp<std::int64_t>(v, -1, kScreenWidth); };
   auto clampY = [](std::int64_t v) { return std::clamp<std::int64_t>(v, -1, kScreenHeight); };
   if (t >= -1 && t <= kScreenHeight) {
@@ -226,6 +302,11 @@ void drawShape(int window, const Shape& s, Where where) {
   int color = s.color.value_or(w.graphicsColorNumber);
   Pen pen{penColor(w, function, color), rasterOf(function), s.style == -1 ? 0 : s.style};
 
+  // What is drawn covers the text printed there before. A filled box in copy
+  // mode with a solid outline replaces every pixel of its rectangle.
+  bool overwrites = s.kind == Shape::FilledBox && pen.raster == Raster::Copy && isSolid(pen.style);
+  bringCellsUpToDate(w, std::min(px1, px2), std::min(py1, py2), std::max(px1, px2), std::max(py1, py2),
+                     overwrites);
   if (s.kind == Shape::Line) {
     drawLinePixels(w, px1, py1, px2, py2, pen);
   } else {
@@ -235,19 +316,7 @@ void drawShape(int window, const Shape& s, Where where) {
       int paint = s.paint.value_or(color);
       std::uint32_t rgb = penColor(w, function, paint);
       Raster raster = rasterOf(function);
-      std::int64_t x0 = std::max<std::int64_t>(l + 1, 0), x1 = std::min<std::int64_t>(r - 1, kScreenWidth - 1);
-      for (std::int64_t y = std::max<std::int64_t>(t + 1, 0);
-           y <= std::min<std::int64_t>(b - 1, kScreenHeight - 1) && x0 <= x1; ++y) {
-        if (raster == Raster::Copy) {
-          auto from = static_cast<std::ptrdiff_t>(y * kScreenWidth + x0);
-          auto to = from + static_cast<std::ptrdiff_t>(x1 - x0 + 1);
-          std::fill(w.screen.begin() + from, w.screen.begin() + to, rgb);
-          std::fill(w.graphicsLayer.begin() + from, w.graphicsLayer.begin() + to, rgb);
-          w.dirty = true;
-          continue;
-        }
-        for (std::int64_t x = x0; x <= x1; ++x) setPixel(w, x, y, rgb, raster);
-      }
+      drawBlock(w, l + 1, t + 1, r - 1, b - 1, rgb, raster);
     }
     drawOutline(w, l, t, r, b, pen);
   }
@@ -296,6 +365,7 @@ void plotPoint(int window, bool step, double x, double y, std::optional<int> col
   }
   std::int64_t px = toPixel(x, op::PlotPoint, 3), py = toPixel(y, op::PlotPoint, 3);
   int f = function == -1 ? 0 : function;
+  bringCellsUpToDate(w, px, py, px, py);
   setPixel(w, px, py, penColor(w, f, color.value_or(w.graphicsColorNumber)), rasterOf(f));
   w.lastPointX = x;
   w.lastPointY = y;
@@ -374,19 +444,54 @@ void putImage(int window, int x1, int y1, bool step, int x2, int y2,
   std::int64_t targetW = c.x2 - c.x1 + 1, targetH = c.y2 - c.y1 + 1;
   std::int64_t yEnd = std::min<std::int64_t>(c.y2, kScreenHeight - 1);
   std::int64_t xEnd = std::min<std::int64_t>(c.x2, kScreenWidth - 1);
-  for (std::int64_t y = c.y1; y <= yEnd; ++y) {
-    // Nearest pixel: the source pixel under the centre of the target pixel.
-    std::int64_t sy = ((y - c.y1) * 2 + 1) * rows / (targetH * 2);
-    std::int64_t storedRow = topDown ? sy : rows - 1 - sy;
-    for (std::int64_t x = c.x1; x <= xEnd; ++x) {
-      std::int64_t sx = ((x - c.x1) * 2 + 1) * width / (targetW * 2);
-      std::uint32_t rgb;
-      std::memcpy(&rgb, in.data() + kHeaderSize + kMaskBytes + (storedRow * width + sx) * 4, 4);
-      rgb &= 0xFFFFFF;
-      if (inverted) rgb = ~rgb & 0xFFFFFF;
-      setPixel(w, x, y, rgb, raster);
+  if (c.x1 > xEnd || c.y1 > yEnd) return;
+  bringCellsUpToDate(w, c.x1, c.y1, xEnd, yEnd, raster == Raster::Copy);
+  // Nearest pixel: the source pixel under the centre of the target pixel,
+  // column (2k + 1) * width / (2 * targetW) for target column k. The columns
+  // of the visible part, once for all rows.
+  std::int64_t visible = xEnd - c.x1 + 1;
+  std::array<std::int32_t, kScreenWidth> columns;
+  {
+    std::int64_t d = targetW * 2;
+    std::int64_t step = width * 2;
+    std::int64_t q = width / d, rest = width % d;
+    std::int64_t stepQ = step / d, stepRest = step % d;
+    for (std::int64_t k = 0; k < visible; ++k) {
+      columns[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(q);
+      q += stepQ;
+      rest += stepRest;
+      if (rest >= d) {
+        rest -= d;
+        ++q;
+      }
     }
   }
+  const std::uint8_t* pixels = in.data() + kHeaderSize + kMaskBytes;
+  std::uint32_t flip = inverted ? 0xFFFFFFu : 0;
+  for (std::int64_t y = c.y1; y <= yEnd; ++y) {
+    std::int64_t sy = ((y - c.y1) * 2 + 1) * rows / (targetH * 2);
+    std::int64_t storedRow = topDown ? sy : rows - 1 - sy;
+    const std::uint8_t* source = pixels + storedRow * width * 4;
+    std::size_t at = static_cast<std::size_t>(y * kScreenWidth + c.x1);
+    std::uint32_t* screen = w.screenPixels.data() + at;
+    std::uint32_t* layer = w.graphicsLayer.data() + at;
+    auto sourcePixel = [&](std::size_t i) {
+      std::uint32_t rgb;
+      std::memcpy(&rgb, source + std::int64_t{columns[i]} * 4, 4);
+      return (rgb & 0xFFFFFFu) ^ flip;
+    };
+    auto count = static_cast<std::size_t>(visible);
+    if (raster == Raster::Copy) {
+      for (std::size_t i = 0; i < count; ++i) screen[i] = layer[i] = sourcePixel(i);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t rgb = sourcePixel(i);
+        screen[i] = combine(screen[i], rgb, raster);
+        layer[i] = combine(layer[i], rgb, raster);
+      }
+    }
+  }
+  w.dirty = true;
 }
 
 }  // namespace console

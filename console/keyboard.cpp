@@ -64,7 +64,7 @@ void emptyPoll() {
   // What a key drew is on screen before the wait goes back to sleep, or, if
   // the last present was too recent, the sleep ends when it may be shown.
   r.answeringKey = false;
-  presentPicture(true);
+  if (r.window && r.window->dirty) presentPicture(true);
   r.platform->idle(kEmptyPollCost, presentSlotMicros());
 }
 

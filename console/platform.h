@@ -49,6 +49,9 @@ class Platform {
   // Shows a 640 x 384 picture of 0x00RRGGBB pixels (row-major, top row first)
   // with the caret over it. The window keeps a copy for repainting on expose.
   virtual void present(const std::uint32_t* pixels, const Caret& caret) = 0;
+  // Whether present shows the pixels it is given: false headless, where the
+  // runtime need not draw the picture for it.
+  virtual bool showsPictures() const { return true; }
   // The display's refresh period, the shortest gap between two presents.
   virtual std::int64_t framePeriodMicros() const = 0;
 

@@ -15,6 +15,7 @@ class HeadlessPlatform final : public Platform {
   bool openWindow(const std::string&) override { return true; }
   void closeWindow() override {}
   void present(const std::uint32_t*, const Caret&) override {}
+  bool showsPictures() const override { return false; }
   std::int64_t framePeriodMicros() const override { return 16'667; }
   bool pumpEvents(std::vector<std::uint8_t>&) override { return true; }
   void idle(std::int64_t micros, std::int64_t) override { now_ += micros; }

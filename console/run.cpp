@@ -57,8 +57,7 @@ std::int64_t localSecondsNow() {
 
 bool endRequested() { return endSignal != 0; }
 
-Run& run() { return *current; }
-Run* runIfAny() { return current.get(); }
+Run* runRecord = nullptr;
 
 std::string programNameFrom(const std::string& path) {
   std::string name = path;
@@ -70,6 +69,7 @@ std::string programNameFrom(const std::string& path) {
 
 bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   current = std::make_unique<Run>();
+  runRecord = current.get();
   Run& r = *current;
   r.platform = std::move(platform);
   r.programName = programNameFrom(options.programPath);
@@ -101,6 +101,7 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
     r.platform->messageBox(r.programName + ".EXE", "ウィンドウをオープンできません", MessageIcon::Error);
     removeFaultHandler();
     current.reset();
+    runRecord = nullptr;
     return false;
   }
   r.windowOpen = true;
@@ -111,7 +112,7 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
 
   MainWindow& w = r.window.emplace();
   w.graphicsLayer.assign(kScreenWidth * kScreenHeight, graphicsColor(w.backColorNumber));
-  w.screen = w.graphicsLayer;
+  w.screenPixels = w.graphicsLayer;
   presentIfDirty(true);
   return true;
 }
@@ -136,6 +137,7 @@ void shutdown() {
   r.windowOpen = false;
   displayWasLost = r.platform->displayLost();
   current.reset();
+  runRecord = nullptr;
   removeEndSignals();
 }
 
@@ -176,7 +178,9 @@ void presentPicture(bool atRest) {
   if (w.cursorVisible && r.platform->hasFocus()) {
     caret = Caret{true, w.cursorColumn * kCellWidth, w.cursorRow * kCellHeight, 2, kCellHeight};
   }
-  r.platform->present(w.screen.data(), caret);
+  // The picture is drawn only for a platform that shows it.
+  if (r.platform->showsPictures()) bringPictureUpToDate(w);
+  r.platform->present(w.screenPixels.data(), caret);
   w.dirty = false;
   r.lastPresentMicros = now;
   r.dirtySinceMicros = -1;
@@ -207,7 +211,7 @@ void pumpMessages() {
   // The user closed the window, or a signal asked the program to end: it
   // ends without a report.
   if (!open || endRequested()) endAsClosed();
-  presentIfDirty(false);
+  if (r.window && r.window->dirty) presentIfDirty(false);
 }
 
 void statement(const Where& where) {

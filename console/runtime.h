@@ -52,8 +52,14 @@ struct KeyBuffer {
 
 struct MainWindow {
   std::array<TextRow, kRows> textLayer{};
-  std::vector<std::uint32_t> screen;         // what the window shows
+  // What the window shows, except that the text cells marked in staleCells
+  // are drawn only when a picture is needed: read it through picture().
+  std::vector<std::uint32_t> screenPixels;
   std::vector<std::uint32_t> graphicsLayer;  // graphics only, never text
+  // Cells whose pixels on the screen are still to be drawn from the graphics
+  // layer and their text; bit c of staleCells[r] is cell (c, r).
+  std::array<std::array<std::uint64_t, 2>, kRows> staleCells{};
+  std::uint32_t staleRows = 0;  // bit r: row r has stale cells
 
   int cursorColumn = 0, cursorRow = 0;
   int textColorNumber = 7;
@@ -147,9 +153,11 @@ struct Run {
   EndReason endReason = EndReason::MainReturned;
 };
 
-Run& run();
+// The run record of the running program (set by start-up, cleared by shutdown).
+extern Run* runRecord;
+inline Run& run() { return *runRecord; }
 // The run record, or null before start-up and after shutdown.
-Run* runIfAny();
+inline Run* runIfAny() { return runRecord; }
 
 // Thrown when the program ends, whichever way; main catches it, runs the
 // shutdown sequence and writes the dumps.
@@ -181,6 +189,18 @@ MainWindow& targetWindow(int window, int operation);
 void outputBytes(MainWindow& w, std::string_view sjisBytes);
 // Copies the graphics layer to the screen and draws every text row over it.
 void repaint(MainWindow& w);
+// Brings the picture up to date: draws the text cells still waiting to be
+// drawn. Every reader of the screen's pixels calls it first (picture() does).
+void bringPictureUpToDate(MainWindow& w);
+// The same for the cells that meet the pixel rectangle x0..x1 by y0..y1
+// (inclusive, clipped): a drawing operation calls it for the pixels it
+// covers before it draws, so that it covers the text printed before it.
+// overwritten: the drawing replaces every pixel of the rectangle, so the
+// cells wholly inside it need not be drawn at all.
+void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                        std::int64_t y1, bool overwritten = false);
+// The window's picture with all its text drawn.
+const std::vector<std::uint32_t>& picture(MainWindow& w);
 void appendKey(std::uint8_t code);
 // Adds a key read to the record of the run (when recording).
 void recordKey(std::uint8_t code);

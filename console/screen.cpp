@@ -2,8 +2,10 @@
 // rule, printing with its fit rule, separators, wrapping and scrolling, and
 // Shift-JIS double-byte characters with the pending lead byte.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "console/errors.h"
 #include "console/font.h"
@@ -29,6 +31,38 @@ std::uint32_t textRgb(int color, int mode) {
   return kTextColors[index];
 }
 
+// Four pixels as one value, which the compilers keep in a vector register;
+// a glyph row of eight pixels is two of them.
+typedef std::uint32_t Pixels4 __attribute__((vector_size(16)));
+
+inline Pixels4 loadPixels(const std::uint32_t* at) {
+  Pixels4 v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+inline void storePixels(std::uint32_t* at, Pixels4 v) { std::memcpy(at, &v, sizeof v); }
+inline Pixels4 broadcast(std::uint32_t rgb) { return Pixels4{rgb, rgb, rgb, rgb}; }
+
+// The four pixels of a nibble of a glyph row as masks: all ones where the bit
+// is set, bit 3 leftmost.
+constexpr std::array<std::array<std::uint32_t, 4>, 16> nibbleMasks() {
+  std::array<std::array<std::uint32_t, 4>, 16> masks{};
+  for (int bits = 0; bits < 16; ++bits) {
+    for (int x = 0; x < 4; ++x) masks[bits][x] = (bits & (0x8 >> x)) ? 0xFFFFFFFFu : 0;
+  }
+  return masks;
+}
+alignas(16) constexpr std::array<std::array<std::uint32_t, 4>, 16> kNibbleMasks = nibbleMasks();
+
+// Eight pixels of a glyph row: ink where the bits of the byte are set, base elsewhere.
+inline void drawGlyphRow(std::uint32_t* out, std::uint8_t bits, Pixels4 ink, Pixels4 baseLeft,
+                         Pixels4 baseRight) {
+  Pixels4 left = loadPixels(kNibbleMasks[bits >> 4].data());
+  Pixels4 right = loadPixels(kNibbleMasks[bits & 15].data());
+  storePixels(out, (ink & left) | (baseLeft & ~left));
+  storePixels(out + 4, (ink & right) | (baseRight & ~right));
+}
+
 // Restores a block of cells on the screen from the graphics layer.
 void restoreCells(MainWindow& w, int column, int row, int count) {
   int x0 = column * kCellWidth;
@@ -36,16 +70,16 @@ void restoreCells(MainWindow& w, int column, int row, int count) {
   for (int y = row * kCellHeight; y < (row + 1) * kCellHeight; ++y) {
     std::copy(w.graphicsLayer.begin() + y * kScreenWidth + x0,
               w.graphicsLayer.begin() + y * kScreenWidth + x1,
-              w.screen.begin() + y * kScreenWidth + x0);
+              w.screenPixels.begin() + y * kScreenWidth + x0);
   }
-  w.dirty = true;
 }
 
-// Draws the glyph of a cell (one, or two for a double-byte character) by the
-// colour rule, over what the screen holds there.
+// Draws a cell from the graphics layer and its glyph (one cell, or two for a
+// double-byte character) by the colour rule: the text cells' pixels are
+// restored from the graphics layer, then the glyph goes over them, opaque or
+// transparent.
 void drawCell(MainWindow& w, int column, int row) {
   const Cell& cell = w.textLayer[row][column];
-  if (cell.byteKind == 2) return;  // drawn with its first byte
   int width = 1;
   const std::uint8_t* glyph = nullptr;
   if (cell.byteKind == 1 && column + 1 < kColumns) {
@@ -55,23 +89,93 @@ void drawCell(MainWindow& w, int column, int row) {
     glyph = font::halfWidthGlyph(cell.character);
   }
   bool reverse = isReverse(cell.color, cell.mode);
+  if (!glyph && !reverse) {
+    // Nothing drawn over the cell: it shows what lies under it.
+    restoreCells(w, column, row, width);
+    return;
+  }
   std::uint32_t ink = textRgb(cell.color, cell.mode);
   std::uint32_t paper = kGraphicsColors[w.backColorNumber];
   if (reverse) std::swap(ink, paper);
-  int x0 = column * kCellWidth;
-  int y0 = row * kCellHeight;
-  for (int y = 0; y < kCellHeight; ++y) {
-    std::uint32_t* line = &w.screen[(y0 + y) * kScreenWidth + x0];
-    for (int x = 0; x < width * kCellWidth; ++x) {
-      bool on = glyph && (glyph[y * width + x / 8] & (0x80 >> (x % 8)));
-      if (on) {
-        line[x] = ink;
-      } else if (reverse) {
-        line[x] = paper;
+  std::size_t at = static_cast<std::size_t>(row * kCellHeight * kScreenWidth + column * kCellWidth);
+  std::uint32_t* out = w.screenPixels.data() + at;
+  const std::uint32_t* under = w.graphicsLayer.data() + at;
+  static constexpr std::uint8_t kBlank[32] = {};
+  if (!glyph) glyph = kBlank;
+  const Pixels4 inkV = broadcast(ink);
+  if (reverse) {
+    const Pixels4 paperV = broadcast(paper);
+    for (int y = 0; y < kCellHeight; ++y, out += kScreenWidth) {
+      for (int half = 0; half < width; ++half) {
+        drawGlyphRow(out + half * 8, glyph[y * width + half], inkV, paperV, paperV);
+      }
+    }
+  } else {
+    for (int y = 0; y < kCellHeight; ++y, out += kScreenWidth, under += kScreenWidth) {
+      for (int half = 0; half < width; ++half) {
+        const std::uint32_t* from = under + half * 8;
+        drawGlyphRow(out + half * 8, glyph[y * width + half], inkV, loadPixels(from),
+                     loadPixels(from + 4));
       }
     }
   }
+}
+
+bool isStale(const MainWindow& w, int column, int row) {
+  return (w.staleCells[row][column >> 6] >> (column & 63)) & 1;
+}
+
+void clearStale(MainWindow& w, int column, int row) {
+  w.staleCells[row][column >> 6] &= ~(std::uint64_t{1} << (column & 63));
+}
+
+// Marks cells whose text changed: their pixels are drawn when the picture is
+// next needed, or before graphics are drawn over them.
+void markStale(MainWindow& w, int column, int row, int count) {
+  for (int c = column; c < column + count && c < kColumns; ++c) {
+    w.staleCells[row][c >> 6] |= std::uint64_t{1} << (c & 63);
+  }
+  w.staleRows |= 1u << row;
   w.dirty = true;
+}
+
+// Draws a stale cell, with the other half of its double-byte character.
+void drawStaleCell(MainWindow& w, int column, int row) {
+  const TextRow& text = w.textLayer[row];
+  if (text[column].byteKind == 2) {
+    if (column > 0 && text[column - 1].byteKind == 1) {
+      --column;  // drawn with its first byte
+    } else {
+      // Half of a character whose first half is gone shows the graphics.
+      restoreCells(w, column, row, 1);
+      clearStale(w, column, row);
+      return;
+    }
+  }
+  drawCell(w, column, row);
+  clearStale(w, column, row);
+  if (text[column].byteKind == 1 && column + 1 < kColumns) clearStale(w, column + 1, row);
+}
+
+void updateRowFlag(MainWindow& w, int row) {
+  if (w.staleCells[row][0] == 0 && w.staleCells[row][1] == 0) w.staleRows &= ~(1u << row);
+}
+
+constexpr std::uint64_t kWholeRowHigh = (std::uint64_t{1} << (kColumns - 64)) - 1;
+
+// Brings a whole stale row up to date: the graphics layer's pixels in one
+// copy, then only the cells that draw something over them.
+void drawWholeRow(MainWindow& w, int row) {
+  std::size_t from = static_cast<std::size_t>(row * kCellHeight * kScreenWidth);
+  std::copy_n(w.graphicsLayer.begin() + static_cast<std::ptrdiff_t>(from), kCellHeight * kScreenWidth,
+              w.screenPixels.begin() + static_cast<std::ptrdiff_t>(from));
+  for (int column = 0; column < kColumns; ++column) {
+    const Cell& cell = w.textLayer[row][column];
+    bool blank = cell.byteKind == 0 && cell.character == ' ';
+    if (cell.byteKind != 2 && (!blank || isReverse(cell.color, cell.mode))) drawCell(w, column, row);
+  }
+  w.staleCells[row] = {0, 0};
+  w.staleRows &= ~(1u << row);
 }
 
 // A cell about to be overwritten must not leave half a double-byte
@@ -85,8 +189,7 @@ void breakPairAt(MainWindow& w, int column, int row) {
   Cell& other = w.textLayer[row][partner];
   other.character = ' ';
   other.byteKind = 0;
-  restoreCells(w, partner, row, 1);
-  drawCell(w, partner, row);
+  markStale(w, partner, row, 1);
 }
 
 void storeCell(MainWindow& w, int column, int row, std::uint8_t character, std::uint8_t kind) {
@@ -103,10 +206,7 @@ void clearRow(MainWindow& w, int row) {
     cell = Cell{' ', static_cast<std::uint8_t>(w.textColorNumber),
                 static_cast<std::uint8_t>(w.textMode), 0};
   }
-  restoreCells(w, 0, row, kColumns);
-  if (w.textMode == 1 || w.textMode == 5 || w.textColorNumber >= 8) {
-    for (int c = 0; c < kColumns; ++c) drawCell(w, c, row);
-  }
+  markStale(w, 0, row, kColumns);
 }
 
 void clearRows(MainWindow& w, int first, int count) {
@@ -116,11 +216,13 @@ void clearRows(MainWindow& w, int first, int count) {
 // Scrolls the region up one row: the screen's pixels and the text move, the
 // graphics layer stays, the last row of the region is cleared.
 void scrollRegion(MainWindow& w) {
+  // The pixels move: the text over them must be drawn first.
+  bringPictureUpToDate(w);
   int top = w.regionTop;
   int end = std::min(kRows, w.regionTop + w.regionHeight);
   auto rowStart = [](int row) { return row * kCellHeight * kScreenWidth; };
-  std::copy(w.screen.begin() + rowStart(top + 1), w.screen.begin() + rowStart(end),
-            w.screen.begin() + rowStart(top));
+  std::copy(w.screenPixels.begin() + rowStart(top + 1), w.screenPixels.begin() + rowStart(end),
+            w.screenPixels.begin() + rowStart(top));
   for (int row = top; row + 1 < end; ++row) w.textLayer[row] = w.textLayer[row + 1];
   clearRow(w, end - 1);
   w.dirty = true;
@@ -164,8 +266,7 @@ void wrapIfAtEnd(MainWindow& w) {
 void putSingle(MainWindow& w, std::uint8_t byte) {
   int c = w.cursorColumn, r = w.cursorRow;
   storeCell(w, c, r, byte, 0);
-  restoreCells(w, c, r, 1);
-  drawCell(w, c, r);
+  markStale(w, c, r, 1);
   ++w.cursorColumn;
   wrapIfAtEnd(w);
 }
@@ -179,8 +280,7 @@ void putDouble(MainWindow& w, std::uint8_t lead, std::uint8_t trail) {
   int c = w.cursorColumn, r = w.cursorRow;
   storeCell(w, c, r, lead, 1);
   storeCell(w, c + 1, r, trail, 2);
-  restoreCells(w, c, r, 2);
-  drawCell(w, c, r);
+  markStale(w, c, r, 2);
   w.cursorColumn += 2;
   wrapIfAtEnd(w);
 }
@@ -432,15 +532,69 @@ void outputBytes(MainWindow& w, std::string_view bytes) {
 }
 
 void repaint(MainWindow& w) {
-  w.screen = w.graphicsLayer;
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
-      const Cell& cell = w.textLayer[row][column];
-      bool blank = cell.byteKind == 0 && cell.character == ' ';
-      if (!blank || isReverse(cell.color, cell.mode)) drawCell(w, column, row);
-    }
-  }
+  // Every cell is drawn again from the graphics layer, when next needed.
+  for (auto& row : w.staleCells) row = {~std::uint64_t{0}, kWholeRowHigh};
+  w.staleRows = (1u << kRows) - 1;
   w.dirty = true;
+}
+
+void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                        std::int64_t y1, bool overwritten) {
+  if (w.staleRows == 0) return;
+  x0 = std::max<std::int64_t>(x0, 0);
+  y0 = std::max<std::int64_t>(y0, 0);
+  x1 = std::min<std::int64_t>(x1, kScreenWidth - 1);
+  y1 = std::min<std::int64_t>(y1, kScreenHeight - 1);
+  if (x0 > x1 || y0 > y1) return;
+  auto c0 = static_cast<int>(x0 / kCellWidth), c1 = static_cast<int>(x1 / kCellWidth);
+  auto r0 = static_cast<int>(y0 / kCellHeight), r1 = static_cast<int>(y1 / kCellHeight);
+  // Whether the rectangle holds all of cell (c, r).
+  auto inside = [&](int c, int r) {
+    return c * kCellWidth >= x0 && c * kCellWidth + kCellWidth - 1 <= x1 && r * kCellHeight >= y0 &&
+           r * kCellHeight + kCellHeight - 1 <= y1;
+  };
+  for (int row = r0; row <= r1; ++row) {
+    if (!(w.staleRows & (1u << row))) continue;
+    for (int column = c0; column <= c1; ++column) {
+      if (!isStale(w, column, row)) continue;
+      if (overwritten) {
+        // A cell the drawing covers whole would only be drawn to be covered:
+        // it is left as the drawing leaves it. A double-byte character
+        // counts as covered when both its cells are.
+        const TextRow& text = w.textLayer[row];
+        int first = column, last = column;
+        if (text[column].byteKind == 2 && column > 0 && text[column - 1].byteKind == 1) first = column - 1;
+        if (text[column].byteKind == 1 && column + 1 < kColumns) last = column + 1;
+        if (inside(first, row) && inside(last, row)) {
+          for (int c = first; c <= last; ++c) clearStale(w, c, row);
+          continue;
+        }
+      }
+      drawStaleCell(w, column, row);
+    }
+    updateRowFlag(w, row);
+  }
+}
+
+void bringPictureUpToDate(MainWindow& w) {
+  for (int row = 0; row < kRows; ++row) {
+    if (!(w.staleRows & (1u << row))) continue;
+    if (w.staleCells[row][0] == ~std::uint64_t{0} && w.staleCells[row][1] == kWholeRowHigh) {
+      drawWholeRow(w, row);
+      continue;
+    }
+    for (int word = 0; word < 2; ++word) {
+      while (std::uint64_t bits = w.staleCells[row][word]) {
+        drawStaleCell(w, word * 64 + std::countr_zero(bits), row);
+      }
+    }
+    w.staleRows &= ~(1u << row);
+  }
+}
+
+const std::vector<std::uint32_t>& picture(MainWindow& w) {
+  bringPictureUpToDate(w);
+  return w.screenPixels;
 }
 
 void clearScreen(int window, int mode, Where where) {
@@ -520,7 +674,11 @@ void setColor(int window, std::optional<int> textColor, std::optional<int> backC
     }
     w.textColorNumber = *textColor;
   }
-  if (backColor) w.backColorNumber = *backColor;
+  if (backColor) {
+    // Reverse text already printed keeps the background it was printed with.
+    if (*backColor != w.backColorNumber) bringPictureUpToDate(w);
+    w.backColorNumber = *backColor;
+  }
   if (graphicsColorNumber) w.graphicsColorNumber = *graphicsColorNumber;
   if (textMode) w.textMode = *textMode;
 }

@@ -1270,7 +1270,7 @@ TEST_F(EnemyMoveTest, ScreensDuringTheWithdrawalsPauses) {
   EnemyEquipment[Propulsion].count = 20;
   putBattleship({20, 9});
   std::vector<std::vector<std::uint32_t>> shots;
-  run().onPause = [&shots](int) { shots.push_back(run().window->screen); };
+  run().onPause = [&shots](int) { shots.push_back(picture(*run().window)); };
   enemyMovePhase();
   run().onPause = nullptr;
   ASSERT_EQ(battleship(), (Hex{16, 9}));
@@ -1283,7 +1283,7 @@ TEST_F(EnemyMoveTest, ScreensDuringTheWithdrawalsPauses) {
     }
     return pixels;
   };
-  const std::vector<std::uint32_t> ship = inside(run().window->screen, {16, 9});
+  const std::vector<std::uint32_t> ship = inside(picture(*run().window), {16, 9});
   const std::vector<std::uint32_t> sea(ship.size(), graphicsColor(11));
   ASSERT_NE(ship, sea);
   const Hex hexes[] = {{20, 9}, {18, 9}, {16, 9}};
@@ -1309,7 +1309,7 @@ TEST_F(EnemyMoveTest, ScreensDuringTheWithdrawalsPauses) {
     }
     return pixels;
   };
-  const std::vector<std::uint32_t> titleNow = title(run().window->screen);
+  const std::vector<std::uint32_t> titleNow = title(picture(*run().window));
   EXPECT_NE(titleNow, std::vector<std::uint32_t>(titleNow.size(), titleNow[0]));
   EXPECT_EQ(title(shots[0]), titleNow);
 }

@@ -317,7 +317,7 @@ TEST_F(FleetAttackTest, StatusPictureShowsWhoWillBeAsked) {
   EXPECT_EQ(figure(first, 8), graphicsColor(13));
   EXPECT_EQ(figure(first, 1), graphicsColor(7));
   EXPECT_EQ(figure(first, 15), graphicsColor(5));
-  const auto& end = window().screen;
+  const auto& end = console::picture(window());
   EXPECT_EQ(figure(end, 5), graphicsColor(5));
   EXPECT_EQ(figure(end, 6), graphicsColor(7));
   EXPECT_EQ(figure(end, 7), graphicsColor(7));

@@ -108,7 +108,7 @@ inline std::vector<std::string> dumpLines() {
 }
 
 // A pixel of the window as it shows.
-inline std::uint32_t screenPixel(int x, int y) { return console::run().window->screen[y * 640 + x]; }
+inline std::uint32_t screenPixel(int x, int y) { return console::picture(*console::run().window)[y * 640 + x]; }
 
 // The filled box (x1, y1)-(x2, y2) in graphics colour n: its four corners
 // have the colour and the pixels just beyond them (inside the window) do not.
@@ -143,7 +143,7 @@ struct Screen {
   int color(int column, int row) const { return cells[row][column].color; }
 };
 inline Screen screenNow() {
-  return Screen{dumpLines(), console::run().window->textLayer, console::run().window->screen};
+  return Screen{dumpLines(), console::run().window->textLayer, console::picture(*console::run().window)};
 }
 
 // From now on shots[k] is the screen as the poll that finds the script's

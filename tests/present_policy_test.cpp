@@ -71,7 +71,7 @@ class PresentPolicy : public ::testing::Test {
   }
   void TearDown() override { shutdown(); }
 
-  std::vector<std::uint32_t> screen() const { return run().window->screen; }
+  std::vector<std::uint32_t> screen() const { return picture(*run().window); }
 
   // No two presents within one frame.
   void expectOnePerFrame() {

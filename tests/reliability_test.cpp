@@ -334,23 +334,35 @@ TEST_F(ReliabilityTest, AReaderOfStderrThatWentAwayIsNoReasonToDie) {
 
 namespace {
 
-// An Xvfb of the test's own on display :122..:125, stopped at will.
+// An Xvfb of the test's own on a display of its own, stopped at will.
 struct XServer {
   pid_t pid = -1;
   std::string display;
   std::string socket;
+  std::string lock;
 
   XServer() = default;
-  XServer(XServer&& other) noexcept : pid(other.pid), display(other.display), socket(other.socket) {
+  XServer(XServer&& other) noexcept
+      : pid(other.pid), display(other.display), socket(other.socket), lock(other.lock) {
     other.pid = -1;
   }
   XServer& operator=(XServer&&) = delete;
 
-  // A server killed outright leaves its socket behind.
+  // A server killed outright leaves its socket and its lock behind.
   void forget() {
+    const bool held = lockHolder(lock) == pid;  // else another server's
     ::waitpid(pid, nullptr, 0);
     pid = -1;
+    if (!held) return;
     ::unlink(socket.c_str());
+    ::unlink(lock.c_str());
+  }
+
+  // The server that holds a display's lock file (its pid), or -1.
+  static pid_t lockHolder(const std::string& lockFile) {
+    std::ifstream in(lockFile);
+    long holder = -1;
+    return in >> holder ? static_cast<pid_t>(holder) : -1;
   }
 
   static std::optional<XServer> start(int number) {
@@ -359,12 +371,13 @@ struct XServer {
     x.display = ":" + std::to_string(number);
     std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
     x.socket = socket;
+    x.lock = "/tmp/.X" + std::to_string(number) + "-lock";
     x.pid = ::fork();
     if (x.pid == 0) {
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
       ::dup2(null, 2);
-      ::execlp("Xvfb", "Xvfb", x.display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-nolock", "-noreset",
+      ::execlp("Xvfb", "Xvfb", x.display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -382,7 +395,7 @@ struct XServer {
         x.pid = -1;
         return std::nullopt;
       }
-      if (up) return x;
+      if (up && lockHolder(x.lock) == x.pid) return x;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return std::nullopt;
@@ -418,8 +431,14 @@ TEST_F(ReliabilityTest, ALostDisplayEndsTheRunWithItsDumpsAndOneLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
-    std::optional<XServer> x = XServer::start(display++);
-    ASSERT_TRUE(x) << "Xvfb did not start on display :" << display - 1;
+    // The first display from here that no other server holds.
+    std::optional<XServer> x = [&display] {
+      for (int tries = 1;; ++tries) {
+        std::optional<XServer> server = XServer::start(display++);
+        if (server || tries == 40) return server;
+      }
+    }();
+    ASSERT_TRUE(x) << "Xvfb did not start on any display up to :" << display - 1;
     fs::remove(dir_ / "a.txt");
     fs::remove(dir_ / "rec");
     Child child = Child::start(command(std::string("--clock=10:00:07 --keys='") + c.keys +

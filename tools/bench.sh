@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks and prints the machine they ran on. The window
-# benchmark needs a display: without $DISPLAY it runs under xvfb-run, and
-# without any display it is left out; a missing display is never a failure.
+# Builds and runs the benchmarks and prints the machine they ran on: the
+# headless figures, the window's, and the CPU of a key wait beside Brandy's and
+# yabasic's (where installed). The window benchmark and the key waits need a
+# display: without $DISPLAY they run under xvfb-run, and without any display
+# they are left out; a missing display is never a failure.
 # NORZA_BENCH_BUILD names another build folder (default: the default preset's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +16,7 @@ if [[ -z "$build" ]]; then
 else
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target console_bench window_bench >/dev/null
+cmake --build "$build" --target norza95 console_bench window_bench >/dev/null
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 ram=$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
@@ -22,11 +24,13 @@ echo "machine: $(nproc) CPUs, ${cpu:-unknown CPU}, $ram RAM, $(uname -sr)"
 if [[ -n "${DISPLAY:-}" ]]; then
   echo "display: $DISPLAY"
   window=("$build/window_bench")
+  display=()
 elif command -v xvfb-run >/dev/null; then
   echo "display: none, using Xvfb (xvfb-run -a)"
   window=(xvfb-run -a "$build/window_bench")
+  display=(xvfb-run -a)
 else
-  echo "display: none, and no xvfb-run (Debian's xvfb): the window benchmark is left out"
+  echo "display: none, and no xvfb-run (Debian's xvfb): the window benchmark and the key waits are left out"
   window=()
 fi
 if [[ -n "${SDL_VIDEODRIVER:-}" ]]; then echo "SDL_VIDEODRIVER=$SDL_VIDEODRIVER"; fi
@@ -36,3 +40,5 @@ echo "== console_bench (headless)"
 [[ ${#window[@]} -gt 0 ]] || exit 0
 echo "== window_bench (SDL window; its first line names the video and render drivers)"
 "${window[@]}" || echo "window_bench: exit status $? (could no window be opened?)"
+echo "== key waits beside their peers (CPU seen from outside)"
+"${display[@]}" tools/wait_cpu.sh "$build/norza95" || echo "wait_cpu.sh: exit status $?"

@@ -76,8 +76,8 @@ inline void checkWindow(const console::MainWindow& w) {
   FUZZ_CHECK(w.cursorColumn >= 0 && w.cursorColumn < console::kColumns);
   FUZZ_CHECK(w.cursorRow >= 0 && w.cursorRow < console::kRows);
   FUZZ_CHECK(w.pendingLeadByte == 0 || console::sjis::isLeadByte(w.pendingLeadByte));
-  FUZZ_CHECK(w.screen.size() == static_cast<std::size_t>(console::kScreenWidth * console::kScreenHeight));
-  FUZZ_CHECK(w.graphicsLayer.size() == w.screen.size());
+  FUZZ_CHECK(w.screenPixels.size() == static_cast<std::size_t>(console::kScreenWidth * console::kScreenHeight));
+  FUZZ_CHECK(w.graphicsLayer.size() == w.screenPixels.size());
   for (const console::TextRow& row : w.textLayer) {
     for (int c = 0; c < console::kColumns; ++c) {
       std::uint8_t kind = row[c].byteKind;

@@ -184,7 +184,7 @@ Outcome play(const std::vector<ScriptStep>& script, bool record, int clockSecond
   checker.check();
   out.state = app::stateDumpJson();
   out.text = console::textDump();
-  out.screen = console::run().window->screen;
+  out.screen = console::picture(*console::run().window);
   if (record) out.record = console::recordedScript();
   fuzz::checkWindowIfAny();
   console::shutdown();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,9 @@ void keyWait(bool printPrompt) {
   bool caretWas = w.cursorVisible;
   w.cursorVisible = true;
   repaint(w);
+  // The report waits for a key as an empty poll does: what it drew is shown
+  // whole now.
+  r.answeringKey = false;
   presentIfDirty(true);
   while (!pollForKey(w)) {
     // A closed window ends the program here and now.
@@ -124,7 +128,12 @@ void keyWait(bool printPrompt) {
     pumpMessages();
     if (!w.keyBuffer.empty()) break;
     presentIfDirty(true);
-    r.platform->waitForEvent(100'000);
+    // A picture held back for its frame slot goes out when the slot comes.
+    std::int64_t wait = kReportWaitMicros;
+    if (const std::int64_t slot = presentSlotMicros(); slot >= 0) {
+      wait = std::clamp<std::int64_t>(slot - r.platform->nowMicros(), 0, wait);
+    }
+    r.platform->waitForEvent(wait);
   }
   w.cursorVisible = caretWas;
   // The key that ends the wait is part of the run: a replay of the record

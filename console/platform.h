@@ -36,6 +36,9 @@ struct WindowOptions {
   int iconSize = 0;
 };
 
+// The longest a report's key-wait waits for an event before it looks again.
+inline constexpr std::int64_t kReportWaitMicros = 100'000;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -72,7 +75,8 @@ class Platform {
   // close, a lost display or endRequested() ends the wait early.
   virtual void sleep(std::int64_t micros) = 0;
   // Blocks until an event is waiting or the timeout passes (key-waits of
-  // error reports).
+  // error reports). The timeout is kReportWaitMicros unless a picture is due
+  // sooner: then it ends when the picture may be shown.
   virtual void waitForEvent(std::int64_t timeoutMicros) = 0;
   // Microseconds since start-up on a steady clock (virtual time when headless).
   virtual std::int64_t nowMicros() const = 0;

@@ -290,7 +290,8 @@ class WebPlatform final : public Platform {
   }
 
   void waitForEvent(std::int64_t timeoutMicros) override {
-    if (!inReport_) {
+    // Settled in the report once a wait is not cut short for a picture due.
+    if (!inReport_ && timeoutMicros >= kReportWaitMicros) {
       inReport_ = true;
       norza_web_in_report();
     }

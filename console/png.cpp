@@ -46,33 +46,15 @@ std::string systemMessage(int error) { return error != 0 ? std::strerror(error) 
 }  // namespace
 
 void writePng(const std::filesystem::path& file, const std::uint32_t* pixels, int width, int height) {
-  if (width < 1 || height < 1 || pixels == nullptr) {
-    throw std::invalid_argument("writePng: a picture needs at least 1 x 1 pixels");
-  }
-  if (width > kMaxSide || height > kMaxSide) throw std::invalid_argument("writePng: picture too large");
-  std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::vector<png_byte> rgb(count * 3);
-  for (std::size_t i = 0; i < count; ++i) {
-    rgb[i * 3 + 0] = static_cast<png_byte>(pixels[i] >> 16);
-    rgb[i * 3 + 1] = static_cast<png_byte>(pixels[i] >> 8);
-    rgb[i * 3 + 2] = static_cast<png_byte>(pixels[i]);
-  }
-
+  const std::string bytes = encodePng(pixels, width, height);
   errno = 0;
   std::FILE* out = std::fopen(file.string().c_str(), "wb");
   if (out == nullptr) writeFailed(file, systemMessage(errno));
-
-  ImageGuard g;
-  g.image.width = static_cast<png_uint_32>(width);
-  g.image.height = static_cast<png_uint_32>(height);
-  g.image.format = PNG_FORMAT_RGB;
-  bool written = png_image_write_to_stdio(&g.image, out, 0, rgb.data(), width * 3, nullptr) != 0;
-  std::string why = written ? std::string() : libpngMessage(g.image);
   errno = 0;
-  bool flushed = std::ferror(out) == 0;
-  if (std::fclose(out) != 0) flushed = false;
-  if (written && !flushed) why = systemMessage(errno);
-  if (!written || !flushed) {
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (std::fclose(out) != 0) written = false;
+  if (!written) {
+    const std::string why = systemMessage(errno);
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
     writeFailed(file, why);
@@ -81,9 +63,9 @@ void writePng(const std::filesystem::path& file, const std::uint32_t* pixels, in
 
 std::string encodePng(const std::uint32_t* pixels, int width, int height) {
   if (width < 1 || height < 1 || pixels == nullptr) {
-    throw std::invalid_argument("encodePng: a picture needs at least 1 x 1 pixels");
+    throw std::invalid_argument("PNG: a picture needs at least 1 x 1 pixels");
   }
-  if (width > kMaxSide || height > kMaxSide) throw std::invalid_argument("encodePng: picture too large");
+  if (width > kMaxSide || height > kMaxSide) throw std::invalid_argument("PNG: picture too large");
   std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<png_byte> rgb(count * 3);
   for (std::size_t i = 0; i < count; ++i) {

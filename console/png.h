@@ -11,7 +11,9 @@ namespace console {
 // Writes a width x height picture of 0x00RRGGBB pixels (row-major, top row
 // first) as an 8-bit RGB PNG. Throws std::invalid_argument for a size below
 // 1 x 1 or a side above 65536, and std::runtime_error with a one-line message
-// when the file cannot be written (a partly written file is removed).
+// when the file cannot be written (a partly written file is removed). For
+// tools and tests; the program's own outputs are put in place whole by
+// their writer, from encodePng.
 void writePng(const std::filesystem::path& file, const std::uint32_t* pixels, int width, int height);
 
 // The same PNG as bytes in memory, for writers that put the file in place

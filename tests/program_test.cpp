@@ -8,48 +8,20 @@
 #include <sstream>
 
 #include "console/png.h"
+#include "program_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int exitCode;
-  std::string err;
-};
+using Result = test::ProgramResult;
 
-class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("norza95-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs the program with these arguments (shell-quoted by the caller).
-  Result runProgram(const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen") {
-    std::string err = (dir_ / "stderr").string();
-    std::string command = "cd '" + dir_.string() + "' && " + env + " XDG_DATA_HOME='" +
-                          dir_.string() + "' '" NORZA95_BINARY "' " + args + " 2>'" + err + "'";
-    int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(err)};
-  }
-  std::string read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path dir_;
-};
+class ProgramTest : public test::ProgramRunTest {};
 
 }  // namespace
 
 TEST_F(ProgramTest, HeadlessRunStopsAtTheMenuAndWritesAllDumps) {
-  Result r = runProgram(
+  Result r = run(
       "--headless --clock=10:00:07 --dump-text=t --dump-state=s.json --screenshot=s.png");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::string text = read(dir_ / "t");
@@ -65,7 +37,7 @@ TEST_F(ProgramTest, HeadlessRunStopsAtTheMenuAndWritesAllDumps) {
 }
 
 TEST_F(ProgramTest, OptionsFromTheKeysReachTheStateDump) {
-  Result r = runProgram("--headless --clock=10:00:07 --keys=1725 --dump-state=s.json");
+  Result r = run("--headless --clock=10:00:07 --keys=1725 --dump-state=s.json");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::string state = read(dir_ / "s.json");
   for (const char* field : {"\"gameType\":2", "\"difficulty\":1", "\"messageTime\":5",
@@ -73,7 +45,7 @@ TEST_F(ProgramTest, OptionsFromTheKeysReachTheStateDump) {
     EXPECT_NE(state.find(field), std::string::npos) << field;
   }
   // Stopped at the message-time question, before free placement ran.
-  r = runProgram("--headless --clock=10:00:07 --keys=172 --dump-state=s.json");
+  r = run("--headless --clock=10:00:07 --keys=172 --dump-state=s.json");
   EXPECT_NE(read(dir_ / "s.json").find("\"typeKey\":7"), std::string::npos);
 }
 
@@ -82,10 +54,10 @@ TEST_F(ProgramTest, RecordedRunReplaysToTheSameState) {
   // key that ends its wait is recorded too, so the replay also gets to the
   // report's last line feed, which scrolls the screen.
   for (const char* keys : {"x{wait 40}17{wait 3}25", "x171{ctrl-c}q"}) {
-    Result r = runProgram(std::string("--headless --clock=11:22:33 --keys='") + keys +
+    Result r = run(std::string("--headless --clock=11:22:33 --keys='") + keys +
                           "' --record=rec --dump-state=a.json --dump-text=a.txt");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    r = runProgram("--headless --keys-file=rec --dump-state=b.json --dump-text=b.txt");
+    r = run("--headless --keys-file=rec --dump-state=b.json --dump-text=b.txt");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(read(dir_ / "a.json"), read(dir_ / "b.json")) << read(dir_ / "rec");
     EXPECT_EQ(read(dir_ / "a.txt"), read(dir_ / "b.txt")) << keys;
@@ -96,22 +68,22 @@ TEST_F(ProgramTest, BadOptionsAndScriptsExitWith2AndOneLine) {
   const char* cases[] = {"--bogus", "--keys='{nope}'", "--keys-file=missing-file", "--clock=25:00:00",
                          "--scale=0", "--keys='あ'"};
   for (const char* args : cases) {
-    Result r = runProgram(std::string("--headless ") + args);
+    Result r = run(std::string("--headless ") + args);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
   }
 }
 
 TEST_F(ProgramTest, HelpAndVersion) {
-  EXPECT_EQ(runProgram("--help >help.txt").exitCode, 0);
+  EXPECT_EQ(run("--help >help.txt").exitCode, 0);
   EXPECT_NE(read(dir_ / "help.txt").find("--headless"), std::string::npos);
-  EXPECT_EQ(runProgram("--version >version.txt").exitCode, 0);
+  EXPECT_EQ(run("--version >version.txt").exitCode, 0);
   EXPECT_EQ(read(dir_ / "version.txt").rfind("norza95 ", 0), 0u);
 }
 
 TEST_F(ProgramTest, WithoutADisplayTheStartUpMessageAndExitZero) {
   // No display and no driver asked for: SDL's silent fallback counts as no window.
-  Result r = runProgram("--keys=1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  Result r = run("--keys=1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.err.find("ウィンドウをオープンできません"), std::string::npos) << r.err;
   // The same in English, on a line of its own.
@@ -122,12 +94,12 @@ TEST_F(ProgramTest, WindowRunsAtAnyScaleLookLikeTheHeadlessOne) {
   // The software renderer: the offscreen driver's GL library keeps memory
   // past exit, which the leak checker of the sanitizer build would report.
   const char* env = "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0";
-  Result r = runProgram("--headless --clock=10:00:07 --screenshot=h.png");
+  Result r = run("--headless --clock=10:00:07 --screenshot=h.png");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   int w, h;
   std::vector<std::uint32_t> headless = console::readPng(dir_ / "h.png", w, h);
   for (const char* window : {"", "--scale=1", "--scale=3", "--fullscreen", "--keypad-digits"}) {
-    r = runProgram(std::string("--clock=10:00:07 --keys='{wait 50}{close}' --screenshot=w.png ") + window, env);
+    r = run(std::string("--clock=10:00:07 --keys='{wait 50}{close}' --screenshot=w.png ") + window, env);
     ASSERT_EQ(r.exitCode, 0) << window << ": " << r.err;
     EXPECT_EQ(console::readPng(dir_ / "w.png", w, h), headless) << window;
     EXPECT_EQ(w, 640);
@@ -137,12 +109,12 @@ TEST_F(ProgramTest, WindowRunsAtAnyScaleLookLikeTheHeadlessOne) {
 
 TEST_F(ProgramTest, RecordedWindowRunReplaysHeadlessToTheSameState) {
   // A first turn in a window: its pauses take real time, its polls are paced.
-  Result r = runProgram("--clock=10:00:07 --keys='x1{wait 200}220{wait 500}{close}' "
+  Result r = run("--clock=10:00:07 --keys='x1{wait 200}220{wait 500}{close}' "
                         "--record=rec --dump-state=window.json",
                         "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software "
                         "SDL_FRAMEBUFFER_ACCELERATION=0");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  r = runProgram("--headless --keys-file=rec --dump-state=replay.json");
+  r = run("--headless --keys-file=rec --dump-state=replay.json");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(read(dir_ / "window.json"), read(dir_ / "replay.json")) << read(dir_ / "rec");
   EXPECT_NE(read(dir_ / "rec").find("{close"), std::string::npos);

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "program_fixture.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,43 +27,10 @@ namespace {
 constexpr const char* kWindowEnv =
     "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 SDL_AUDIODRIVER=dummy";
 
-struct Result {
-  int exitCode;  // -1: ended by a signal
-  std::string err;
-};
+using Result = test::ProgramResult;
 
-class ReliabilityTest : public ::testing::Test {
+class ReliabilityTest : public test::ProgramRunTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("norza95-edge-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // The shell command that runs the program in dir_ with these arguments.
-  std::string command(const std::string& args, std::string env = "") {
-    if (env.rfind("env ", 0) == 0) env.erase(0, 4);
-    return "cd '" + dir_.string() + "' && exec env " + env + " XDG_DATA_HOME='" + (dir_ / "data").string() +
-           "' '" NORZA95_BINARY "' " + args;
-  }
-  Result run(const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen") {
-    std::string err = (dir_ / "stderr").string();
-    int status = std::system(("(" + command(args, env) + ") 2>'" + err + "'").c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(err)};
-  }
-  std::string read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void write(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-  }
   // Names in dir_ other than the test's own files: what a run left behind.
   std::vector<std::string> leftovers(const std::vector<std::string>& expected) {
     std::vector<std::string> extra;
@@ -72,7 +41,6 @@ class ReliabilityTest : public ::testing::Test {
     }
     return extra;
   }
-  fs::path dir_;
 };
 
 // A child process of the test, with its own process id for signals.

@@ -169,41 +169,32 @@ TEST_F(PictureTest, GraphicsMatchThePlainReferenceInEveryMode) {
     Op op = opOf(function);
     std::uint32_t rgb = graphicsColor(function == 1 ? 0 : color);
     std::string what = "step " + std::to_string(step);
+    // The shape from (x1, y1) to (ex, ey), drawn in colour with function.
+    auto draw = [&](Shape::Kind kind, int ex, int ey) {
+      Shape s;
+      s.x1 = x1; s.y1 = y1; s.x2 = ex; s.y2 = ey;
+      s.kind = kind;
+      s.color = color;
+      s.function = function;
+      drawShape(0, s);
+    };
     switch (pick(5)) {
-      case 0: {
-        Shape s;
-        s.x1 = x1; s.y1 = y1; s.x2 = x2; s.y2 = y2;
-        s.kind = Shape::FilledBox;
-        s.color = color;
-        s.function = function;
-        drawShape(0, s);
+      case 0:
+        draw(Shape::FilledBox, x2, y2);
         ref.fill(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), rgb, op);
         what += " fillBox";
         break;
-      }
-      case 1: {
-        Shape s;
-        s.x1 = x1; s.y1 = y1; s.x2 = x2; s.y2 = y2;
-        s.kind = Shape::Box;
-        s.color = color;
-        s.function = function;
-        drawShape(0, s);
+      case 1:
+        draw(Shape::Box, x2, y2);
         ref.outline(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), rgb, op);
         what += " drawBox";
         break;
-      }
       case 2: {
         // Horizontal and vertical lines: both end pixels, nothing else.
-        Shape s;
-        s.x1 = x1; s.y1 = y1;
-        s.x2 = pick(2) ? x2 : x1;
-        s.y2 = s.x2 == x1 ? y2 : y1;
-        s.kind = Shape::Line;
-        s.color = color;
-        s.function = function;
-        drawShape(0, s);
-        ref.outline(std::min<int>(x1, s.x2), std::min<int>(y1, s.y2), std::max<int>(x1, s.x2),
-                    std::max<int>(y1, s.y2), rgb, op);
+        const int ex = pick(2) ? x2 : x1;
+        const int ey = ex == x1 ? y2 : y1;
+        draw(Shape::Line, ex, ey);
+        ref.outline(std::min(x1, ex), std::min(y1, ey), std::max(x1, ex), std::max(y1, ey), rgb, op);
         what += " drawLine";
         break;
       }

@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 
 #include "console/png.h"
@@ -114,38 +113,6 @@ OutputTarget targetOf(const std::string& path) {
   return t;
 }
 
-// A new file in folder with a name no other file has, made with O_EXCL
-// (so never through a link planted there). Returns the descriptor; name is
-// set to its path.
-int createUnique(const std::string& folder, const std::string& file, std::string& name) {
-  static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
-  std::string base = file.substr(file.find_last_of('/') + 1);
-  if (base.size() > 64) base.resize(64);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
-                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-    name = (folder == "/" ? "" : folder) + "/." + base + suffix;
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 [[noreturn]] void cannotWrite(const std::string& path, int error) {
   throw std::runtime_error("cannot write " + path + ": " + why(error));
 }
@@ -161,7 +128,7 @@ std::string outputPathProblem(const std::string& path) {
   if (!S_ISDIR(st.st_mode)) return t.folder + " is not a folder (for " + path + ")";
   // The folder must take a new file: try one, as the write will.
   std::string probe;
-  int fd = createUnique(t.folder, t.file, probe);
+  int fd = createUniqueFile(t.folder, t.file, probe);
   if (fd < 0) return "cannot write into " + t.folder + " (for " + path + "): " + why(errno);
   ::close(fd);
   ::unlink(probe.c_str());
@@ -190,16 +157,16 @@ void writeOutputFile(const std::string& path, std::string_view bytes) {
   if (t.inPlace) {
     int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) cannotWrite(path, errno);
-    bool ok = writeAll(fd, bytes);
+    bool ok = writeAllBytes(fd, bytes);
     int error = errno;
     ::close(fd);
     if (!ok) cannotWrite(path, error);
     return;
   }
   std::string temporary;
-  int fd = createUnique(t.folder, t.file, temporary);
+  int fd = createUniqueFile(t.folder, t.file, temporary);
   if (fd < 0) cannotWrite(path, errno);
-  bool ok = writeAll(fd, bytes);
+  bool ok = writeAllBytes(fd, bytes);
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <random>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -39,16 +38,6 @@ bool windowTakesText() {
   return r.windowOpen && r.window.has_value();
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Replaces dir/ERROR with this text in one rename of a file of this
 // process's own (made with O_EXCL, so never through a planted link), synced
 // first: whatever happens, the record is the old one or the new one, whole.
@@ -57,19 +46,10 @@ void replaceRecord(const std::filesystem::path& dir, const std::string& text) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return;
-  static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    char name[64];
-    std::snprintf(name, sizeof name, ".ERROR.%012llx.tmp",
-                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-    temporary = (dir / name).string();
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return;
-  }
+  int fd = createUniqueFile(dir.string(), "ERROR", temporary, 0600);
   if (fd < 0) return;
-  bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+  bool written = writeAllBytes(fd, text) && ::fsync(fd) == 0;
   if (::close(fd) != 0) written = false;
   if (written && ::rename(temporary.c_str(), (dir / "ERROR").c_str()) == 0) {
     int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

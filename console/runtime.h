@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -223,5 +224,13 @@ void appendWaits(std::vector<ScriptStep>& steps, std::int64_t polls);
 bool pollForKey(MainWindow& w);
 
 std::uint32_t graphicsColor(int number);
+
+// A new file in folder, named after file with a suffix no other file has,
+// made with O_EXCL (so never through a link planted there) and this mode.
+// Returns its descriptor, or -1 with errno; name is set to its path.
+int createUniqueFile(const std::string& folder, const std::string& file, std::string& name, unsigned mode = 0666);
+// Writes all of bytes to fd, through short writes and interruptions; false
+// with errno when a write fails.
+bool writeAllBytes(int fd, std::string_view bytes);
 
 }  // namespace console

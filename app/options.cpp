@@ -10,8 +10,8 @@
 #include <iterator>
 #include <utility>
 
-#include "console/session.h"
 #include <sstream>
+#include "console/session.h"
 
 namespace app {
 
@@ -45,8 +45,7 @@ namespace {
 
 int parseClock(const std::string& text) {
   auto two = [&](std::size_t at, int max) {
-    if (at + 2 > text.size() || text[at] < '0' || text[at] > '9' || text[at + 1] < '0' ||
-        text[at + 1] > '9') {
+    if (at + 2 > text.size() || text[at] < '0' || text[at] > '9' || text[at + 1] < '0' || text[at + 1] > '9') {
       return -1;
     }
     int v = (text[at] - '0') * 10 + (text[at + 1] - '0');
@@ -79,7 +78,7 @@ bool readBounded(int fd, std::string& text, const std::string& name) {
 std::string readKeyScriptFile(const std::string& path) {
   const std::string tooLarge = "key script file " + path + " is larger than 16 MiB";
   std::string text;
-  struct stat input{};
+  struct stat input {};
   bool haveInput = ::fstat(STDIN_FILENO, &input) == 0;
   if (path == "-") {
     if (!readBounded(STDIN_FILENO, text, path)) throw UsageError{tooLarge};
@@ -88,7 +87,7 @@ std::string readKeyScriptFile(const std::string& path) {
   // Non-blocking, so that opening a FIFO never waits for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw UsageError{"cannot read key script file " + path + ": " + systemError()};
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
     throw UsageError{"cannot read key script file " + path + ": " + systemError()};
@@ -107,8 +106,8 @@ std::string readKeyScriptFile(const std::string& path) {
       ::close(fd);
       throw;
     }
-  } else if (haveInput && !S_ISREG(input.st_mode) && st.st_dev == input.st_dev &&
-             st.st_ino == input.st_ino && st.st_rdev == input.st_rdev) {
+  } else if (haveInput && !S_ISREG(input.st_mode) && st.st_dev == input.st_dev && st.st_ino == input.st_ino &&
+             st.st_rdev == input.st_rdev) {
     ok = readBounded(STDIN_FILENO, text, path);  // standard input by another name
   } else {
     ::close(fd);

@@ -4,9 +4,9 @@
 //
 //   console_bench [--runs N]
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>

@@ -119,9 +119,10 @@ bool haveDisplay(std::string& videoDriver) {
   const bool fallback = console::isFallbackDriver(driver, std::getenv("SDL_VIDEODRIVER"));
   SDL_Quit();
   if (fallback) {
-    std::printf("no display: SDL fell back to its \"%s\" video driver; window figures skipped "
-                "(run under xvfb-run, or set SDL_VIDEODRIVER=%s to measure it anyway)\n",
-                videoDriver.c_str(), videoDriver.c_str());
+    std::printf(
+        "no display: SDL fell back to its \"%s\" video driver; window figures skipped "
+        "(run under xvfb-run, or set SDL_VIDEODRIVER=%s to measure it anyway)\n",
+        videoDriver.c_str(), videoDriver.c_str());
     return false;
   }
   return true;
@@ -132,16 +133,14 @@ bool haveDisplay(std::string& videoDriver) {
 // texture and one present of a picture. Returns the microseconds to the
 // present, and the renderer's name.
 double bareWindowStartUp(std::string& rendererName) {
-  static const std::vector<std::uint32_t> picture(console::kScreenWidth * console::kScreenHeight,
-                                                  0x000000AA);
+  static const std::vector<std::uint32_t> picture(console::kScreenWidth * console::kScreenHeight, 0x000000AA);
   const Clock::time_point start = Clock::now();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 0;
   SDL_Window* window = SDL_CreateWindow("bare", 0, 0, console::kScreenWidth, console::kScreenHeight,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
   if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                                      SDL_TEXTUREACCESS_STREAMING,
+  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                                       console::kScreenWidth, console::kScreenHeight)
                                   : nullptr;
   double micros = 0;
@@ -205,8 +204,8 @@ void keyToPresent() {
   while ((read < kKeySamples || !pending.empty()) && Clock::now() < deadline) {
     const std::string key = console::readKey(0);
     if (!key.empty()) {
-      readLatencies.push_back(static_cast<double>(
-          platform->nowMicros() - injected[read].load(std::memory_order_acquire)));
+      readLatencies.push_back(
+          static_cast<double>(platform->nowMicros() - injected[read].load(std::memory_order_acquire)));
       const int cell = 5 + read % (80 * 23 - 5);
       console::locate(0, cell % 80, cell / 80);
       console::printText(0, key);
@@ -217,8 +216,7 @@ void keyToPresent() {
       const std::int64_t shown = console::lastPresentMicrosForTest(*platform);
       std::erase_if(pending, [&](const Pending& p) {
         if (presents <= p.presentsBefore) return false;
-        latencies.push_back(
-            static_cast<double>(shown - injected[p.key].load(std::memory_order_acquire)));
+        latencies.push_back(static_cast<double>(shown - injected[p.key].load(std::memory_order_acquire)));
         return true;
       });
     }
@@ -226,14 +224,14 @@ void keyToPresent() {
   injector.join();
   console::shutdown();
 
-  std::printf("in-process, a key pushed into SDL's queue to the return of the present after its "
-              "print, over %zu keys: median %.2f ms, 99th percentile %.2f ms "
-              "(to readKey: median %.2f ms, 99th percentile %.2f ms)\n",
-              latencies.size(), median(latencies) / 1000, percentile(latencies, 0.99) / 1000,
-              median(readLatencies) / 1000, percentile(readLatencies, 0.99) / 1000);
+  std::printf(
+      "in-process, a key pushed into SDL's queue to the return of the present after its "
+      "print, over %zu keys: median %.2f ms, 99th percentile %.2f ms "
+      "(to readKey: median %.2f ms, 99th percentile %.2f ms)\n",
+      latencies.size(), median(latencies) / 1000, percentile(latencies, 0.99) / 1000, median(readLatencies) / 1000,
+      percentile(readLatencies, 0.99) / 1000);
   if (latencies.size() < static_cast<std::size_t>(kKeySamples)) {
-    std::printf("  (only %zu of %d keys were shown before the deadline)\n", latencies.size(),
-                kKeySamples);
+    std::printf("  (only %zu of %d keys were shown before the deadline)\n", latencies.size(), kKeySamples);
   }
 }
 
@@ -283,11 +281,11 @@ void presentCost() {
   }
   const double total = microsSince(start);
   platform->closeWindow();
-  std::printf("present 640x384: median %.1f us, mean %.1f us, 99th percentile %.1f us per call "
-              "(%ld calls)\n",
-              median(perCall), total / static_cast<double>(calls), percentile(perCall, 0.99), calls);
+  std::printf(
+      "present 640x384: median %.1f us, mean %.1f us, 99th percentile %.1f us per call "
+      "(%ld calls)\n",
+      median(perCall), total / static_cast<double>(calls), percentile(perCall, 0.99), calls);
 }
-
 
 // ---- Seen from outside: another X client sends keys and watches the picture --
 #ifdef NORZA_XBENCH
@@ -310,7 +308,7 @@ void presentCost() {
 namespace {
 
 constexpr int kOutsideRuns = 5;
-constexpr int kOutsideKeys = 24;  // per run: two rounds of the instruction pages
+constexpr int kOutsideKeys = 24;    // per run: two rounds of the instruction pages
 constexpr double kSettledMs = 150;  // no change for this long: the picture is complete
 
 enum class Peer { Game, BlinkingWait, BareWindow, BareBlinking };
@@ -330,8 +328,7 @@ enum class Peer { Game, BlinkingWait, BareWindow, BareBlinking };
       SDL_RenderSetLogicalSize(renderer, console::kScreenWidth, console::kScreenHeight);
       SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
     }
-    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                                        SDL_TEXTUREACCESS_STREAMING,
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                                         console::kScreenWidth, console::kScreenHeight)
                                     : nullptr;
     if (!texture) _exit(3);
@@ -352,8 +349,7 @@ enum class Peer { Game, BlinkingWait, BareWindow, BareBlinking };
       for (;;) {
         const Uint32 next = SDL_GetTicks() + 300;
         while (!SDL_TICKS_PASSED(SDL_GetTicks(), next)) {
-          if (SDL_WaitEventTimeout(&event, static_cast<int>(next - SDL_GetTicks())) &&
-              event.type == SDL_QUIT) {
+          if (SDL_WaitEventTimeout(&event, static_cast<int>(next - SDL_GetTicks())) && event.type == SDL_QUIT) {
             _exit(0);
           }
         }
@@ -396,9 +392,7 @@ enum class Peer { Game, BlinkingWait, BareWindow, BareBlinking };
   _exit(0);
 }
 
-double nowMs() {
-  return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-}
+double nowMs() { return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(); }
 
 // The CPU time of every thread of the process, in seconds, from the
 // scheduler's nanosecond counts (the clock ticks of /proc/PID/stat are too coarse).
@@ -513,8 +507,8 @@ class Watched {
       char* name = nullptr;
       XWindowAttributes attributes{};
       if (XFetchName(display_, children[i], &name) && name && std::string(name) == title &&
-          XGetWindowAttributes(display_, children[i], &attributes) &&
-          attributes.map_state == IsViewable && ownedByChild(children[i])) {
+          XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable &&
+          ownedByChild(children[i])) {
         found = children[i];
       }
       if (name) XFree(name);
@@ -533,8 +527,8 @@ class Watched {
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     bool owned = false;
-    if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, AnyPropertyType, &type, &format,
-                           &items, &after, &data) == Success &&
+    if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, AnyPropertyType, &type, &format, &items, &after,
+                           &data) == Success &&
         data && items == 1 && format == 32) {
       owned = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid_;
     }
@@ -590,8 +584,8 @@ Spread spread(std::vector<double> values) {
 void printBeside(const char* figure, const char* unit, const std::vector<double>& ours,
                  const std::vector<double>& peer) {
   const Spread a = spread(ours), b = spread(peer);
-  std::printf("%s: %.2f / %.2f / %.2f %s, bare SDL window %.2f / %.2f / %.2f %s", figure, a.min,
-              a.median, a.max, unit, b.min, b.median, b.max, unit);
+  std::printf("%s: %.2f / %.2f / %.2f %s, bare SDL window %.2f / %.2f / %.2f %s", figure, a.min, a.median, a.max, unit,
+              b.min, b.median, b.max, unit);
   if (b.median > 0) {
     std::printf(", ratio %.2f", a.median / b.median);
   } else {
@@ -623,9 +617,9 @@ KeyRuns keyRuns(Display* display, Peer peer, const char* title) {
       const KeySym keysym = peer == Peer::Game && k % 12 == 0 ? XK_2 : XK_space;
       double f = 0, c = 0;
       if (!watched.key(keysym, f, c)) {
-        std::printf("  key %d of run %d: %s\n", k + 1, run + 1,
-                    watched.changes.empty() ? "no change of the picture within 3 s"
-                                            : "the picture did not settle within 3 s");
+        std::printf(
+            "  key %d of run %d: %s\n", k + 1, run + 1,
+            watched.changes.empty() ? "no change of the picture within 3 s" : "the picture did not settle within 3 s");
         ++runs.failed;
         break;
       }
@@ -679,9 +673,10 @@ void outsideMeasurement() {
   // Mesa's swap to the window on Xvfb follows its vblank_mode, which changes
   // what the X server shows when: say which one was in effect.
   const char* vblank = std::getenv("vblank_mode");
-  std::printf("seen from outside (another X client: XTest keys, XDamage changes; %d runs of %d keys; "
-              "Mesa vblank_mode %s):\n",
-              kOutsideRuns, kOutsideKeys, vblank ? vblank : "default");
+  std::printf(
+      "seen from outside (another X client: XTest keys, XDamage changes; %d runs of %d keys; "
+      "Mesa vblank_mode %s):\n",
+      kOutsideRuns, kOutsideKeys, vblank ? vblank : "default");
   const KeyRuns game = keyRuns(display, Peer::Game, "norza95");
   const KeyRuns bare = keyRuns(display, Peer::BareWindow, "bare");
   if (game.failed || bare.failed) {
@@ -691,8 +686,8 @@ void outsideMeasurement() {
     printBeside("  key to the first change, median", "ms", game.firstMedian, bare.firstMedian);
     printBeside("  key to the complete picture, median", "ms", game.completeMedian, bare.completeMedian);
     printBeside("  key to the complete picture, 99th percentile", "ms", game.completeP99, bare.completeP99);
-    std::printf("  presents closer than 15 ms after a key: %d of %d gaps (bare window %d of %d)\n",
-                game.shortGaps, game.gaps, bare.shortGaps, bare.gaps);
+    std::printf("  presents closer than 15 ms after a key: %d of %d gaps (bare window %d of %d)\n", game.shortGaps,
+                game.gaps, bare.shortGaps, bare.gaps);
   }
   int failed = 0;
   const std::vector<double> menu = cpuRuns(display, Peer::Game, "norza95", failed);
@@ -705,8 +700,7 @@ void outsideMeasurement() {
     printBeside("  CPU in the blinking \"Hit Any Key\" wait", "%", blinking, idle);
   }
   if (!blinking.empty() && !bareBlinking.empty()) {
-    printBeside("  the same beside a bare window blinking 12 cells as often", "%", blinking,
-                bareBlinking);
+    printBeside("  the same beside a bare window blinking 12 cells as often", "%", blinking, bareBlinking);
   }
   XCloseDisplay(display);
 }
@@ -732,7 +726,6 @@ int main() {
   const bool haveScratch = mkdtemp(scratch) != nullptr;
   if (haveScratch) setenv("XDG_DATA_HOME", scratch, 1);
 
-
   std::string rendererName = "?";
   std::vector<double> bare, runtime;
   int failedStarts = 0;
@@ -745,18 +738,18 @@ int main() {
     failedStarts += (b > 0 ? 0 : 1) + (r > 0 ? 0 : 1);
   }
   if (failedStarts > 0) std::printf("failed window starts (not counted): %d\n", failedStarts);
-  std::printf("SDL %d.%d.%d, video driver %s, render driver %s\n", SDL_MAJOR_VERSION,
-              SDL_MINOR_VERSION, SDL_PATCHLEVEL, videoDriver.c_str(), rendererName.c_str());
+  std::printf("SDL %d.%d.%d, video driver %s, render driver %s\n", SDL_MAJOR_VERSION, SDL_MINOR_VERSION, SDL_PATCHLEVEL,
+              videoDriver.c_str(), rendererName.c_str());
 
   keyToPresent();
   waitingCpu();
 
   if (!bare.empty() && !runtime.empty()) {
     const double bareMedian = median(bare), runtimeMedian = median(runtime);
-    std::printf("start-up to the first presented frame: %.1f ms, bare SDL window %.1f ms, "
-                "ratio %.2f (medians of %zu and %zu)\n",
-                runtimeMedian / 1000, bareMedian / 1000, runtimeMedian / bareMedian,
-                runtime.size(), bare.size());
+    std::printf(
+        "start-up to the first presented frame: %.1f ms, bare SDL window %.1f ms, "
+        "ratio %.2f (medians of %zu and %zu)\n",
+        runtimeMedian / 1000, bareMedian / 1000, runtimeMedian / bareMedian, runtime.size(), bare.size());
   }
 
   presentCost();

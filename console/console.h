@@ -77,17 +77,16 @@ void clearScreen(int window, int mode, Where where = Where::current());
 // Text colour only, as the game calls it.
 void setColor(int window, int textColor, Where where = Where::current());
 // The full form: arguments left out keep their setting.
-void setColor(int window, std::optional<int> textColor, std::optional<int> backColor,
-              std::optional<int> graphicsColor, std::optional<int> textMode,
-              Where where = Where::current());
+void setColor(int window, std::optional<int> textColor, std::optional<int> backColor, std::optional<int> graphicsColor,
+              std::optional<int> textMode, Where where = Where::current());
 void locate(int window, int column, int row, Where where = Where::current());
 void locate(int window, int column, int row, int cursorVisible, Where where = Where::current());
 // One print item with its separator; the game's prints are semicolon-ended.
 void printText(int window, const PrintItem& item, Separator separator = Separator::Semicolon,
                Where where = Where::current());
 // One number formatted by a field of the format string ("##" and the like).
-void printUsing(int window, std::string_view format, double value,
-                Separator separator = Separator::Semicolon, Where where = Where::current());
+void printUsing(int window, std::string_view format, double value, Separator separator = Separator::Semicolon,
+                Where where = Where::current());
 std::string spaces(int count, Where where = Where::current());
 
 // ---- graphics ---------------------------------------------------------------
@@ -101,18 +100,18 @@ inline constexpr int kDefaultStyle = -1;  // pen styles: 0 solid, 1 dashed, 2 do
 inline constexpr int kSolid = 0;          // 3 dash-dot, 4 dash-dot-dot, 5 invisible
 inline constexpr int kDotted = 2;
 
-void drawLine(int window, double x1, double y1, double x2, double y2, int color,
-              int style = kDefaultStyle, Where where = Where::current());
-void drawBox(int window, double x1, double y1, double x2, double y2, int color,
-             int style = kDefaultStyle, Where where = Where::current());
-void fillBox(int window, double x1, double y1, double x2, double y2, int color,
-             int style = kDefaultStyle, Where where = Where::current());
+void drawLine(int window, double x1, double y1, double x2, double y2, int color, int style = kDefaultStyle,
+              Where where = Where::current());
+void drawBox(int window, double x1, double y1, double x2, double y2, int color, int style = kDefaultStyle,
+             Where where = Where::current());
+void fillBox(int window, double x1, double y1, double x2, double y2, int color, int style = kDefaultStyle,
+             Where where = Where::current());
 void plotPoint(int window, double x, double y, int color, Where where = Where::current());
 // With step set, (x2, y2) is relative to (x1, y1).
-void captureImage(int window, int x1, int y1, bool step, int x2, int y2,
-                  std::span<std::int16_t> image, Where where = Where::current());
-void putImage(int window, int x1, int y1, bool step, int x2, int y2,
-              std::span<const std::int16_t> image, int mode = 0, Where where = Where::current());
+void captureImage(int window, int x1, int y1, bool step, int x2, int y2, std::span<std::int16_t> image,
+                  Where where = Where::current());
+void putImage(int window, int x1, int y1, bool step, int x2, int y2, std::span<const std::int16_t> image, int mode = 0,
+              Where where = Where::current());
 
 // The whole line and box entry, relative points and drawing functions
 // included; drawLine, drawBox and fillBox are its common forms.
@@ -122,7 +121,7 @@ struct Shape {
   double x1 = 0, y1 = 0;
   bool step2 = false;  // (x2, y2) relative to the first point
   double x2 = 0, y2 = 0;
-  int function = 0;    // -1 default, 1 background colour, 2 AND, 3 OR, 4 XOR, 5 invert, else copy
+  int function = 0;  // -1 default, 1 background colour, 2 AND, 3 OR, 4 XOR, 5 invert, else copy
   std::optional<int> color;
   Kind kind = Line;
   std::optional<int> paint;

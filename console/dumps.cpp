@@ -84,7 +84,7 @@ OutputTarget targetOf(const std::string& path) {
     t.problem = path + " is a folder";
     return t;
   }
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       t.problem = path + " is a folder";
@@ -94,7 +94,7 @@ OutputTarget targetOf(const std::string& path) {
     } else if (!S_ISREG(st.st_mode)) {
       t.problem = path + " is neither a regular file nor a device";
     } else {
-      struct stat link{};
+      struct stat link {};
       if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         // The output is the file the link names; the link stays.
         char* real = ::realpath(path.c_str(), nullptr);
@@ -123,7 +123,7 @@ std::string outputPathProblem(const std::string& path) {
   OutputTarget t = targetOf(path);
   if (!t.problem.empty()) return t.problem;
   if (t.inPlace) return "";
-  struct stat st{};
+  struct stat st {};
   if (::stat(t.folder.c_str(), &st) != 0) return "no folder " + t.folder + " for " + path;
   if (!S_ISDIR(st.st_mode)) return t.folder + " is not a folder (for " + path + ")";
   // The folder must take a new file: try one, as the write will.
@@ -136,7 +136,8 @@ std::string outputPathProblem(const std::string& path) {
 }
 
 bool sameOutput(const std::string& a, const std::string& b) {
-  struct stat sa{}, sb{};
+  struct stat sa {
+  }, sb{};
   if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }

@@ -72,8 +72,8 @@ void writeErrorRecord() {
   std::tm local{};
   localtime_r(&now, &local);
   char when[64];
-  std::snprintf(when, sizeof when, "%d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(when, sizeof when, "%d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec);
   std::ostringstream text;
   text << "MODL=" << moduleName() << '\n'
        << "LINE=" << r.errorLine << '\n'
@@ -138,8 +138,7 @@ std::optional<std::filesystem::path> errorRecordFolder() {
   return r->platform->userDataFolder(kRecordOrganisation, kRecordProduct);
 }
 
-std::optional<std::filesystem::path> xdgDataFolder(const std::string& organisation,
-                                                   const std::string& product) {
+std::optional<std::filesystem::path> xdgDataFolder(const std::string& organisation, const std::string& product) {
   std::filesystem::path base;
   // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules say.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
@@ -164,7 +163,7 @@ std::string readErrorRecordBase(const std::optional<std::filesystem::path>& fold
   std::filesystem::path file = *folder / "RUNTIME" / "ERROR";
   int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return "";
-  struct stat st{};
+  struct stat st {};
   std::string text;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     text.resize(kMaxRecordBytes);

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
 #include <optional>
+#include <string>
 
 namespace console {
 

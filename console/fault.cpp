@@ -59,8 +59,8 @@ void onFault(int signal, siginfo_t* info, void*) {
   unsigned line = r ? r->currentLine : 0;
   const char* module = fault.moduleName[0] ? fault.moduleName : "(モジュール名不明)";
   static char message[512];
-  std::snprintf(message, sizeof message, "%s: 続行不可能なエラーが発生しました %s [%u行]\r\n",
-                fault.caption, module, line);
+  std::snprintf(message, sizeof message, "%s: 続行不可能なエラーが発生しました %s [%u行]\r\n", fault.caption, module,
+                line);
   writeAll(STDERR_FILENO, message);
 
   if (fault.recordFile[0]) {
@@ -70,8 +70,8 @@ void onFault(int signal, siginfo_t* info, void*) {
     if (fd >= 0) {
       static char values[1024];
       std::snprintf(values, sizeof values,
-                    "XMODL=%s\nXLINE=%u\nXMODE=独立型\nXRTL=V6.30 L10 U002+1\nXADDR=%p\nXCODE=%d\n",
-                    fault.moduleName, line, info ? info->si_addr : nullptr, signal);
+                    "XMODL=%s\nXLINE=%u\nXMODE=独立型\nXRTL=V6.30 L10 U002+1\nXADDR=%p\nXCODE=%d\n", fault.moduleName,
+                    line, info ? info->si_addr : nullptr, signal);
       writeAll(fd, fault.recordBase);
       writeAll(fd, values);
       bool ok = ::fsync(fd) == 0;
@@ -105,7 +105,7 @@ void installFaultHandler(const std::optional<std::filesystem::path>& recordFolde
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
   ::sigaltstack(&stack, nullptr);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_sigaction = onFault;
   action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
   sigemptyset(&action.sa_mask);

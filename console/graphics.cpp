@@ -58,8 +58,7 @@ void combineRun(std::uint32_t* out, std::int64_t count, std::uint32_t rgb, Raste
 
 // Pixels x0..x1 of row y in one colour, on the screen and the graphics layer;
 // clipped to the screen.
-void drawSpan(MainWindow& w, std::int64_t x0, std::int64_t x1, std::int64_t y, std::uint32_t rgb,
-              Raster raster) {
+void drawSpan(MainWindow& w, std::int64_t x0, std::int64_t x1, std::int64_t y, std::uint32_t rgb, Raster raster) {
   if (y < 0 || y >= kScreenHeight) return;
   x0 = std::max<std::int64_t>(x0, 0);
   x1 = std::min<std::int64_t>(x1, kScreenWidth - 1);
@@ -71,8 +70,8 @@ void drawSpan(MainWindow& w, std::int64_t x0, std::int64_t x1, std::int64_t y, s
 }
 
 // A rectangle x0..x1 by y0..y1 in one colour, row by row; clipped.
-void drawBlock(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-               std::uint32_t rgb, Raster raster) {
+void drawBlock(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::uint32_t rgb,
+               Raster raster) {
   x0 = std::max<std::int64_t>(x0, 0);
   x1 = std::min<std::int64_t>(x1, kScreenWidth - 1);
   y0 = std::max<std::int64_t>(y0, 0);
@@ -132,8 +131,7 @@ void penPixel(MainWindow& w, std::int64_t x, std::int64_t y, std::int64_t index,
 }
 
 // A line with both end pixels, the pen pattern running from (x1, y1).
-void drawLinePixels(MainWindow& w, std::int64_t x1, std::int64_t y1, std::int64_t x2,
-                    std::int64_t y2, const Pen& pen) {
+void drawLinePixels(MainWindow& w, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, const Pen& pen) {
   constexpr std::int64_t kFar = 1 << 16;
   std::int64_t skip = 0;
   if (std::max({std::llabs(x1), std::llabs(y1), std::llabs(x2), std::llabs(y2)}) > kFar) {
@@ -161,7 +159,10 @@ void drawLinePixels(MainWindow& w, std::int64_t x1, std::int64_t y1, std::int64_
     auto nx2 = static_cast<std::int64_t>(std::llround(static_cast<double>(x1) + t1 * dx));
     auto ny2 = static_cast<std::int64_t>(std::llround(static_cast<double>(y1) + t1 * dy));
     skip = std::max(std::llabs(nx1 - x1), std::llabs(ny1 - y1));
-    x1 = nx1; y1 = ny1; x2 = nx2; y2 = ny2;
+    x1 = nx1;
+    y1 = ny1;
+    x2 = nx2;
+    y2 = ny2;
   }
   std::int64_t dx = std::llabs(x2 - x1), dy = -std::llabs(y2 - y1);
   std::int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
@@ -184,8 +185,7 @@ void drawLinePixels(MainWindow& w, std::int64_t x1, std::int64_t y1, std::int64_
 
 // The outline of an inclusive rectangle, walked clockwise from the top-left
 // corner so that a pen pattern runs round it and no pixel is drawn twice.
-void drawOutline(MainWindow& w, std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b,
-                 const Pen& pen) {
+void drawOutline(MainWindow& w, std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, const Pen& pen) {
   std::int64_t width = r - l, height = b - t;
   if (isSolid(pen.style)) {
     // Solid: each outline pixel once, the rows as runs.
@@ -274,8 +274,8 @@ Corners imageCorners(int x1, int y1, bool step, int x2, int y2, int operation) {
   if (ex < -32768 || ex > 32767 || ey < -32768 || ey > 32767) {
     raiseError(6, location(operation, 2));
   }
-  Corners c{std::min<std::int64_t>(x1, ex), std::min<std::int64_t>(y1, ey),
-            std::max<std::int64_t>(x1, ex), std::max<std::int64_t>(y1, ey)};
+  Corners c{std::min<std::int64_t>(x1, ex), std::min<std::int64_t>(y1, ey), std::max<std::int64_t>(x1, ex),
+            std::max<std::int64_t>(y1, ey)};
   if (c.x1 < 0 || c.y1 < 0) raiseError(5, location(operation, 3));
   return c;
 }
@@ -305,8 +305,7 @@ void drawShape(int window, const Shape& s, Where where) {
   // What is drawn covers the text printed there before. A filled box in copy
   // mode with a solid outline replaces every pixel of its rectangle.
   bool overwrites = s.kind == Shape::FilledBox && pen.raster == Raster::Copy && isSolid(pen.style);
-  bringCellsUpToDate(w, std::min(px1, px2), std::min(py1, py2), std::max(px1, px2), std::max(py1, py2),
-                     overwrites);
+  bringCellsUpToDate(w, std::min(px1, px2), std::min(py1, py2), std::max(px1, px2), std::max(py1, py2), overwrites);
   if (s.kind == Shape::Line) {
     drawLinePixels(w, px1, py1, px2, py2, pen);
   } else {
@@ -324,38 +323,43 @@ void drawShape(int window, const Shape& s, Where where) {
   w.lastPointY = by;
 }
 
-void drawLine(int window, double x1, double y1, double x2, double y2, int color, int style,
-              Where where) {
+void drawLine(int window, double x1, double y1, double x2, double y2, int color, int style, Where where) {
   Shape s;
-  s.x1 = x1; s.y1 = y1; s.x2 = x2; s.y2 = y2;
+  s.x1 = x1;
+  s.y1 = y1;
+  s.x2 = x2;
+  s.y2 = y2;
   s.color = color;
   s.kind = Shape::Line;
   s.style = style;
   drawShape(window, s, where);
 }
 
-void drawBox(int window, double x1, double y1, double x2, double y2, int color, int style,
-             Where where) {
+void drawBox(int window, double x1, double y1, double x2, double y2, int color, int style, Where where) {
   Shape s;
-  s.x1 = x1; s.y1 = y1; s.x2 = x2; s.y2 = y2;
+  s.x1 = x1;
+  s.y1 = y1;
+  s.x2 = x2;
+  s.y2 = y2;
   s.color = color;
   s.kind = Shape::Box;
   s.style = style;
   drawShape(window, s, where);
 }
 
-void fillBox(int window, double x1, double y1, double x2, double y2, int color, int style,
-             Where where) {
+void fillBox(int window, double x1, double y1, double x2, double y2, int color, int style, Where where) {
   Shape s;
-  s.x1 = x1; s.y1 = y1; s.x2 = x2; s.y2 = y2;
+  s.x1 = x1;
+  s.y1 = y1;
+  s.x2 = x2;
+  s.y2 = y2;
   s.color = color;
   s.kind = Shape::FilledBox;
   s.style = style;
   drawShape(window, s, where);
 }
 
-void plotPoint(int window, bool step, double x, double y, std::optional<int> color, int function,
-               Where where) {
+void plotPoint(int window, bool step, double x, double y, std::optional<int> color, int function, Where where) {
   statement(where);
   MainWindow& w = targetWindow(window, op::PlotPoint);
   checkColor(color, op::PlotPoint, 2);
@@ -375,8 +379,7 @@ void plotPoint(int window, double x, double y, int color, Where where) {
   plotPoint(window, false, x, y, color, -1, where);
 }
 
-void captureImage(int window, int x1, int y1, bool step, int x2, int y2,
-                  std::span<std::int16_t> image, Where where) {
+void captureImage(int window, int x1, int y1, bool step, int x2, int y2, std::span<std::int16_t> image, Where where) {
   statement(where);
   MainWindow& w = targetWindow(window, op::CaptureImage);
   Corners c = imageCorners(x1, y1, step, x2, y2, op::CaptureImage);
@@ -404,17 +407,16 @@ void captureImage(int window, int x1, int y1, bool step, int x2, int y2,
     std::int64_t y = c.y1 + row;
     for (std::int64_t col = 0; col < width; ++col) {
       std::int64_t x = c.x1 + col;
-      std::uint32_t rgb = (x < kScreenWidth && y < kScreenHeight)
-                              ? w.graphicsLayer[static_cast<std::size_t>(y * kScreenWidth + x)]
-                              : 0;
+      std::uint32_t rgb =
+          (x < kScreenWidth && y < kScreenHeight) ? w.graphicsLayer[static_cast<std::size_t>(y * kScreenWidth + x)] : 0;
       std::memcpy(out.data() + at, &rgb, 4);
       at += 4;
     }
   }
 }
 
-void putImage(int window, int x1, int y1, bool step, int x2, int y2,
-              std::span<const std::int16_t> image, int mode, Where where) {
+void putImage(int window, int x1, int y1, bool step, int x2, int y2, std::span<const std::int16_t> image, int mode,
+              Where where) {
   statement(where);
   MainWindow& w = targetWindow(window, op::PutImage);
   Corners c = imageCorners(x1, y1, step, x2, y2, op::PutImage);

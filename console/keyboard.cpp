@@ -38,8 +38,7 @@ Delivery deliverScriptKey(MainWindow& w) {
         if (step.value == 0) continue;
         feed.waitsLeft = step.value - 1;
         return Delivery::Nothing;
-      case ScriptStep::Kind::Close:
-        endAsClosed();
+      case ScriptStep::Kind::Close: endAsClosed();
       case ScriptStep::Kind::Break:
         // Reached by a poll before its statement: the Ctrl+C key itself.
         w.keyBuffer.push(3);
@@ -55,7 +54,6 @@ Delivery deliverScriptKey(MainWindow& w) {
   }
   return Delivery::Exhausted;
 }
-
 
 void emptyPoll() {
   Run& r = run();

@@ -230,7 +230,8 @@ class Writer {
   }
 
   void key(int code) {
-    if (code < 0 || code > 255) throw std::invalid_argument("key script: key code out of range: " + std::to_string(code));
+    if (code < 0 || code > 255)
+      throw std::invalid_argument("key script: key code out of range: " + std::to_string(code));
     if (code == '{') {
       put("{lbrace}");
     } else if (code >= 0x20 && code < 0x7F) {

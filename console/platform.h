@@ -28,9 +28,9 @@ enum class MessageIcon { Warning, Error };
 
 // What the window needs from the command line; none of it changes the picture.
 struct WindowOptions {
-  int scale = 0;             // 0: the largest integer scale that fits the desktop
-  bool fullscreen = false;   // desktop (borderless) full screen
-  bool keypadDigits = false; // keypad gives digits whatever NumLock says
+  int scale = 0;              // 0: the largest integer scale that fits the desktop
+  bool fullscreen = false;    // desktop (borderless) full screen
+  bool keypadDigits = false;  // keypad gives digits whatever NumLock says
   // The window's icon: iconSize x iconSize pixels of 0xAARRGGBB, or none.
   std::vector<std::uint32_t> icon;
   int iconSize = 0;
@@ -87,8 +87,7 @@ class Platform {
   virtual bool hasFocus() const = 0;
   virtual void beep() = 0;
   // A modal message box; headless (or without a display) it goes to stderr.
-  virtual void messageBox(const std::string& caption, const std::string& textUtf8,
-                          MessageIcon icon) = 0;
+  virtual void messageBox(const std::string& caption, const std::string& textUtf8, MessageIcon icon) = 0;
   // The user closed the window (seen by pumpEvents or during a sleep).
   virtual bool closeRequested() const { return false; }
   // The window system went away (the X server died, a remote display
@@ -106,8 +105,7 @@ bool endRequested();
 // The per-user data folder of a desktop session: $XDG_DATA_HOME when it is
 // an absolute path (a relative one is ignored), else ~/.local/share; then
 // organisation/product in it, created if needed.
-std::optional<std::filesystem::path> xdgDataFolder(const std::string& organisation,
-                                                   const std::string& product);
+std::optional<std::filesystem::path> xdgDataFolder(const std::string& organisation, const std::string& product);
 
 std::unique_ptr<Platform> makeHeadlessPlatform();
 std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options);

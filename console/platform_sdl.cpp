@@ -18,8 +18,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "console/platform.h"
@@ -46,9 +46,8 @@ int millisRoundedUp(std::int64_t micros) {
 // text and background alike. Not every renderer supports it (the software one
 // does not); the caret is then plain white.
 SDL_BlendMode invertingBlendMode() {
-  return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ZERO,
-                                    SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
-                                    SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+  return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
+                                    SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
 }
 
 // The X connection's loss. Xlib's default answer to a broken connection is
@@ -187,8 +186,7 @@ class SdlPlatform final : public Platform {
     const int scale = options_.scale > 0 ? fittingScale(options_.scale) : desktopScale();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // At the top-left corner of the screen, as the game has always opened.
-    window_ = SDL_CreateWindow(title.c_str(), 0, 0,
-                               kScreenWidth * scale, kScreenHeight * scale, flags);
+    window_ = SDL_CreateWindow(title.c_str(), 0, 0, kScreenWidth * scale, kScreenHeight * scale, flags);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_) {
@@ -235,8 +233,8 @@ class SdlPlatform final : public Platform {
   void setIcon() {
     const int n = options_.iconSize;
     if (n <= 0 || options_.icon.size() != static_cast<std::size_t>(n) * n) return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        options_.icon.data(), n, n, 32, n * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(options_.icon.data(), n, n, 32, n * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return;
     SDL_SetWindowIcon(window_, surface);
     SDL_FreeSurface(surface);
@@ -285,8 +283,7 @@ class SdlPlatform final : public Platform {
       while (end > first && same(end - 1)) --end;
       const bool caretSame = caret.shown == caret_.shown &&
                              (!caret.shown || (caret.x == caret_.x && caret.y == caret_.y &&
-                                               caret.width == caret_.width &&
-                                               caret.height == caret_.height));
+                                               caret.width == caret_.width && caret.height == caret_.height));
       // The same picture again: the screen already shows it.
       if (first == end && caretSame && !repaintPending_) return;
     } else {
@@ -334,9 +331,7 @@ class SdlPlatform final : public Platform {
   }
 
   // The moment a repaint held back for its frame slot may be made (-1: none).
-  std::int64_t repaintDue() const {
-    return repaintPending_ && texture_ ? lastShown_ + framePeriod_ : -1;
-  }
+  std::int64_t repaintDue() const { return repaintPending_ && texture_ ? lastShown_ + framePeriod_ : -1; }
 
   // Drains SDL's queue: key presses become key codes in keys; the window's
   // own events (close, expose, resize, focus, the full-screen toggle) are
@@ -346,18 +341,12 @@ class SdlPlatform final : public Platform {
     SDL_Event event;
     while (!lost() && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       switch (event.type) {
-        case SDL_QUIT:
-          closed_ = true;
-          break;
-        case SDL_WINDOWEVENT:
-          windowEvent(event.window, repaint);
-          break;
+        case SDL_QUIT: closed_ = true; break;
+        case SDL_WINDOWEVENT: windowEvent(event.window, repaint); break;
         case SDL_KEYDOWN:
           if (!closed_) keyDown(event.key, keys);
           break;
-        case SDL_RENDER_TARGETS_RESET:
-          repaint = true;
-          break;
+        case SDL_RENDER_TARGETS_RESET: repaint = true; break;
         case SDL_RENDER_DEVICE_RESET:
           // The texture's contents are gone with the device: make it again
           // from the copy of the last picture.
@@ -365,13 +354,11 @@ class SdlPlatform final : public Platform {
           texture_ = nullptr;
           createTexture();
           if (texture_ && havePicture_) {
-            SDL_UpdateTexture(texture_, nullptr, last_.data(),
-                              kScreenWidth * sizeof(std::uint32_t));
+            SDL_UpdateTexture(texture_, nullptr, last_.data(), kScreenWidth * sizeof(std::uint32_t));
           }
           repaint = true;
           break;
-        default:
-          break;
+        default: break;
       }
     }
   }
@@ -477,8 +464,7 @@ class SdlPlatform final : public Platform {
     }
   }
 
-  void messageBox(const std::string& caption, const std::string& textUtf8,
-                  MessageIcon icon) override {
+  void messageBox(const std::string& caption, const std::string& textUtf8, MessageIcon icon) override {
     const Uint32 flags = icon == MessageIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
     if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), textUtf8.c_str(), window_) != 0) {
       std::fprintf(stderr, "%s: %s\n", caption.c_str(), textUtf8.c_str());
@@ -507,8 +493,7 @@ class SdlPlatform final : public Platform {
     const int height = static_cast<int>(kScreenHeight * scaleY + 0.5f);
     picture.pixels.resize(static_cast<std::size_t>(width) * height);
     render();
-    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888,
-                                           picture.pixels.data(),
+    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, picture.pixels.data(),
                                            width * static_cast<int>(sizeof(std::uint32_t))) == 0;
     SDL_RenderPresent(renderer_);
     if (!read) return WindowPicture{};
@@ -532,8 +517,8 @@ class SdlPlatform final : public Platform {
   }
 
   void createTexture() {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
   }
 
   // The largest comfortable scale on the display the window will open on.
@@ -582,9 +567,7 @@ class SdlPlatform final : public Platform {
 
   void windowEvent(const SDL_WindowEvent& event, bool& repaint) {
     switch (event.event) {
-      case SDL_WINDOWEVENT_CLOSE:
-        closed_ = true;
-        break;
+      case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         focus_ = true;
         repaint = true;
@@ -593,9 +576,7 @@ class SdlPlatform final : public Platform {
         focus_ = false;
         repaint = true;
         break;
-      case SDL_WINDOWEVENT_EXPOSED:
-        repaint = true;
-        break;
+      case SDL_WINDOWEVENT_EXPOSED: repaint = true; break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         followRealSize();
         repaint = true;
@@ -603,11 +584,8 @@ class SdlPlatform final : public Platform {
       case SDL_WINDOWEVENT_MOVED:
         if (!fullscreen()) SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
         break;
-      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        framePeriod_ = refreshPeriod();
-        break;
-      default:
-        break;
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED: framePeriod_ = refreshPeriod(); break;
+      default: break;
     }
   }
 
@@ -623,8 +601,7 @@ class SdlPlatform final : public Platform {
   }
 
   bool fullscreen() const {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-           SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
 
   void toggleFullscreen() { setFullscreen(!fullscreen()); }
@@ -669,8 +646,7 @@ class SdlPlatform final : public Platform {
     if (!fullscreen() && !leftFullscreen) return;
     if (width == want.w && height == want.h) return;
     x11::moveResize(display, xWindow, want.x, want.y, want.w, want.h);
-    if (x11::geometry(display, xWindow, x, y, width, height) && width == want.w &&
-        height == want.h) {
+    if (x11::geometry(display, xWindow, x, y, width, height) && width == want.w && height == want.h) {
       return;
     }
     // Not even that: back to the window, whole.
@@ -689,8 +665,8 @@ class SdlPlatform final : public Platform {
     }
     const int scale = clampScale(requested, usable.w, usable.h);
     if (scale < requested) {
-      std::fprintf(stderr, "norza95: --scale=%d does not fit the %d x %d desktop; using --scale=%d\n",
-                   requested, usable.w, usable.h, scale);
+      std::fprintf(stderr, "norza95: --scale=%d does not fit the %d x %d desktop; using --scale=%d\n", requested,
+                   usable.w, usable.h, scale);
     }
     return scale;
   }
@@ -713,9 +689,9 @@ class SdlPlatform final : public Platform {
   SDL_AudioDeviceID audio_ = 0;
   std::uint64_t beeps_ = 0;
   SDL_Rect windowed_{0, 0, kScreenWidth, kScreenHeight};  // where the window was before full screen
-  bool repaintPending_ = false;  // the window needs the picture again (expose, focus, size)
-  std::int64_t lastShown_ = 0;      // when a picture last went to the screen
-  std::int64_t lastEventRead_ = 0;  // when the X connection was last read
+  bool repaintPending_ = false;                           // the window needs the picture again (expose, focus, size)
+  std::int64_t lastShown_ = 0;                            // when a picture last went to the screen
+  std::int64_t lastEventRead_ = 0;                        // when the X connection was last read
   bool focus_ = false;
   bool havePicture_ = false;
   Caret caret_;
@@ -745,8 +721,7 @@ WindowPicture readBackForTest(Platform& platform) {
 bool isFullscreenForTest(Platform& platform) {
   SdlPlatform* sdl = sdlPlatform(platform);
   if (!sdl || !sdl->window()) return false;
-  return (SDL_GetWindowFlags(sdl->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-         SDL_WINDOW_FULLSCREEN_DESKTOP;
+  return (SDL_GetWindowFlags(sdl->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 unsigned long x11WindowForTest(Platform& platform) {

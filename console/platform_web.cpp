@@ -28,7 +28,7 @@ EM_JS(void, norza_web_open, (const char* title, int scale), {
   if (!canvas) return;
   canvas.width = 640;
   canvas.height = 384;
-  Module.norzaContext = canvas.getContext('2d', {alpha: false});
+  Module.norzaContext = canvas.getContext('2d', {alpha : false});
   if (Module.page && Module.page.windowOpened) Module.page.windowOpened(scale);
 });
 
@@ -46,19 +46,19 @@ EM_JS(void, norza_web_present, (const unsigned char* rgba, int caretShown, int x
   var page = Module.page;
   if (page) {
     page.presents = (page.presents || 0) + 1;
-    if (page.showCaret) page.showCaret(caretShown !== 0, x, y, w, h);
+    if (page.showCaret) page.showCaret(caretShown != = 0, x, y, w, h);
   }
 });
 
 EM_JS(int, norza_web_has_focus, (), {
   var canvas = document.getElementById('screen');
-  return canvas && document.activeElement === canvas && document.hasFocus() ? 1 : 0;
+  return canvas && document.activeElement == = canvas && document.hasFocus() ? 1 : 0;
 });
 
 // Whether the last wait for input had a picture held back (the page's test
 // looks at it to know the canvas shows what the game drew).
 EM_JS(void, norza_web_held_back, (int heldBack), {
-  if (Module.page) Module.page.heldBack = heldBack !== 0;
+  if (Module.page) Module.page.heldBack = heldBack != = 0;
 });
 
 // Sleeps ms milliseconds, or less when input arrives (interruptible != 0).
@@ -67,7 +67,7 @@ EM_ASYNC_JS(void, norza_web_wait, (int ms, int interruptible), {
     var timer = 0;
     function done() {
       clearTimeout(timer);
-      if (Module.norzaWake === done) Module.norzaWake = null;
+      if (Module.norzaWake == = done) Module.norzaWake = null;
       resolve();
     }
     timer = setTimeout(done, ms);
@@ -112,7 +112,7 @@ EM_JS(void, norza_web_beep, (), {
 EM_JS(void, norza_web_message, (const char* caption, const char* text, int error), {
   var c = UTF8ToString(caption), t = UTF8ToString(text);
   console.error(c + ': ' + t);
-  if (Module.page && Module.page.message) Module.page.message(c, t, error !== 0);
+  if (Module.page && Module.page.message) Module.page.message(c, t, error != = 0);
 });
 
 // The folder of the runtime's records lives in memory and is mirrored to the
@@ -128,7 +128,7 @@ EM_JS(void, norza_web_mirror_folder, (const char* folderName), {
   } catch (e) {
   }
   if (!storage) return;
-  var inside = function(path) { return path.indexOf(folder + '/') === 0; };
+  var inside = function(path) { return path.indexOf(folder + '/') == = 0; };
   if (!Module.norzaMirrored) {
     Module.norzaMirrored = {};
     var rename = FS.rename, unlink = FS.unlink;
@@ -136,7 +136,7 @@ EM_JS(void, norza_web_mirror_folder, (const char* folderName), {
       rename(from, to);
       if (!Module.norzaMirrored[folder] || !inside(to)) return;
       try {
-        storage.setItem(prefix + to, FS.readFile(to, {encoding: 'utf8'}));
+        storage.setItem(prefix + to, FS.readFile(to, {encoding : 'utf8'}));
         if (inside(from)) storage.removeItem(prefix + from);
       } catch (e) {
       }
@@ -155,7 +155,7 @@ EM_JS(void, norza_web_mirror_folder, (const char* folderName), {
   try {
     for (var i = 0; i < storage.length; ++i) {
       var key = storage.key(i);
-      if (key.indexOf(prefix) !== 0) continue;
+      if (key.indexOf(prefix) != = 0) continue;
       var path = key.substring(prefix.length);
       if (!inside(path)) continue;
       FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
@@ -194,8 +194,7 @@ class WebPlatform final : public Platform {
   bool openWindow(const std::string& title) override {
     norza_web_open(title.c_str(), options_.scale);
     if (!open_) {
-      if (emscripten_set_keydown_callback(kCanvas, this, true, &WebPlatform::onKeyDown) !=
-          EMSCRIPTEN_RESULT_SUCCESS) {
+      if (emscripten_set_keydown_callback(kCanvas, this, true, &WebPlatform::onKeyDown) != EMSCRIPTEN_RESULT_SUCCESS) {
         return false;
       }
       emscripten_set_focus_callback(kCanvas, this, true, &WebPlatform::onFocus);
@@ -235,8 +234,7 @@ class WebPlatform final : public Platform {
       out += 4;
     }
     caret_ = caret;
-    norza_web_present(rgba_.data(), caret.shown && focus_, caret.x, caret.y, caret.width,
-                      caret.height);
+    norza_web_present(rgba_.data(), caret.shown && focus_, caret.x, caret.y, caret.width, caret.height);
   }
 
   std::int64_t framePeriodMicros() const override { return framePeriodForRefreshRate(0); }
@@ -307,8 +305,7 @@ class WebPlatform final : public Platform {
   bool hasFocus() const override { return focus_; }
   void beep() override { norza_web_beep(); }
 
-  void messageBox(const std::string& caption, const std::string& textUtf8,
-                  MessageIcon icon) override {
+  void messageBox(const std::string& caption, const std::string& textUtf8, MessageIcon icon) override {
     norza_web_message(caption.c_str(), textUtf8.c_str(), icon == MessageIcon::Error ? 1 : 0);
   }
 
@@ -325,8 +322,8 @@ class WebPlatform final : public Platform {
  private:
   static EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* data) {
     auto* self = static_cast<WebPlatform*>(data);
-    WebKeyEvent key{event->key, event->code, event->ctrlKey != 0, event->shiftKey != 0,
-                    event->altKey != 0, event->metaKey != 0};
+    WebKeyEvent key{event->key,           event->code,        event->ctrlKey != 0,
+                    event->shiftKey != 0, event->altKey != 0, event->metaKey != 0};
     WebKeyResult result = translateWebKey(key, self->options_.keypadDigits);
     if (result.fullscreenToggle && !event->repeat) norza_web_toggle_fullscreen();
     if (!result.codes.empty()) {
@@ -359,8 +356,8 @@ class WebPlatform final : public Platform {
   int pollsSinceClock_ = 0;
   std::int64_t lastNow_ = 0;
   Caret caret_;
-  std::vector<unsigned char> rgba_;       // the last picture, in the canvas's byte order
-  std::vector<std::uint8_t> pending_;     // key codes typed since the last pump
+  std::vector<unsigned char> rgba_;    // the last picture, in the canvas's byte order
+  std::vector<std::uint8_t> pending_;  // key codes typed since the last pump
   IdlePacer pacer_;
 };
 

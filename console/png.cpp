@@ -103,8 +103,7 @@ std::vector<std::uint32_t> readPng(const std::filesystem::path& file, int& width
   g.image.format = PNG_FORMAT_RGBA;
   std::size_t count = static_cast<std::size_t>(g.image.width) * g.image.height;
   std::vector<png_byte> rgba(count * 4);
-  if (png_image_finish_read(&g.image, nullptr, rgba.data(), static_cast<png_int_32>(g.image.width * 4), nullptr) ==
-      0) {
+  if (png_image_finish_read(&g.image, nullptr, rgba.data(), static_cast<png_int_32>(g.image.width * 4), nullptr) == 0) {
     readFailed(file, libpngMessage(g.image));
   }
   std::vector<std::uint32_t> pixels(count);

@@ -28,7 +28,7 @@ void onEndSignal(int signal) { endSignal = signal; }
 
 void installEndSignals() {
   endSignal = 0;
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = onEndSignal;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
@@ -82,8 +82,7 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   r.onPause = std::move(options.onPause);
   r.clockBase = options.clockSeconds ? *options.clockSeconds : localSecondsNow();
   // {time} tokens before the first key set the clock at program start.
-  while (r.feed.next < r.feed.script.size() &&
-         r.feed.script[r.feed.next].kind == ScriptStep::Kind::Time) {
+  while (r.feed.next < r.feed.script.size() && r.feed.script[r.feed.next].kind == ScriptStep::Kind::Time) {
     r.clockBase = r.feed.script[r.feed.next++].value;
   }
   // A {close N} or {ctrl-c N} first counts from the program's start.

@@ -130,7 +130,7 @@ struct Run {
   std::int64_t virtualMicros = 0;
   std::int64_t lastPresentMicros = -1'000'000'000;
   std::int64_t dirtySinceMicros = -1;  // when the unshown change was first seen (-1: none)
-  bool answeringKey = false;  // a key was read and no poll has found nothing since
+  bool answeringKey = false;           // a key was read and no poll has found nothing since
   // The clock reads clockBase seconds plus the time since clockBaseAt.
   std::int64_t clockBase = 0;
   std::int64_t clockBaseAt = 0;
@@ -198,8 +198,8 @@ void bringPictureUpToDate(MainWindow& w);
 // covers before it draws, so that it covers the text printed before it.
 // overwritten: the drawing replaces every pixel of the rectangle, so the
 // cells wholly inside it need not be drawn at all.
-void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                        std::int64_t y1, bool overwritten = false);
+void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                        bool overwritten = false);
 // The window's picture with all its text drawn.
 const std::vector<std::uint32_t>& picture(MainWindow& w);
 void appendKey(std::uint8_t code);

@@ -16,13 +16,13 @@ namespace console {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 16> kTextColors = {
-    0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0xC0C0C0,
-    0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF};
+constexpr std::array<std::uint32_t, 16> kTextColors = {0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080,
+                                                       0x808000, 0xC0C0C0, 0x000000, 0x0000FF, 0xFF0000, 0xFF00FF,
+                                                       0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF};
 
-constexpr std::array<std::uint32_t, 16> kGraphicsColors = {
-    0x000000, 0x808080, 0x000080, 0x0000FF, 0x800000, 0xFF0000, 0x800080, 0xFF00FF,
-    0x008000, 0x00FF00, 0x008080, 0x00FFFF, 0x808000, 0xFFFF00, 0xC0C0C0, 0xFFFFFF};
+constexpr std::array<std::uint32_t, 16> kGraphicsColors = {0x000000, 0x808080, 0x000080, 0x0000FF, 0x800000, 0xFF0000,
+                                                           0x800080, 0xFF00FF, 0x008000, 0x00FF00, 0x008080, 0x00FFFF,
+                                                           0x808000, 0xFFFF00, 0xC0C0C0, 0xFFFFFF};
 
 bool isReverse(int color, int mode) { return color >= 8 || mode == 1 || mode == 5; }
 
@@ -55,8 +55,7 @@ constexpr std::array<std::array<std::uint32_t, 4>, 16> nibbleMasks() {
 alignas(16) constexpr std::array<std::array<std::uint32_t, 4>, 16> kNibbleMasks = nibbleMasks();
 
 // Eight pixels of a glyph row: ink where the bits of the byte are set, base elsewhere.
-inline void drawGlyphRow(std::uint32_t* out, std::uint8_t bits, Pixels4 ink, Pixels4 baseLeft,
-                         Pixels4 baseRight) {
+inline void drawGlyphRow(std::uint32_t* out, std::uint8_t bits, Pixels4 ink, Pixels4 baseLeft, Pixels4 baseRight) {
   Pixels4 left = loadPixels(kNibbleMasks[bits >> 4].data());
   Pixels4 right = loadPixels(kNibbleMasks[bits & 15].data());
   storePixels(out, (ink & left) | (baseLeft & ~left));
@@ -68,8 +67,7 @@ void restoreCells(MainWindow& w, int column, int row, int count) {
   int x0 = column * kCellWidth;
   int x1 = std::min(kColumns, column + count) * kCellWidth;
   for (int y = row * kCellHeight; y < (row + 1) * kCellHeight; ++y) {
-    std::copy(w.graphicsLayer.begin() + y * kScreenWidth + x0,
-              w.graphicsLayer.begin() + y * kScreenWidth + x1,
+    std::copy(w.graphicsLayer.begin() + y * kScreenWidth + x0, w.graphicsLayer.begin() + y * kScreenWidth + x1,
               w.screenPixels.begin() + y * kScreenWidth + x0);
   }
 }
@@ -114,16 +112,13 @@ void drawCell(MainWindow& w, int column, int row) {
     for (int y = 0; y < kCellHeight; ++y, out += kScreenWidth, under += kScreenWidth) {
       for (int half = 0; half < width; ++half) {
         const std::uint32_t* from = under + half * 8;
-        drawGlyphRow(out + half * 8, glyph[y * width + half], inkV, loadPixels(from),
-                     loadPixels(from + 4));
+        drawGlyphRow(out + half * 8, glyph[y * width + half], inkV, loadPixels(from), loadPixels(from + 4));
       }
     }
   }
 }
 
-bool isStale(const MainWindow& w, int column, int row) {
-  return (w.staleCells[row][column >> 6] >> (column & 63)) & 1;
-}
+bool isStale(const MainWindow& w, int column, int row) { return (w.staleCells[row][column >> 6] >> (column & 63)) & 1; }
 
 void clearStale(MainWindow& w, int column, int row) {
   w.staleCells[row][column >> 6] &= ~(std::uint64_t{1} << (column & 63));
@@ -203,8 +198,7 @@ void storeCell(MainWindow& w, int column, int row, std::uint8_t character, std::
 
 void clearRow(MainWindow& w, int row) {
   for (Cell& cell : w.textLayer[row]) {
-    cell = Cell{' ', static_cast<std::uint8_t>(w.textColorNumber),
-                static_cast<std::uint8_t>(w.textMode), 0};
+    cell = Cell{' ', static_cast<std::uint8_t>(w.textColorNumber), static_cast<std::uint8_t>(w.textMode), 0};
   }
   markStale(w, 0, row, kColumns);
 }
@@ -291,8 +285,7 @@ void outputPiece(MainWindow& w, std::string_view piece) {
   if (w.pendingLeadByte != 0) {
     std::uint8_t lead = w.pendingLeadByte;
     w.pendingLeadByte = 0;
-    bool cursorStayed =
-        w.cursorColumn == w.pendingCursorColumn && w.cursorRow == w.pendingCursorRow;
+    bool cursorStayed = w.cursorColumn == w.pendingCursorColumn && w.cursorRow == w.pendingCursorRow;
     if (cursorStayed && !piece.empty()) {
       // The held byte and this first byte make one character, drawn from the
       // kept cell on.
@@ -399,8 +392,7 @@ bool startsField(std::string_view f, std::size_t i) {
   auto next = [&](std::size_t k) { return i + k < f.size() ? f[i + k] : '\0'; };
   if (ch == '#') return true;
   if (ch == '.' && next(1) == '#') return true;
-  if (ch == '+' && (next(1) == '#' || next(1) == '.' || next(1) == '*' || next(1) == '\\'))
-    return true;
+  if (ch == '+' && (next(1) == '#' || next(1) == '.' || next(1) == '*' || next(1) == '\\')) return true;
   if (ch == '*' && next(1) == '*') return true;
   if (ch == '\\' && next(1) == '\\') return true;
   return false;
@@ -468,8 +460,7 @@ std::string formatField(const Field& field, double value) {
   char buffer[400];
   std::string body;
   if (field.exponent) {
-    std::snprintf(buffer, sizeof buffer, "%.*E", decimals + std::max(0, field.digits - 1),
-                  magnitude);
+    std::snprintf(buffer, sizeof buffer, "%.*E", decimals + std::max(0, field.digits - 1), magnitude);
     body = buffer;
   } else {
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, magnitude);
@@ -493,11 +484,12 @@ std::string formatField(const Field& field, double value) {
     }
   }
   std::string sign;
-  if (field.leadingPlus) sign = negative ? "-" : "+";
-  else if (!field.trailingPlus && !field.trailingMinus && negative) sign = "-";
+  if (field.leadingPlus)
+    sign = negative ? "-" : "+";
+  else if (!field.trailingPlus && !field.trailingMinus && negative)
+    sign = "-";
   std::string number = sign + (field.currency ? "\\" : "") + body;
-  int width = (field.leadingPlus ? 1 : 0) + field.digits +
-              (field.decimals >= 0 ? 1 + field.decimals : 0);
+  int width = (field.leadingPlus ? 1 : 0) + field.digits + (field.decimals >= 0 ? 1 + field.decimals : 0);
   if (field.exponent) width += 4;
   std::string suffix;
   if (field.trailingPlus) suffix = negative ? "-" : "+";
@@ -538,8 +530,8 @@ void repaint(MainWindow& w) {
   w.dirty = true;
 }
 
-void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                        std::int64_t y1, bool overwritten) {
+void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                        bool overwritten) {
   if (w.staleRows == 0) return;
   x0 = std::max<std::int64_t>(x0, 0);
   y0 = std::max<std::int64_t>(y0, 0);
@@ -610,8 +602,7 @@ void clearScreen(int window, int mode, Where where) {
       w.regionHeight = kRows;
       for (int row = 0; row < kRows; ++row) {
         for (Cell& cell : w.textLayer[row]) {
-          cell = Cell{' ', static_cast<std::uint8_t>(w.textColorNumber),
-                      static_cast<std::uint8_t>(w.textMode), 0};
+          cell = Cell{' ', static_cast<std::uint8_t>(w.textColorNumber), static_cast<std::uint8_t>(w.textMode), 0};
         }
       }
       std::fill(w.graphicsLayer.begin(), w.graphicsLayer.end(), graphicsColor(w.backColorNumber));
@@ -642,9 +633,7 @@ void clearScreen(int window, int mode, Where where) {
       w.cursorRow = w.regionTop;
       clearRows(w, 0, kRows);
       break;
-    case 5:
-      std::fill(w.graphicsLayer.begin(), w.graphicsLayer.end(), graphicsColor(w.backColorNumber));
-      break;
+    case 5: std::fill(w.graphicsLayer.begin(), w.graphicsLayer.end(), graphicsColor(w.backColorNumber)); break;
   }
   w.pendingLeadByte = 0;
   repaint(w);
@@ -707,8 +696,8 @@ void locate(int window, int column, int row, int cursorVisible, Where where) {
 void printText(int window, const PrintItem& item, Separator separator, Where where) {
   statement(where);
   MainWindow& w = targetWindow(window, op::PrintTarget);
-  std::string bytes = item.isNumber() ? numberText(item.number(), true)
-                                      : expandTabs(sjis::fromUtf8(item.text()), w.cursorColumn);
+  std::string bytes =
+      item.isNumber() ? numberText(item.number(), true) : expandTabs(sjis::fromUtf8(item.text()), w.cursorColumn);
   // The fit rule: an item that would run past the line width starts on a new line.
   if (w.cursorColumn > 0 && w.cursorColumn + static_cast<int>(bytes.size()) > w.lineWidth) {
     outputBytes(w, "\r\n");
@@ -717,8 +706,7 @@ void printText(int window, const PrintItem& item, Separator separator, Where whe
   applySeparator(w, separator);
 }
 
-void printUsing(int window, std::string_view format, double value, Separator separator,
-                Where where) {
+void printUsing(int window, std::string_view format, double value, Separator separator, Where where) {
   statement(where);
   MainWindow& w = targetWindow(window, op::PrintTarget);
   std::string f = sjis::fromUtf8(format);

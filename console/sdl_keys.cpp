@@ -26,9 +26,8 @@ int mainRowCode(SDL_Keycode key, bool shift) {
 
 // The cursor and editing codes: shared by the navigation keys and the keypad
 // without NumLock.
-constexpr std::uint8_t kHome = 11, kClear = 12, kUp = 30, kPageUp = 19, kLeft = 29,
-                       kRight = 28, kEnd = 21, kDown = 31, kPageDown = 20, kInsert = 18,
-                       kDelete = 4;
+constexpr std::uint8_t kHome = 11, kClear = 12, kUp = 30, kPageUp = 19, kLeft = 29, kRight = 28, kEnd = 21, kDown = 31,
+                       kPageDown = 20, kInsert = 18, kDelete = 4;
 
 int keypadCode(SDL_Keycode key, bool shift, bool digits) {
   switch (key) {

@@ -70,16 +70,16 @@ void appendUtf8(std::string& out, char32_t cp) {
 std::uint16_t encode(char32_t cp) {
   if (cp > 0xFFFF) return 0;
   const CodePair* end = detail::kByUnicode + detail::kByUnicodeSize;
-  const CodePair* it = std::lower_bound(detail::kByUnicode, end, cp,
-                                        [](const CodePair& p, char32_t c) { return p.unicode < c; });
+  const CodePair* it =
+      std::lower_bound(detail::kByUnicode, end, cp, [](const CodePair& p, char32_t c) { return p.unicode < c; });
   return it != end && it->unicode == cp ? it->sjis : 0;
 }
 
 // The code point of a Shift-JIS code, or 0 when cp932 does not map it.
 char32_t decode(std::uint16_t code) {
   const CodePair* end = detail::kBySjis + detail::kBySjisSize;
-  const CodePair* it = std::lower_bound(detail::kBySjis, end, code,
-                                        [](const CodePair& p, std::uint16_t c) { return p.sjis < c; });
+  const CodePair* it =
+      std::lower_bound(detail::kBySjis, end, code, [](const CodePair& p, std::uint16_t c) { return p.sjis < c; });
   return it != end && it->sjis == code ? it->unicode : 0;
 }
 

@@ -24,10 +24,7 @@ std::size_t scanNumber(std::string_view text, double& value, bool& overflow) {
     double v = 0;
     for (; i < text.size(); ++i) {
       char c = text[i];
-      int d = isDigit(c) ? c - '0'
-              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                       : 99;
+      int d = isDigit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : 99;
       if (d >= base) break;
       v = v * base + d;
     }
@@ -133,8 +130,7 @@ double parseNumber(std::string_view text, Where where) {
   if (i == text.size()) return 0;
   char first = text[i];
   auto nextIs = [&](auto pred) { return i + 1 < text.size() && pred(text[i + 1]); };
-  bool starts = isDigit(first) ||
-                (first == '+' && nextIs(isDigit)) ||
+  bool starts = isDigit(first) || (first == '+' && nextIs(isDigit)) ||
                 (first == '-' && nextIs([](char c) { return isDigit(c) || c == '.'; })) ||
                 (first == '.' && nextIs(isDigit)) ||
                 (first == '&' && nextIs([](char c) { return c == 'H' || c == 'h' || c == 'O' || c == 'o'; }));

@@ -7,9 +7,8 @@ namespace {
 constexpr int kNone = -1;
 
 // The cursor and editing codes, as in the desktop window.
-constexpr std::uint8_t kHome = 11, kClear = 12, kUp = 30, kPageUp = 19, kLeft = 29,
-                       kRight = 28, kEnd = 21, kDown = 31, kPageDown = 20, kInsert = 18,
-                       kDelete = 4;
+constexpr std::uint8_t kHome = 11, kClear = 12, kUp = 30, kPageUp = 19, kLeft = 29, kRight = 28, kEnd = 21, kDown = 31,
+                       kPageDown = 20, kInsert = 18, kDelete = 4;
 
 int namedKeyCode(std::string_view key, bool shift) {
   struct Named {
@@ -17,11 +16,10 @@ int namedKeyCode(std::string_view key, bool shift) {
     int code;
   };
   static constexpr Named kNamed[] = {
-      {"Enter", 13},        {"Execute", 13},      {"Backspace", 8},        {"Tab", 9},
-      {"Escape", 27},       {"Esc", 27},          {"Clear", kClear},       {"ArrowUp", kUp},
-      {"Up", kUp},          {"PageUp", kPageUp},  {"ArrowLeft", kLeft},    {"Left", kLeft},
-      {"ArrowRight", kRight}, {"Right", kRight},  {"End", kEnd},           {"ArrowDown", kDown},
-      {"Down", kDown},      {"PageDown", kPageDown}, {"Insert", kInsert},  {"Delete", kDelete},
+      {"Enter", 13},        {"Execute", 13},   {"Backspace", 8},        {"Tab", 9},          {"Escape", 27},
+      {"Esc", 27},          {"Clear", kClear}, {"ArrowUp", kUp},        {"Up", kUp},         {"PageUp", kPageUp},
+      {"ArrowLeft", kLeft}, {"Left", kLeft},   {"ArrowRight", kRight},  {"Right", kRight},   {"End", kEnd},
+      {"ArrowDown", kDown}, {"Down", kDown},   {"PageDown", kPageDown}, {"Insert", kInsert}, {"Delete", kDelete},
       {"Del", kDelete},     {"Spacebar", ' '},
   };
   if (key == "Home") return shift ? kClear : kHome;

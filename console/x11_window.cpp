@@ -17,8 +17,7 @@ bool hasWindowManager(void* display) {
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(d, on, check, 0, 1, False, XA_WINDOW, &type, &format,
-                                          &items, &after, &data);
+    const int status = XGetWindowProperty(d, on, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data);
     const bool ok = status == Success && type == XA_WINDOW && format == 32 && items == 1 && data;
     if (ok) found = *reinterpret_cast<Window*>(data);
     if (data) XFree(data);

@@ -179,7 +179,10 @@ void fireAtUnit(int t, EquipmentKind weapon) {
   setColor(0, 2);
   if (weapon == DepthCharge) firedThisPass = 1;
   locate(0, 60, 7);
-  const char* name = weapon == DepthCharge ? "爆雷" : weapon == Missile ? "ミサイル" : weapon == MainGun ? "主砲" : "副砲";
+  const char* name = weapon == DepthCharge ? "爆雷"
+                     : weapon == Missile   ? "ミサイル"
+                     : weapon == MainGun   ? "主砲"
+                                           : "副砲";
   printText(0, name);
   printText(0, " 発射 ！", Separator::Newline);
   locate(0, 59, 9);

@@ -24,9 +24,7 @@ int16_t elementToward(StepDirection d) { return Board[enemyCol + kStepCol[d]][en
 
 bool isPassable(StepDirection d) { return elementToward(d) > 4; }
 
-bool isRammableElement(int value) {
-  return value > 20 || (value > 10 && EnemyEquipment[DepthCharge].count > 0);
-}
+bool isRammableElement(int value) { return value > 20 || (value > 10 && EnemyEquipment[DepthCharge].count > 0); }
 
 bool isRammable(StepDirection d) { return isRammableElement(elementToward(d)); }
 
@@ -146,9 +144,7 @@ Next standardStep(int from) {
         s = line2 && draw2 && open2 ? 10 : 5;
         break;
       }
-      case 5:
-        s = rnd(1) > 0.85 ? 9 : 6;
-        break;
+      case 5: s = rnd(1) > 0.85 ? 9 : 6; break;
       case 6:
         if (enemyRow > 8 && isPassable(NorthEast)) {
           takeStep(NorthEast);
@@ -214,9 +210,7 @@ Next standardStep(int from) {
         }
         s = 15;
         break;
-      case 15:
-        s = rnd(1) < 0.5 ? 17 : 16;
-        break;
+      case 15: s = rnd(1) < 0.5 ? 17 : 16; break;
       case 16:
         if (isPassable(NorthWest)) {
           takeStep(NorthWest);
@@ -264,9 +258,7 @@ Next rammingCheck() {
         t = leans && draw ? 6 : 5;
         break;
       }
-      case 4:
-        t = enemyRow > 8 ? 6 : 5;
-        break;
+      case 4: t = enemyRow > 8 ? 6 : 5; break;
       case 5:
         if (isRammable(SouthEast)) {
           ramStep(SouthEast);
@@ -555,9 +547,7 @@ void enemyMovePhase() {
         entry = S0;
         next = stepDecision(entry);
         break;
-      case Next::Ramming:
-        next = rammingCheck();
-        break;
+      case Next::Ramming: next = rammingCheck(); break;
       case Next::Standard:
         next = standardStep(entry);
         entry = S0;
@@ -566,8 +556,7 @@ void enemyMovePhase() {
         withdraw();
         next = Next::End;
         break;
-      case Next::End:
-        break;
+      case Next::End: break;
     }
   }
 }

@@ -8,9 +8,7 @@ namespace game {
 
 using namespace console;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void destroyerMovePhase() {
   locate(0, 59, 0);

@@ -238,8 +238,8 @@ void moveCommand() {
     bool endAll = false;
     for (int u = 1; u <= unitCount && !endAll; ++u) {
       const UnitSlot& unit = UnitTable[u];
-      if ((unit.movesLeft < 1 && redoMode == 0) || (unit.move < 4 && destroyerPhase == 1) ||
-          unit.move < 1 || unit.defense < 1) {
+      if ((unit.movesLeft < 1 && redoMode == 0) || (unit.move < 4 && destroyerPhase == 1) || unit.move < 1 ||
+          unit.defense < 1) {
         continue;
       }
       endAll = commandUnit(u) == Order::EndAll;

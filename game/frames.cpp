@@ -91,10 +91,8 @@ void showEnemyEquipment() {
     const char* range;
   };
   static constexpr Line kLines[] = {
-      {19, "対艦ミサイル    ", Missile, "##", 59, "5"},
-      {20, "主砲　　　　    ", MainGun, "##", 59, "3"},
-      {21, "副砲　　　      ", SecondaryGun, "##", 59, "2"},
-      {22, "爆雷発射機      ", DepthCharge, "##", 59, "1"},
+      {19, "対艦ミサイル    ", Missile, "##", 59, "5"},        {20, "主砲　　　　    ", MainGun, "##", 59, "3"},
+      {21, "副砲　　　      ", SecondaryGun, "##", 59, "2"},   {22, "爆雷発射機      ", DepthCharge, "##", 59, "1"},
       {23, "推進機         ", Propulsion, "###", 58, nullptr},
   };
   for (const Line& line : kLines) {

@@ -138,8 +138,7 @@ void askGameOptions() {
   }
 
   double t = gameType;
-  completeVictoryThreshold =
-      storeInteger(std::floor(-2 * power(t, 3) + 16 * power(t, 2) - 22 * t + 26));
+  completeVictoryThreshold = storeInteger(std::floor(-2 * power(t, 3) + 16 * power(t, 2) - 22 * t + 26));
 }
 
 }  // namespace game

@@ -81,18 +81,25 @@ TEST_F(BoardTest, MapIsAFunctionOfTheSeedAndDrawsOncePerRolledTest) {
     for (int c = 13; c <= 44; ++c) {
       if (!isHex(c, r) || (c == 44 && r == 9)) continue;
       int16_t hex = Board[c][r], right = Board[c + 1][r];
-      if (hex == Land) expected += 1;
-      else if (hex == MineLowerLeft) expected += 3;
-      else if (hex == MineUpperLeft || right == MineRight) expected += 4;
-      else expected += 2;
+      if (hex == Land)
+        expected += 1;
+      else if (hex == MineLowerLeft)
+        expected += 3;
+      else if (hex == MineUpperLeft || right == MineRight)
+        expected += 4;
+      else
+        expected += 2;
     }
   }
   // The headquarters hides its own roll: its right half tells land (1 draw)
   // or a MineRight (4); plain sea there was sea or a left-edge minefield.
   int hq = draws - expected;
-  if (Board[45][9] == Land) EXPECT_EQ(hq, 1);
-  else if (Board[45][9] == MineRight) EXPECT_EQ(hq, 4);
-  else EXPECT_TRUE(hq >= 2 && hq <= 4) << hq;
+  if (Board[45][9] == Land)
+    EXPECT_EQ(hq, 1);
+  else if (Board[45][9] == MineRight)
+    EXPECT_EQ(hq, 4);
+  else
+    EXPECT_TRUE(hq >= 2 && hq <= 4) << hq;
 }
 
 TEST_F(BoardTest, MineRightRolledNextToTheEastLandEndsInTheRightHalf) {
@@ -178,8 +185,8 @@ bool inColumns(int c, const std::vector<int>& columns) {
 TEST_F(BoardTest, DeploymentRulesForEveryGameType) {
   std::map<char, std::set<int>> seen[6];  // the columns each rule gave, by game type
   std::set<int> rows;
-  const int kFleet[6][5] = {{}, {1, 2, 1, 4, 0}, {2, 3, 3, 8, 2}, {3, 5, 4, 12, 4},
-                            {4, 6, 6, 16, 6}, {5, 8, 7, 20, 8}};  // cruisers .. forts
+  const int kFleet[6][5] = {
+      {}, {1, 2, 1, 4, 0}, {2, 3, 3, 8, 2}, {3, 5, 4, 12, 4}, {4, 6, 6, 16, 6}, {5, 8, 7, 20, 8}};  // cruisers .. forts
   for (int t = 1; t <= 5; ++t) {
     for (std::uint32_t seed = 0; seed < 40; ++seed) {
       SCOPED_TRACE(testing::Message() << "type " << t << " seed " << seed);
@@ -307,14 +314,13 @@ TEST_F(BoardTest, StartingRowByTheFourSums) {
     int expected;
   };
   const Case cases[] = {
-      {{{5, 4}, {7, 2}, {11, 1}, {13, 1}}, 13},         // B + C + D = A
-      {{{5, 4}, {9, 3}, {11, 1}, {13, 1}}, 9},          // B + C + D > A, B + C < A + D
-      {{{5, 1}, {7, 2}, {11, 1}, {13, 4}}, 5},          // A + B + C = D
-      {{{5, 2}, {9, 3}, {11, 3}, {13, 4}}, 9},          // B + C = A + D
-      {{{5, 1}, {7, 2}, {9, 3}, {11, 3}, {13, 2}}, 11}, // C + D < A + B
-      {{{5, 1}, {7, 3}, {11, 5}, {13, 2}}, 7},          // C + D > A + B
-      {{{5, 4}, {5, 4}, {5, 4}, {5, 4}}, 13},
-      {{{13, 4}, {13, 4}, {13, 4}, {13, 4}}, 5},
+      {{{5, 4}, {7, 2}, {11, 1}, {13, 1}}, 13},          // B + C + D = A
+      {{{5, 4}, {9, 3}, {11, 1}, {13, 1}}, 9},           // B + C + D > A, B + C < A + D
+      {{{5, 1}, {7, 2}, {11, 1}, {13, 4}}, 5},           // A + B + C = D
+      {{{5, 2}, {9, 3}, {11, 3}, {13, 4}}, 9},           // B + C = A + D
+      {{{5, 1}, {7, 2}, {9, 3}, {11, 3}, {13, 2}}, 11},  // C + D < A + B
+      {{{5, 1}, {7, 3}, {11, 5}, {13, 2}}, 7},           // C + D > A + B
+      {{{5, 4}, {5, 4}, {5, 4}, {5, 4}}, 13},           {{{13, 4}, {13, 4}, {13, 4}, {13, 4}}, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case with " << c.units.size() << " units, row " << c.expected);
@@ -460,10 +466,14 @@ TEST_F(BoardTest, TerrainRollEachSideOfItsOdds) {
     auto black = [](int x, int y) { return test::screenPixel(x, y) == 0u; };
     auto colour = [](int x, int y) { return test::screenPixel(x, y); };
     bool lowerLeft = k.hex == MineLowerLeft, upperLeft = k.hex == MineUpperLeft, right = k.rightHalf == MineRight;
-    for (auto [x, y] : {std::pair{132, 58}, {139, 58}, {132, 59}, {139, 59}}) EXPECT_EQ(black(x, y), lowerLeft) << x << "," << y;
-    for (auto [x, y] : {std::pair{132, 41}, {139, 41}, {132, 42}, {139, 42}}) EXPECT_EQ(black(x, y), upperLeft) << x << "," << y;
-    for (auto [x, y] : {std::pair{149, 42}, {150, 42}, {149, 57}, {150, 57}}) EXPECT_EQ(black(x, y), right) << x << "," << y;
-    for (auto [x, y] : {std::pair{132, 57}, {140, 59}, {140, 41}, {132, 43}, {148, 42}, {149, 41}, {150, 58}, {148, 57}}) {
+    for (auto [x, y] : {std::pair{132, 58}, {139, 58}, {132, 59}, {139, 59}})
+      EXPECT_EQ(black(x, y), lowerLeft) << x << "," << y;
+    for (auto [x, y] : {std::pair{132, 41}, {139, 41}, {132, 42}, {139, 42}})
+      EXPECT_EQ(black(x, y), upperLeft) << x << "," << y;
+    for (auto [x, y] : {std::pair{149, 42}, {150, 42}, {149, 57}, {150, 57}})
+      EXPECT_EQ(black(x, y), right) << x << "," << y;
+    for (auto [x, y] :
+         {std::pair{132, 57}, {140, 59}, {140, 41}, {132, 43}, {148, 42}, {149, 41}, {150, 58}, {148, 57}}) {
       EXPECT_FALSE(black(x, y)) << x << "," << y;
     }
     EXPECT_EQ(colour(135, 39), graphicsColor(11));  // the sea above the hex keeps its colour
@@ -500,32 +510,90 @@ TEST_F(BoardTest, MapDrawingStripsGridAndHeadquarters) {
   };
   const Point points[] = {
       // The land strips of rows 1 and 17, from x 1 to 461; nothing beyond.
-      {1, 0, green}, {461, 0, green}, {100, 0, green}, {0, 0, black}, {462, 0, black},
-      {1, 340, green}, {461, 340, green}, {100, 340, green}, {100, 341, black}, {462, 340, black},
+      {1, 0, green},
+      {461, 0, green},
+      {100, 0, green},
+      {0, 0, black},
+      {462, 0, black},
+      {1, 340, green},
+      {461, 340, green},
+      {100, 340, green},
+      {100, 341, black},
+      {462, 340, black},
       // Land of rows 2 and 16 at columns 1, 2 and 45, 46, drawn 11 pixels wide per element.
-      {1, 30, green}, {0, 30, black}, {461, 30, green}, {462, 30, black}, {19, 30, green}, {23, 30, cyan},
-      {302, 25, green}, {320, 35, green}, {300, 25, cyan}, {322, 35, cyan},
-      {305, 310, green}, {5, 310, green}, {455, 310, green}, {300, 310, cyan},
-      {95, 319, cyan}, {95, 21, cyan},
+      {1, 30, green},
+      {0, 30, black},
+      {461, 30, green},
+      {462, 30, black},
+      {19, 30, green},
+      {23, 30, cyan},
+      {302, 25, green},
+      {320, 35, green},
+      {300, 25, cyan},
+      {322, 35, cyan},
+      {305, 310, green},
+      {5, 310, green},
+      {455, 310, green},
+      {300, 310, cyan},
+      {95, 319, cyan},
+      {95, 21, cyan},
       // The open sea of the west.
       {95, 90, cyan},
       // The top line from x 21 to 441 at y 20.
-      {21, 20, black}, {441, 20, black}, {20, 20, green}, {442, 20, green},
+      {21, 20, black},
+      {441, 20, black},
+      {20, 20, green},
+      {442, 20, green},
       // The long lines y = 40 .. 300 from x 10 to 451.
-      {10, 40, black}, {451, 40, black}, {9, 40, green}, {452, 40, green},
-      {10, 300, black}, {451, 300, black}, {9, 300, green}, {452, 300, green},
+      {10, 40, black},
+      {451, 40, black},
+      {9, 40, green},
+      {452, 40, green},
+      {10, 300, black},
+      {451, 300, black},
+      {9, 300, green},
+      {452, 300, green},
       {100, 280, black},
       // The bottom line from 21 to 441 at y 320.
-      {21, 320, black}, {441, 320, black}, {20, 320, green}, {442, 320, green},
+      {21, 320, black},
+      {441, 320, black},
+      {20, 320, green},
+      {442, 320, green},
       // Vertical sides of the even rows at x 21 .. 441, of the odd rows at 11 .. 451,
       // each from one long line to the next.
-      {21, 30, black}, {441, 30, black}, {21, 41, cyan}, {41, 50, cyan},
-      {11, 50, black}, {451, 50, black}, {31, 50, black}, {11, 61, green}, {31, 61, cyan},
-      {21, 0, green}, {441, 0, green}, {11, 20, green}, {451, 20, green},
-      {30, 20, black}, {430, 20, black}, {30, 320, black}, {430, 320, black}, {15, 40, black}, {446, 300, black},
-      {21, 21, black}, {21, 39, black}, {21, 19, green}, {21, 310, black}, {441, 310, black},
-      {21, 340, green}, {441, 340, green}, {11, 41, black}, {11, 59, black}, {11, 39, green},
-      {11, 290, black}, {451, 290, black}, {11, 330, green}, {451, 330, green},
+      {21, 30, black},
+      {441, 30, black},
+      {21, 41, cyan},
+      {41, 50, cyan},
+      {11, 50, black},
+      {451, 50, black},
+      {31, 50, black},
+      {11, 61, green},
+      {31, 61, cyan},
+      {21, 0, green},
+      {441, 0, green},
+      {11, 20, green},
+      {451, 20, green},
+      {30, 20, black},
+      {430, 20, black},
+      {30, 320, black},
+      {430, 320, black},
+      {15, 40, black},
+      {446, 300, black},
+      {21, 21, black},
+      {21, 39, black},
+      {21, 19, green},
+      {21, 310, black},
+      {441, 310, black},
+      {21, 340, green},
+      {441, 340, green},
+      {11, 41, black},
+      {11, 59, black},
+      {11, 39, green},
+      {11, 290, black},
+      {451, 290, black},
+      {11, 330, green},
+      {451, 330, green},
   };
   for (const Point& p : points) {
     EXPECT_EQ(pixel(p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
@@ -666,7 +734,8 @@ TEST_F(BoardTest, AShipKeepsItsRuleWhileOneHexOfItsColumnsIsFree) {
           }
         }
         const UnitSlot& u = UnitTable[s];
-        EXPECT_TRUE(inColumns(u.col, ruleColumns(rule, gameType))) << s << " (" << own << ") by rule " << rule << " at column " << u.col;
+        EXPECT_TRUE(inColumns(u.col, ruleColumns(rule, gameType)))
+            << s << " (" << own << ") by rule " << rule << " at column " << u.col;
         EXPECT_FALSE(taken.count({u.col, u.row})) << s << " at " << u.col << "," << u.row;
         taken.insert({u.col, u.row});
       }

@@ -24,8 +24,7 @@ inline std::filesystem::path testDataHome() {
   static const std::filesystem::path home = [] {
     // A death test's child process inherits its parent's folder.
     if (const char* inherited = std::getenv("NORZA95_TEST_HOME")) return std::filesystem::path(inherited);
-    auto dir = std::filesystem::temp_directory_path() /
-               ("norza95-data-" + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() / ("norza95-data-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     ::setenv("NORZA95_TEST_HOME", dir.c_str(), 1);
@@ -59,9 +58,7 @@ class ConsoleTest : public ::testing::Test {
   }
 
   static console::MainWindow& window() { return *console::run().window; }
-  static const console::Cell& cell(int column, int row) {
-    return window().textLayer[row][column];
-  }
+  static const console::Cell& cell(int column, int row) { return window().textLayer[row][column]; }
   static std::uint32_t pixel(int x, int y) { return console::picture(window())[y * 640 + x]; }
   static std::uint32_t layerPixel(int x, int y) { return window().graphicsLayer[y * 640 + x]; }
 

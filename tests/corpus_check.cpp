@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
       {".keys", &keys}, {".state.json", &state}, {".text", &text}, {".trace", &trace}};
   for (const auto& [suffix, content] : files) {
     if (!readFile(base + suffix, *content)) {
-      std::printf("%s: cannot read %s%s (record it with tools/record-corpus.sh)\n", name.c_str(), base.c_str(),
-                  suffix);
+      std::printf("%s: cannot read %s%s (record it with tools/record-corpus.sh)\n", name.c_str(), base.c_str(), suffix);
       return 2;
     }
   }

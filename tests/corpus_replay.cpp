@@ -180,9 +180,8 @@ std::string traceText(const Replay& replay, const std::vector<ScriptPlace>& plac
   auto append = [&](const KeyRead& key, const std::string& name, const std::string& where) {
     char line[160];
     std::snprintf(line, sizeof line, "%d %s %s %016llx %016llx %016llx %016llx\n", key.index, name.c_str(),
-                  where.c_str(), static_cast<unsigned long long>(key.tables),
-                  static_cast<unsigned long long>(key.text), static_cast<unsigned long long>(key.pixels),
-                  static_cast<unsigned long long>(key.pauses));
+                  where.c_str(), static_cast<unsigned long long>(key.tables), static_cast<unsigned long long>(key.text),
+                  static_cast<unsigned long long>(key.pixels), static_cast<unsigned long long>(key.pauses));
     out += line;
   };
   for (const KeyRead& key : replay.keys) {
@@ -301,17 +300,17 @@ std::string compareTrace(const std::string& name, const std::string& expectedTex
     const TraceLine& a = actual[i];
     if (e.raw == a.raw) continue;
     if (a.key == "end" && e.key != "end") {
-      say(out, "%s: the replay ended after %zu keys; the expectation reads key #%zu (%s) next\n", name.c_str(), i,
-                  i, where(e).c_str());
+      say(out, "%s: the replay ended after %zu keys; the expectation reads key #%zu (%s) next\n", name.c_str(), i, i,
+          where(e).c_str());
     } else if (e.key == "end" && a.key != "end") {
       say(out, "%s: the expectation ends after %zu keys; the replay reads key #%zu (%s) too\n", name.c_str(), i, i,
-                  where(a).c_str());
+          where(a).c_str());
     } else if (a.key == "end") {
       say(out, "%s: every key agrees, but at the end of the run the %s differ\n", name.c_str(),
-                  digestNames(e, a).c_str());
+          digestNames(e, a).c_str());
     } else {
       say(out, "%s: first difference at key #%zu (%s): %s differ\n", name.c_str(), i, where(a).c_str(),
-                  digestNames(e, a).c_str());
+          digestNames(e, a).c_str());
       if (i > 0) say(out, "  the key before, #%zu (%s), still agreed\n", i - 1, where(actual[i - 1]).c_str());
     }
     say(out, "  expected: %s\n  replayed: %s\n", e.raw.c_str(), a.raw.c_str());
@@ -323,7 +322,8 @@ std::string compareTrace(const std::string& name, const std::string& expectedTex
   return out;
 }
 
-std::string compareDump(const std::string& name, const char* what, const std::string& expected, const std::string& actual) {
+std::string compareDump(const std::string& name, const char* what, const std::string& expected,
+                        const std::string& actual) {
   std::string out;
   if (expected == actual) return out;
   LineDifference d = firstDifference(expected, actual);
@@ -331,7 +331,7 @@ std::string compareDump(const std::string& name, const char* what, const std::st
     say(out, "%s: the %s differs in its final line break\n", name.c_str(), what);
   } else {
     say(out, "%s: the %s differs from line %d\n  expected: %s\n  replayed: %s\n", name.c_str(), what, d.line,
-                d.expected.c_str(), d.actual.c_str());
+        d.expected.c_str(), d.actual.c_str());
   }
   return out;
 }

@@ -2,11 +2,11 @@
 // ones their names promise, and that the in-process replay is the program's.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "corpus_replay.h"
 
@@ -122,8 +122,9 @@ TEST(CorpusReplay, TheProgramGivesTheSameDumps) {
   fs::create_directories(dir);
   for (const char* name : {"defence-empty-sea", "free-placement-redo"}) {
     fs::path keys = kCorpus / (std::string(name) + ".keys");
-    std::string command = "cd '" + dir.string() + "' && XDG_DATA_HOME='" + dir.string() + "' '" NORZA95_BINARY
-                          "' --headless --keys-file='" + keys.string() + "' --dump-state=s.json --dump-text=t";
+    std::string command = "cd '" + dir.string() + "' && XDG_DATA_HOME='" + dir.string() +
+                          "' '" NORZA95_BINARY "' --headless --keys-file='" + keys.string() +
+                          "' --dump-state=s.json --dump-text=t";
     ASSERT_EQ(std::system(command.c_str()), 0) << name;
     corpus::Replay replayed = corpus::replay(readFile(keys));
     EXPECT_EQ(readFile(dir / "s.json"), replayed.stateDump) << name;

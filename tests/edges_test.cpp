@@ -3,8 +3,8 @@
 // window; the error record survives planted links, odd files and
 // concurrent writers; the fault handler is there before the window; a full
 // key buffer beeps through audio, never on stderr.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,7 +77,8 @@ TEST(ExactReplay, ACloseOrCtrlCBetweenTwoPollsReplaysToTheSameState) {
     std::function<void()> game;
   } cases[] = {
       {"in a key wait", 0, [] { game::waitForKey(); }},
-      {"during a pause", 1, [] {
+      {"during a pause", 1,
+       [] {
          printText(0, "a");
          pause(5);
          for (int i = 0;; ++i) {
@@ -85,21 +86,24 @@ TEST(ExactReplay, ACloseOrCtrlCBetweenTwoPollsReplaysToTheSameState) {
            if (!readKey(0).empty()) printText(0, "k");
          }
        }},
-      {"while drawing", 4, [] {
+      {"while drawing", 4,
+       [] {
          for (int i = 0;; ++i) {
            fillBox(0, i % 600, 10, i % 600 + 5, 20, 9);
            if (i % 7 == 0) rnd(1);
            if (i == 30) readKey(0);  // a poll in the middle of the animation
          }
        }},
-      {"while drawing, later", 9, [] {
+      {"while drawing, later", 9,
+       [] {
          for (int i = 0;; ++i) {
            plotPoint(0, i % 640, i % 384, i % 16);
            rnd(1);
          }
        }},
       {"on an instruction page", 3, [] { game::showInstructions(); }},
-      {"in an error report", 5, [] {
+      {"in an error report", 5,
+       [] {
          printText(0, "e");
          locate(0, 100, 0);
        }},
@@ -164,13 +168,16 @@ TEST(ExactReplay, AnEndBetweenPollsIsTakenAtItsStatement) {
 
 TEST(PauseInAWindow, ACloseEndsTheLongestPauseAtOnceAndKeysWaitForTheNextPump) {
   useOffscreenWindow();
-  Outcome o = play(true, "", [] {
-    auto start = std::chrono::steady_clock::now();
-    EndReason end = test::endOf([] { pause(400); });  // message time 8: 4 s
-    EXPECT_EQ(end, EndReason::WindowClosed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    throw ProgramEnd{end};
-  }, [] { pushQuitForTest(); });
+  Outcome o = play(
+      true, "",
+      [] {
+        auto start = std::chrono::steady_clock::now();
+        EndReason end = test::endOf([] { pause(400); });  // message time 8: 4 s
+        EXPECT_EQ(end, EndReason::WindowClosed);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        throw ProgramEnd{end};
+      },
+      [] { pushQuitForTest(); });
   EXPECT_EQ(o.end, EndReason::WindowClosed);
   EXPECT_EQ(o.record, "{close 1}\n");
 

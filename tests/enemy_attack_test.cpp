@@ -18,14 +18,14 @@
 using namespace console;
 using namespace game;
 
-using test::drawsBetween;
-using test::seedFor;
 using test::above;
 using test::any;
 using test::atLeast;
 using test::below;
 using test::Draws;
+using test::drawsBetween;
 using test::exactly;
+using test::seedFor;
 using test::stepSeed;
 
 namespace {
@@ -52,7 +52,6 @@ class EnemyAttackTest : public test::GameTest {
     enemyCol = 20;
     enemyRow = 9;
   }
-
 
   static bool shown(const char* text) { return textDump().find(text) != std::string::npos; }
 
@@ -130,33 +129,33 @@ TEST_F(EnemyAttackTest, OutcomeOfAShotByStrengthOverDefense) {
   // else damaged when a second rnd > 0.5. Damaged: one draw against the
   // chance of n (none from n = 5), sunk at or below it (above it for n = 0).
   const Case cases[] = {
-      {2, 3, DamageNone, {below(1.0 / 6)}, Sunk},                 // n = 0
+      {2, 3, DamageNone, {below(1.0 / 6)}, Sunk},  // n = 0
       {2, 3, DamageNone, {atLeast(1.0 / 6), above(0.5)}, Hit},
       {2, 3, DamageNone, {atLeast(1.0 / 6), exactly(0.5)}, Evaded},
-      {3, 3, DamageNone, {below(1.0 / 3)}, Sunk},                 // n = 1
+      {3, 3, DamageNone, {below(1.0 / 3)}, Sunk},  // n = 1
       {3, 3, DamageNone, {atLeast(1.0 / 3), above(0.5)}, Hit},
       {3, 3, DamageNone, {atLeast(1.0 / 3), below(0.5)}, Evaded},
-      {6, 4, DamageNone, {atLeast(1.0 / 3), above(0.5)}, Hit},    // floor(1.5) = 1
-      {5, 2, DamageNone, {below(0.5)}, Sunk},                     // n = 2
+      {6, 4, DamageNone, {atLeast(1.0 / 3), above(0.5)}, Hit},  // floor(1.5) = 1
+      {5, 2, DamageNone, {below(0.5)}, Sunk},                   // n = 2
       {5, 2, DamageNone, {exactly(0.5), above(0.5)}, Hit},
-      {3, 1, DamageNone, {below(2.0 / 3)}, Sunk},                 // n = 3
+      {3, 1, DamageNone, {below(2.0 / 3)}, Sunk},  // n = 3
       {3, 1, DamageNone, {atLeast(2.0 / 3), exactly(0.5)}, Evaded},
-      {4, 1, DamageNone, {below(5.0 / 6)}, Sunk},                 // n = 4
+      {4, 1, DamageNone, {below(5.0 / 6)}, Sunk},  // n = 4
       {4, 1, DamageNone, {atLeast(5.0 / 6), above(0.5)}, Hit},
-      {5, 1, DamageNone, {{0.99, 1}}, Sunk},                      // n = 5
-      {6, 1, DamageNone, {{0.99, 1}}, Sunk},                      // n = 6
-      {2, 3, DamagedNew, {above(0.42)}, Sunk},                    // n = 0
+      {5, 1, DamageNone, {{0.99, 1}}, Sunk},    // n = 5
+      {6, 1, DamageNone, {{0.99, 1}}, Sunk},    // n = 6
+      {2, 3, DamagedNew, {above(0.42)}, Sunk},  // n = 0
       {2, 3, DamagedNew, {below(0.42)}, Hit},
-      {3, 3, DamagedOld, {below(0.67)}, Sunk},                    // n = 1
+      {3, 3, DamagedOld, {below(0.67)}, Sunk},  // n = 1
       {3, 3, DamagedOld, {above(0.67)}, Hit},
-      {5, 2, DamagedOld, {exactly(0.75)}, Sunk},                  // n = 2
+      {5, 2, DamagedOld, {exactly(0.75)}, Sunk},  // n = 2
       {5, 2, DamagedOld, {above(0.75)}, Hit},
-      {3, 1, DamagedNew, {below(0.84)}, Sunk},                    // n = 3
+      {3, 1, DamagedNew, {below(0.84)}, Sunk},  // n = 3
       {3, 1, DamagedNew, {above(0.84)}, Hit},
-      {4, 1, DamagedOld, {below(0.92)}, Sunk},                    // n = 4
+      {4, 1, DamagedOld, {below(0.92)}, Sunk},  // n = 4
       {4, 1, DamagedOld, {above(0.92)}, Hit},
-      {5, 1, DamagedOld, {}, Sunk},                               // n = 5
-      {6, 1, DamagedOld, {}, Sunk},                               // n = 6
+      {5, 1, DamagedOld, {}, Sunk},  // n = 5
+      {6, 1, DamagedOld, {}, Sunk},  // n = 6
   };
 
   for (const Case& c : cases) {
@@ -237,8 +236,7 @@ TEST_F(EnemyAttackTest, DepthChargeSalvosBySquadronSize) {
     int launchers, boats, shots, lastSalvo;
   };
   const Case cases[] = {
-      {3, 3, 1, 3}, {2, 3, 1, 2}, {1, 3, 0, 0}, {2, 2, 1, 2}, {1, 2, 1, 1},
-      {3, 2, 2, 1}, {3, 1, 3, 1}, {5, 3, 2, 2},
+      {3, 3, 1, 3}, {2, 3, 1, 2}, {1, 3, 0, 0}, {2, 2, 1, 2}, {1, 2, 1, 1}, {3, 2, 2, 1}, {3, 1, 3, 1}, {5, 3, 2, 2},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -476,7 +474,7 @@ TEST_F(EnemyAttackTest, WeaponsFireInTheirOrder) {
   enemyAttackPhase();
   const std::string evaded = "回避せり ！！";
   const std::vector<Shot> expected = {
-      {"爆雷 発射 ！", 1, evaded},   {"副砲 発射 ！", 5, evaded}, {"副砲 発射 ！", 5, evaded},
+      {"爆雷 発射 ！", 1, evaded}, {"副砲 発射 ！", 5, evaded},     {"副砲 発射 ！", 5, evaded},
       {"主砲 発射 ！", 5, evaded}, {"ミサイル 発射 ！", 5, evaded},
   };
   EXPECT_EQ(shots, expected);
@@ -596,11 +594,11 @@ TEST_F(EnemyAttackTest, ReachOfEachWeaponAgainstUnits) {
     bool shot;
   };
   const Case cases[] = {
-      {DepthCharge, 21, 10, true},  {DepthCharge, 24, 9, false}, {DepthCharge, 20, 11, false},
-      {SecondaryGun, 24, 9, true},  {SecondaryGun, 26, 9, false}, {SecondaryGun, 21, 11, true},
+      {DepthCharge, 21, 10, true},   {DepthCharge, 24, 9, false},  {DepthCharge, 20, 11, false},
+      {SecondaryGun, 24, 9, true},   {SecondaryGun, 26, 9, false}, {SecondaryGun, 21, 11, true},
       {SecondaryGun, 21, 12, false}, {MainGun, 26, 9, true},       {MainGun, 28, 9, false},
-      {MainGun, 21, 12, true},      {MainGun, 20, 13, false},     {Missile, 30, 9, true},
-      {Missile, 32, 9, false},      {Missile, 21, 14, true},      {Missile, 20, 15, false},
+      {MainGun, 21, 12, true},       {MainGun, 20, 13, false},     {Missile, 30, 9, true},
+      {Missile, 32, 9, false},       {Missile, 21, 14, true},      {Missile, 20, 15, false},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -626,11 +624,11 @@ TEST_F(EnemyAttackTest, HeadquartersReachOfEachWeapon) {
     bool reaches;
   };
   const Case cases[] = {
-      {DepthCharge, {44, 7}, true},   {DepthCharge, {44, 5}, false}, {DepthCharge, {42, 9}, true},
-      {DepthCharge, {40, 9}, false},  {SecondaryGun, {44, 5}, true}, {SecondaryGun, {44, 3}, false},
-      {SecondaryGun, {40, 9}, true},  {SecondaryGun, {38, 9}, false}, {MainGun, {38, 9}, true},
-      {MainGun, {36, 9}, false},      {MainGun, {44, 3}, true},       {Missile, {34, 9}, true},
-      {Missile, {32, 9}, false},      {Missile, {40, 3}, true},       {Missile, {39, 2}, false},
+      {DepthCharge, {44, 7}, true},  {DepthCharge, {44, 5}, false},  {DepthCharge, {42, 9}, true},
+      {DepthCharge, {40, 9}, false}, {SecondaryGun, {44, 5}, true},  {SecondaryGun, {44, 3}, false},
+      {SecondaryGun, {40, 9}, true}, {SecondaryGun, {38, 9}, false}, {MainGun, {38, 9}, true},
+      {MainGun, {36, 9}, false},     {MainGun, {44, 3}, true},       {Missile, {34, 9}, true},
+      {Missile, {32, 9}, false},     {Missile, {40, 3}, true},       {Missile, {39, 2}, false},
   };
   // One depth charge spent on the headquarters leaves none for the squadron.
   enemyCol = 44;
@@ -819,11 +817,47 @@ TEST_F(EnemyAttackTest, PanelOfAShot) {
     bool sinks;
   };
   const Case cases[] = {
-      {fireSecondaryGun, 5, 2, DamageNone, {{0.84, 1}, {0, 0.5}}, "副砲 発射 ！XXXXXXXX", "駆逐艦    ", "回避せり ！！    ", 5, false},
-      {fireMainGun, 7, 3, DamageNone, {{0.84, 1}, {0.6, 1}}, "主砲 発射 ！XXXXXXXX", "巡洋艦    ", "損傷 ！！        ", 6, false},
+      {fireSecondaryGun,
+       5,
+       2,
+       DamageNone,
+       {{0.84, 1}, {0, 0.5}},
+       "副砲 発射 ！XXXXXXXX",
+       "駆逐艦    ",
+       "回避せり ！！    ",
+       5,
+       false},
+      {fireMainGun,
+       7,
+       3,
+       DamageNone,
+       {{0.84, 1}, {0.6, 1}},
+       "主砲 発射 ！XXXXXXXX",
+       "巡洋艦    ",
+       "損傷 ！！        ",
+       6,
+       false},
       {fireMissile, 9, 1, DamageNone, {any}, "ミサイル 発射 ！XXXX", "要塞砲    ", "爆発 ！！        ", 3, true},
-      {fireSecondaryGun, 6, 2, DamagedOld, {{0, 0.6}}, "副砲 発射 ！XXXXXXXX", "航空母艦  ", "沈没 ！！        ", 3, true},
-      {fireDepthCharges, 1, 3, DamageNone, {{0.84, 1}, {0.6, 1}}, "爆雷 発射 ！XXXXXXXX", "潜水艦    ", "一部の艦沈没 ！  ", 6, false},
+      {fireSecondaryGun,
+       6,
+       2,
+       DamagedOld,
+       {{0, 0.6}},
+       "副砲 発射 ！XXXXXXXX",
+       "航空母艦  ",
+       "沈没 ！！        ",
+       3,
+       true},
+      {fireDepthCharges,
+       1,
+       3,
+       DamageNone,
+       {{0.84, 1}, {0.6, 1}},
+       "爆雷 発射 ！XXXXXXXX",
+       "潜水艦    ",
+       "一部の艦沈没 ！  ",
+       6,
+       false},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -916,7 +950,8 @@ TEST_F(EnemyAttackTest, SunkUnitsHexIsPaintedOver) {
     ASSERT_EQ(UnitTable[slot].defense, 0);
     std::uint32_t fill = graphicsColor(slot == 9 ? 9 : 11);
     for (int y = 20 * r - 19; y <= 20 * r - 1; ++y) {
-      for (int x = 10 * c - 8; x <= 10 * c + 10; ++x) ASSERT_EQ(layerPixel(x, y), fill) << slot << ": " << x << "," << y;
+      for (int x = 10 * c - 8; x <= 10 * c + 10; ++x)
+        ASSERT_EQ(layerPixel(x, y), fill) << slot << ": " << x << "," << y;
       EXPECT_EQ(layerPixel(10 * c - 9, y), graphicsColor(0)) << y;
       EXPECT_EQ(layerPixel(10 * c + 11, y), graphicsColor(0)) << y;
       EXPECT_NE(layerPixel(10 * c - 10, y), fill) << y;
@@ -984,7 +1019,7 @@ TEST_F(EnemyAttackTest, TargetImagesDuringAShot) {
     int color;  // of the result line, though the key wait set colour 4
   };
   const Case cases[] = {
-      {7, 1, {{0, 0.6}}, Damaged, 3},             // 3 / 1 sinks below 2/3
+      {7, 1, {{0, 0.6}}, Damaged, 3},              // 3 / 1 sinks below 2/3
       {7, 3, {{0.84, 1}, {0.6, 1}}, Finished, 6},  // damaged
       {1, 3, {{0.84, 1}, {0.6, 1}}, Ready, 6},     // a boat lost
       {7, 3, {{0.84, 1}, {0, 0.5}}, Ready, 5},     // evaded

@@ -31,8 +31,8 @@ struct Hex {
   friend std::ostream& operator<<(std::ostream& out, const Hex& h) { return out << "(" << h.c << ", " << h.r << ")"; }
 };
 
-using test::any;
 using test::above;
+using test::any;
 using test::atLeast;
 using test::below;
 using test::Draws;
@@ -57,7 +57,6 @@ class EnemyMoveTest : public test::GameTest {
     for (int16_t& v : ThreatSurvey) v = 0;
     enemyMovesLeft = rammingTries = 0;
   }
-
 
   static void surroundWithLand(int c, int r) {
     for (auto [dc, dr] : {std::pair{2, 0}, {-2, 0}, {1, -1}, {1, 1}, {-1, -1}, {-1, 1}}) Board[c + dc][r + dr] = Land;
@@ -139,19 +138,51 @@ TEST_F(EnemyMoveTest, SurveyCountsEachSurfaceShipInTheFirstMatchingZone) {
   // columns 14 and 28; a ship in the battleship's column or row beyond them
   // counts nowhere. Ties of column count east, ties of row north.
   const Case cases[] = {
-      {30, 9, 3, nearEastNorth},  {29, 10, 3, nearEastSouth}, {20, 5, 3, nearEastNorth}, {11, 8, 3, nearWestNorth},
-      {13, 12, 3, nearWestSouth}, {31, 8, 3, midEastNorth},   {26, 15, 3, midEastSouth}, {14, 3, 3, midWestNorth},
-      {14, 15, 3, midWestSouth},  {17, 2, 3, bandNorth},      {27, 16, 3, bandSouth},    {35, 4, 3, farEastNorth},
-      {40, 13, 3, farEastSouth},  {5, 2, 3, farWestNorth},    {3, 16, 3, farWestSouth},
+      {30, 9, 3, nearEastNorth},
+      {29, 10, 3, nearEastSouth},
+      {20, 5, 3, nearEastNorth},
+      {11, 8, 3, nearWestNorth},
+      {13, 12, 3, nearWestSouth},
+      {31, 8, 3, midEastNorth},
+      {26, 15, 3, midEastSouth},
+      {14, 3, 3, midWestNorth},
+      {14, 15, 3, midWestSouth},
+      {17, 2, 3, bandNorth},
+      {27, 16, 3, bandSouth},
+      {35, 4, 3, farEastNorth},
+      {40, 13, 3, farEastSouth},
+      {5, 2, 3, farWestNorth},
+      {3, 16, 3, farWestSouth},
       // Bounds of the near zone by moves.
-      {21, 4, 3, nearEastNorth},  {20, 3, 3, midEastNorth},   {12, 9, 3, nearWestNorth}, {20, 13, 3, nearEastSouth},
-      {28, 9, 2, nearEastNorth},  {30, 9, 2, midEastNorth},   {20, 5, 2, nearEastNorth}, {21, 4, 2, midEastNorth},
-      {26, 9, 1, nearEastNorth},  {28, 9, 1, midEastNorth},   {21, 6, 1, nearEastNorth}, {20, 5, 1, midEastNorth},
+      {21, 4, 3, nearEastNorth},
+      {20, 3, 3, midEastNorth},
+      {12, 9, 3, nearWestNorth},
+      {20, 13, 3, nearEastSouth},
+      {28, 9, 2, nearEastNorth},
+      {30, 9, 2, midEastNorth},
+      {20, 5, 2, nearEastNorth},
+      {21, 4, 2, midEastNorth},
+      {26, 9, 1, nearEastNorth},
+      {28, 9, 1, midEastNorth},
+      {21, 6, 1, nearEastNorth},
+      {20, 5, 1, midEastNorth},
       // Bounds of the middle zone and of the bands.
-      {32, 9, 3, midEastNorth},   {34, 9, 3, none},           {8, 9, 3, midWestNorth},   {6, 9, 3, none},
-      {21, 3, 3, midEastNorth},   {21, 2, 3, bandNorth},      {19, 16, 3, bandSouth},    {15, 2, 3, bandNorth},
-      {13, 2, 3, farWestNorth},   {27, 2, 3, bandNorth},      {29, 2, 3, farEastNorth},  {15, 16, 3, bandSouth},
-      {13, 16, 3, farWestSouth},  {29, 16, 3, farEastSouth},  {20, 1, 3, none},          {20, 17, 3, none},
+      {32, 9, 3, midEastNorth},
+      {34, 9, 3, none},
+      {8, 9, 3, midWestNorth},
+      {6, 9, 3, none},
+      {21, 3, 3, midEastNorth},
+      {21, 2, 3, bandNorth},
+      {19, 16, 3, bandSouth},
+      {15, 2, 3, bandNorth},
+      {13, 2, 3, farWestNorth},
+      {27, 2, 3, bandNorth},
+      {29, 2, 3, farEastNorth},
+      {15, 16, 3, bandSouth},
+      {13, 16, 3, farWestSouth},
+      {29, 16, 3, farEastSouth},
+      {20, 1, 3, none},
+      {20, 17, 3, none},
   };
   for (const Case& c : cases) {
     std::memset(UnitTable, 0, sizeof UnitTable);
@@ -188,10 +219,10 @@ TEST_F(EnemyMoveTest, SurveyCountsShipsInGunReach) {
     int inReachCount, behindCount;
   };
   const Case cases[] = {
-      {0, {24, 9}, 1, 0},  {0, {26, 9}, 0, 0},  {0, {21, 11}, 1, 0}, {0, {21, 12}, 0, 0}, {1, {26, 9}, 1, 0},
-      {1, {28, 9}, 0, 0},  {1, {21, 12}, 1, 0}, {1, {20, 13}, 0, 0}, {0, {12, 9}, 0, 1},  {0, {10, 9}, 0, 0},
-      {0, {16, 7}, 0, 1},  {0, {17, 6}, 0, 0},  {1, {10, 9}, 0, 1},  {1, {8, 9}, 0, 0},   {1, {16, 6}, 0, 1},
-      {1, {17, 5}, 0, 0},  {0, {18, 9}, 1, 1},
+      {0, {24, 9}, 1, 0}, {0, {26, 9}, 0, 0},  {0, {21, 11}, 1, 0}, {0, {21, 12}, 0, 0}, {1, {26, 9}, 1, 0},
+      {1, {28, 9}, 0, 0}, {1, {21, 12}, 1, 0}, {1, {20, 13}, 0, 0}, {0, {12, 9}, 0, 1},  {0, {10, 9}, 0, 0},
+      {0, {16, 7}, 0, 1}, {0, {17, 6}, 0, 0},  {1, {10, 9}, 0, 1},  {1, {8, 9}, 0, 0},   {1, {16, 6}, 0, 1},
+      {1, {17, 5}, 0, 0}, {0, {18, 9}, 1, 1},
   };
   for (const Case& c : cases) {
     std::memset(UnitTable, 0, sizeof UnitTable);
@@ -391,8 +422,8 @@ TEST_F(EnemyMoveTest, RammingCostsAndResultsByKind) {
     run().rndSeed = seed;
     resolveBattleshipArrival();
     const UnitSlot& unit = UnitTable[c.slot];
-    bool drawn = c.damage == DamageNone && (unitKindOf(c.slot) == Cruiser || unitKindOf(c.slot) == Destroyer ||
-                                            unitKindOf(c.slot) == Carrier);
+    bool drawn = c.damage == DamageNone &&
+                 (unitKindOf(c.slot) == Cruiser || unitKindOf(c.slot) == Destroyer || unitKindOf(c.slot) == Carrier);
     EXPECT_EQ(drawsBetween(seed, run().rndSeed), drawn ? 1 : 0) << c.name;
     if (unitKindOf(c.slot) != Submarine) {
       EXPECT_EQ(unit.attack, c.defense) << c.name;  // attack keeps its value
@@ -702,46 +733,121 @@ TEST_F(EnemyMoveTest, StandardStepRowBoundsAndOdds) {
   const Case cases[] = {
       {"off row 9, S1 below 0.8: S5, S6 north-east", {31, 10}, {}, false, {any, below(0.8), below(0.85)}, {32, 9}},
       {"off row 9, S1 at 0.8: S2, east", {31, 10}, {}, false, {any, atLeast(0.8), any, below(0.85)}, {33, 10}},
-      {"S5 above 0.85: S9, below 0.5 south-east", {31, 10}, {}, false, {any, {0, 0.8}, above(0.85), {0, 0.5}}, {32, 11}},
+      {"S5 above 0.85: S9, below 0.5 south-east",
+       {31, 10},
+       {},
+       false,
+       {any, {0, 0.8}, above(0.85), {0, 0.5}},
+       {32, 11}},
       {"S5 not above 0.85: S6 north-east", {31, 10}, {}, false, {any, {0, 0.8}, below(0.85), {0, 0.5}}, {32, 9}},
       {"S9 above 0.5: north-east", {31, 10}, {}, false, {any, {0, 0.8}, {0.9, 1}, above(0.5)}, {32, 9}},
       {"S9 at 0.5: south-east", {31, 10}, {}, false, {any, {0, 0.8}, {0.9, 1}, exactly(0.5)}, {32, 11}},
       {"S10 blocked: S11 north-east", {31, 10}, {SouthEast}, false, {any, {0, 0.8}, {0.9, 1}, {0, 0.5}}, {32, 9}},
-      {"row 9, S2 above 0.15: east", {32, 9}, {}, false, {any, any, above(0.15), {0.9, 1}, any, any, {0, 0.85}}, {34, 9}},
+      {"row 9, S2 above 0.15: east",
+       {32, 9},
+       {},
+       false,
+       {any, any, above(0.15), {0.9, 1}, any, any, {0, 0.85}},
+       {34, 9}},
       {"row 9, S2 not above 0.15: S4, S6 north-east on row 9",
-       {32, 9}, {}, false, {any, any, below(0.15), {0.9, 1}, any, any, {0, 0.85}}, {33, 8}},
+       {32, 9},
+       {},
+       false,
+       {any, any, below(0.15), {0.9, 1}, any, any, {0, 0.85}},
+       {33, 8}},
       {"S2 above 0.85: S4", {32, 9}, {}, false, {any, any, {0, 0.1}, above(0.85), any, any, {0, 0.85}}, {33, 8}},
       {"S2 not above 0.85: east", {32, 9}, {}, false, {any, any, {0, 0.1}, below(0.85), any, any, {0, 0.85}}, {34, 9}},
-      {"S4 below 0.8 on the line 4r - c = 6: north-east", {30, 9}, {East}, false, {any, any, {0.2, 1}, below(0.8)}, {31, 8}},
+      {"S4 below 0.8 on the line 4r - c = 6: north-east",
+       {30, 9},
+       {East},
+       false,
+       {any, any, {0.2, 1}, below(0.8)},
+       {31, 8}},
       {"S4 at 0.8, below 0.9 on the line 4r + c = 66: south-east",
-       {30, 9}, {East}, false, {any, any, {0.2, 1}, atLeast(0.8), below(0.9)}, {31, 10}},
+       {30, 9},
+       {East},
+       false,
+       {any, any, {0.2, 1}, atLeast(0.8), below(0.9)},
+       {31, 10}},
       {"S4 at 0.8 and at 0.9: S5, S6 north-east",
-       {30, 9}, {East}, false, {any, any, {0.2, 1}, atLeast(0.8), atLeast(0.9), {0, 0.85}}, {31, 8}},
+       {30, 9},
+       {East},
+       false,
+       {any, any, {0.2, 1}, atLeast(0.8), atLeast(0.9), {0, 0.85}},
+       {31, 8}},
       {"S4 north-east not on 4r - c = 5: S5, S9, S10 south-east",
-       {35, 10}, {East}, false, {any, {0.8, 1}, any, {0, 0.85}, {0, 0.8}, any, {0.9, 1}, {0, 0.5}}, {36, 11}},
+       {35, 10},
+       {East},
+       false,
+       {any, {0.8, 1}, any, {0, 0.85}, {0, 0.8}, any, {0.9, 1}, {0, 0.5}},
+       {36, 11}},
       {"S4 south-east not on 4r + c = 67: S5, S9, S11 north-east",
-       {35, 8}, {East}, false, {any, {0.8, 1}, any, {0, 0.85}, any, {0, 0.9}, {0.9, 1}, {0.51, 1}}, {36, 7}},
-      {"S4 leaning south-east: no north-east step", {30, 9}, {East}, true, {any, any, {0.2, 1}, {0, 0.8}, {0, 0.9}}, {31, 10}},
+       {35, 8},
+       {East},
+       false,
+       {any, {0.8, 1}, any, {0, 0.85}, any, {0, 0.9}, {0.9, 1}, {0.51, 1}},
+       {36, 7}},
+      {"S4 leaning south-east: no north-east step",
+       {30, 9},
+       {East},
+       true,
+       {any, any, {0.2, 1}, {0, 0.8}, {0, 0.9}},
+       {31, 10}},
       {"S6 on row 8: S7 south-east", {31, 8}, {}, false, {any, {0, 0.8}, {0, 0.85}}, {32, 9}},
       {"S7 on row 10: S8 east", {31, 10}, {NorthEast}, false, {any, {0, 0.8}, {0, 0.85}}, {33, 10}},
-      {"S7 on row 9: south-east", {32, 9}, {NorthEast}, false, {any, any, {0, 0.1}, {0.9, 1}, any, any, {0, 0.85}}, {33, 10}},
+      {"S7 on row 9: south-east",
+       {32, 9},
+       {NorthEast},
+       false,
+       {any, any, {0, 0.1}, {0.9, 1}, any, any, {0, 0.85}},
+       {33, 10}},
       {"S12 below 0.9: S16 north-west", {32, 9}, east, false, then(walled, {any, below(0.9)}), {31, 8}},
       {"S12 at 0.9: S13 south-west on row 9", {32, 9}, east, false, then(walled, {any, atLeast(0.9)}), {31, 10}},
       {"S12 leaning south-west, below 0.9: S17", {32, 9}, east, true, then(walled, {below(0.9)}), {31, 10}},
       {"S12 leaning south-west, at 0.9: S16", {32, 9}, east, true, then(walled, {atLeast(0.9), below(0.9)}), {31, 8}},
       {"S13 on row 10: S14 north-west", {31, 10}, east, false, {any, {0, 0.8}, any, any, any, {0.9, 1}}, {30, 9}},
       {"S14 on row 8: S15 below 0.5, S17 blocked, west",
-       {31, 8}, {East, NorthEast, SouthEast, SouthWest}, false, {any, {0, 0.8}, any, any, any, {0.9, 1}, below(0.5)}, {29, 8}},
+       {31, 8},
+       {East, NorthEast, SouthEast, SouthWest},
+       false,
+       {any, {0, 0.8}, any, any, any, {0.9, 1}, below(0.5)},
+       {29, 8}},
       {"S15 at 0.5: S16 north-west",
-       {31, 8}, {East, NorthEast, SouthEast, SouthWest}, false, {any, {0, 0.8}, any, any, any, {0.9, 1}, exactly(0.5)}, {30, 7}},
+       {31, 8},
+       {East, NorthEast, SouthEast, SouthWest},
+       false,
+       {any, {0, 0.8}, any, any, any, {0.9, 1}, exactly(0.5)},
+       {30, 7}},
       {"S14 blocked on row 10: S15 below 0.5, S17 south-west",
-       {31, 10}, {East, NorthEast, SouthEast, NorthWest}, false, {any, {0, 0.8}, any, any, any, {0.9, 1}, below(0.5)}, {30, 11}},
+       {31, 10},
+       {East, NorthEast, SouthEast, NorthWest},
+       false,
+       {any, {0, 0.8}, any, any, any, {0.9, 1}, below(0.5)},
+       {30, 11}},
       {"S14 on row 9: north-west",
-       {32, 9}, {East, NorthEast, SouthEast, SouthWest}, false, then(walled, {any, {0.9, 1}, {0, 0.5}}), {31, 8}},
-      {"S16 blocked: S17 south-west", {32, 9}, {East, NorthEast, SouthEast, NorthWest}, false, then(walled, {any, {0, 0.9}}), {31, 10}},
+       {32, 9},
+       {East, NorthEast, SouthEast, SouthWest},
+       false,
+       then(walled, {any, {0.9, 1}, {0, 0.5}}),
+       {31, 8}},
+      {"S16 blocked: S17 south-west",
+       {32, 9},
+       {East, NorthEast, SouthEast, NorthWest},
+       false,
+       then(walled, {any, {0, 0.9}}),
+       {31, 10}},
       {"only west open: S18 west",
-       {32, 9}, {East, NorthEast, SouthEast, NorthWest, SouthWest}, false, then(walled, {any, {0, 0.9}}), {30, 9}},
-      {"nothing open: no step", {32, 9}, {East, NorthEast, SouthEast, NorthWest, SouthWest, West}, false, then(walled, {any, any}), {32, 9}},
+       {32, 9},
+       {East, NorthEast, SouthEast, NorthWest, SouthWest},
+       false,
+       then(walled, {any, {0, 0.9}}),
+       {30, 9}},
+      {"nothing open: no step",
+       {32, 9},
+       {East, NorthEast, SouthEast, NorthWest, SouthWest, West},
+       false,
+       then(walled, {any, any}),
+       {32, 9}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -752,7 +858,6 @@ TEST_F(EnemyMoveTest, StandardStepRowBoundsAndOdds) {
     EXPECT_EQ(enemyMovesLeft, 0) << c.name;
   }
 }
-
 
 // East of column 24 (game type 1) the standard step funnels towards row 9;
 // on column 24 itself it still goes east. Two moves; the first is read.
@@ -813,15 +918,32 @@ TEST_F(EnemyMoveTest, SwerveBoundsAndOdds) {
       {"north-east with 21 of 30", {12, 5}, northEast, 21, false, {above(0.1), any, any, any, below(0.15)}, {13, 4}},
       {"north-east below 0.1", {12, 5}, northEast, 30, false, {below(0.1), any, any, any, below(0.15)}, {14, 5}},
       {"north-east on 4r - c = 7", {17, 6}, northEast, 30, false, {above(0.1), any, any, any, below(0.15)}, {19, 6}},
-      {"north-east, three ships", {12, 5}, threeNorthEast, 30, false, {above(0.1), any, any, any, below(0.15)}, {14, 5}},
+      {"north-east, three ships",
+       {12, 5},
+       threeNorthEast,
+       30,
+       false,
+       {above(0.1), any, any, any, below(0.15)},
+       {14, 5}},
       {"north-east with 20 of 30", {12, 5}, northEast, 20, false, {above(0.1), any, any, below(0.3), any}, {14, 5}},
       {"north-east blocked", {12, 5}, northEast, 30, true, {above(0.1), any, any, any, below(0.15)}, {14, 5}},
       {"south-east above 0.1 on 4r + c = 64",
-       {12, 13}, southEast, 30, false, {any, above(0.1), any, any, below(0.15)}, {13, 14}},
+       {12, 13},
+       southEast,
+       30,
+       false,
+       {any, above(0.1), any, any, below(0.15)},
+       {13, 14}},
       {"south-east below 0.1", {12, 13}, southEast, 30, false, {any, below(0.1), any, any, below(0.15)}, {14, 13}},
       {"south-east on 4r + c = 65", {17, 12}, southEast, 30, false, {any, above(0.1), any, any, below(0.15)}, {19, 12}},
       {"south-east with 20 of 30", {12, 13}, southEast, 20, false, {any, above(0.1), any, below(0.3), any}, {14, 13}},
-      {"south-east, three ships", {12, 13}, three(southEast), 30, false, {any, above(0.1), any, any, below(0.15)}, {14, 13}},
+      {"south-east, three ships",
+       {12, 13},
+       three(southEast),
+       30,
+       false,
+       {any, above(0.1), any, any, below(0.15)},
+       {14, 13}},
       {"south-east blocked", {12, 13}, southEast, 30, true, {any, above(0.1), any, any, below(0.15)}, {14, 13}},
       {"north-west on column 17", {17, 8}, northWest, 30, false, {}, {16, 7}},
       {"north-west on column 18", {18, 9}, northWest, 30, false, onEast, {20, 9}},
@@ -847,7 +969,10 @@ TEST_F(EnemyMoveTest, SwerveBoundsAndOdds) {
     }
     if (c.blocked) {
       const Offsets& s = c.ships;
-      StepDirection d = s == northWest ? NorthWest : s == southWest ? SouthWest : s == southEast ? SouthEast : NorthEast;
+      StepDirection d = s == northWest   ? NorthWest
+                        : s == southWest ? SouthWest
+                        : s == southEast ? SouthEast
+                                         : NorthEast;
       wall(c.start, {d});
     }
     if (c.cage) cage(c.to, c.start);
@@ -883,13 +1008,30 @@ TEST_F(EnemyMoveTest, RammingCheckOrderOfTargets) {
   const Case cases[] = {
       {"T1 east", 1, 30, s20, {{1, {22, 9}}}, {}, {22, 9}},
       {"T3 equal sums below 0.9: north-east first", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}}, t3Low, {21, 8}},
-      {"T3 equal sums at 0.9: south-east first", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}}, {any, any, atLeast(0.9)}, {21, 10}},
+      {"T3 equal sums at 0.9: south-east first",
+       1,
+       30,
+       s20,
+       {{1, {21, 8}}, {2, {21, 10}}},
+       {any, any, atLeast(0.9)},
+       {21, 10}},
       {"T3 south-east sum larger", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 3}}}, t3Low, {21, 10}},
       {"T3 north-east sum larger", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 15}}}, t3Low, {21, 8}},
       {"T3 on column 22", 1, 30, {22, 9}, {{1, {23, 8}}, {2, {23, 10}}, {7, {37, 3}}}, t3Low, {23, 10}},
-      {"T5 finds nothing south-east: T6 north-east", 1, 30, s20, {{1, {21, 8}}}, {any, any, atLeast(0.9), any, below(0.15)}, {21, 8}},
+      {"T5 finds nothing south-east: T6 north-east",
+       1,
+       30,
+       s20,
+       {{1, {21, 8}}},
+       {any, any, atLeast(0.9), any, below(0.15)},
+       {21, 8}},
       {"T3 south-east sum larger, T5 finds nothing south-east: T6 north-east",
-       1, 30, s20, {{1, {21, 8}}, {7, {35, 3}}}, t3Low, {21, 8}},
+       1,
+       30,
+       s20,
+       {{1, {21, 8}}, {7, {35, 3}}},
+       t3Low,
+       {21, 8}},
       {"T4 on row 8", 1, 30, {23, 8}, {{1, {24, 7}}, {2, {24, 9}}}, {}, {24, 9}},
       {"T4 on row 9", 1, 30, {24, 9}, {{1, {25, 8}}, {2, {25, 10}}}, {}, {25, 8}},
       {"T4 on row 10", 1, 30, {23, 10}, {{1, {24, 9}}, {2, {24, 11}}}, {}, {24, 9}},
@@ -897,14 +1039,34 @@ TEST_F(EnemyMoveTest, RammingCheckOrderOfTargets) {
       {"T7 not on row 8", 1, 30, {21, 8}, {{2, {22, 9}}}, {any, any, below(0.9), any, below(0.15)}, {0, 0}},
       {"T9 equal sums: north-west first", 2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}}, t9Low, {19, 8}},
       {"T9 north-east far larger, below 0.9: south-west first",
-       2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}}, t9Low, {19, 10}},
+       2,
+       45,
+       s20,
+       {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}},
+       t9Low,
+       {19, 10}},
       {"T9 north-east far larger, at 0.9: north-west first",
-       2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}}, t9High, {19, 8}},
+       2,
+       45,
+       s20,
+       {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}},
+       t9High,
+       {19, 8}},
       {"T9 north-east near larger", 2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}, {5, {26, 7}}}, t9Low, {19, 10}},
       {"T9 near north-east against near south-east",
-       2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}, {5, {26, 7}}, {6, {26, 11}}}, t9Low, {19, 8}},
+       2,
+       45,
+       s20,
+       {{9, {19, 8}}, {10, {19, 10}}, {5, {26, 7}}, {6, {26, 11}}},
+       t9Low,
+       {19, 8}},
       {"T9 far north-east against middle south-east",
-       2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}, {6, {29, 12}}}, t9Low, {19, 8}},
+       2,
+       45,
+       s20,
+       {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}, {6, {29, 12}}},
+       t9Low,
+       {19, 8}},
       {"T11 before T12", 2, 45, s20, {{9, {18, 9}}, {10, {19, 10}}}, t9Low, {19, 10}},
       {"T12 west", 2, 45, s20, {{9, {18, 9}}}, t9Low, {18, 9}},
       {"T10 takes ships only", 2, 45, s20, {{1, {19, 8}}}, t9Low, {22, 9}},
@@ -954,9 +1116,10 @@ TEST_F(EnemyMoveTest, RammingCheckPassesWithTheRearHeavy) {
   const Case cases[] = {
       {{bandNorthShip, farWestNorthShip, midWestSouthShip}, {{40, 3}, {40, 15}}, false},  // 3.0 < 3
       {{bandNorthShip, farWestNorthShip, midWestSouthShip, midWestNorthShip, bandSouthShip},
-       {{40, 3}, {40, 15}, {42, 5}}, true},                                                // 4.8 < 5
-      {{farWestSouthShip, midWestNorthShip}, {{40, 3}, {40, 15}}, false},                 // 2.4 < 2
-      {{farWestSouthShip, midWestNorthShip}, {{40, 3}}, true},                            // 1.8 < 2
+       {{40, 3}, {40, 15}, {42, 5}},
+       true},                                                              // 4.8 < 5
+      {{farWestSouthShip, midWestNorthShip}, {{40, 3}, {40, 15}}, false},  // 2.4 < 2
+      {{farWestSouthShip, midWestNorthShip}, {{40, 3}}, true},             // 1.8 < 2
   };
   const int surfaceSlots[] = {5, 6, 7, 8, 15, 16, 17, 18};
   for (const Case& c : cases) {
@@ -1191,8 +1354,16 @@ TEST_F(EnemyMoveTest, StandardStepShortcutWestOfTheFunnelLineOnly) {
     int drawCount;
   };
   const Case cases[] = {
-      {{21, 10}, {{17, 4}, {17, 16}, {18, 3}, {18, 17}, {5, 2}}, {above(0.87), any, {0.8, 1}, any, {0, 0.85}}, {25, 10}, 5},
-      {{22, 9}, {{18, 3}, {18, 15}, {19, 2}, {19, 16}, {5, 2}}, {above(0.87), any, any, any, any, any, {0.16, 1}}, {26, 9}, 7},
+      {{21, 10},
+       {{17, 4}, {17, 16}, {18, 3}, {18, 17}, {5, 2}},
+       {above(0.87), any, {0.8, 1}, any, {0, 0.85}},
+       {25, 10},
+       5},
+      {{22, 9},
+       {{18, 3}, {18, 15}, {19, 2}, {19, 16}, {5, 2}},
+       {above(0.87), any, any, any, any, any, {0.16, 1}},
+       {26, 9},
+       7},
   };
   for (const Case& c : cases) {
     SetUp();

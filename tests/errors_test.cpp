@@ -14,9 +14,7 @@ using namespace console;
 
 namespace {
 
-std::filesystem::path recordFile() {
-  return test::testDataHome() / "Vostrel" / "Q-MORAV V6.3" / "RUNTIME" / "ERROR";
-}
+std::filesystem::path recordFile() { return test::testDataHome() / "Vostrel" / "Q-MORAV V6.3" / "RUNTIME" / "ERROR"; }
 
 std::string readRecord() {
   std::ifstream in(recordFile(), std::ios::binary);
@@ -61,11 +59,10 @@ TEST_F(ErrorsTest, ReportAtTheCursorThenTheKeyPromptAndOneKeyEnds) {
   std::string record = readRecord();
   for (const std::string& value :
        std::vector<std::string>{"MODL=NORZA95\n", "LINE=" + std::to_string(line) + "\n", "CODE=5\n", "FUNC=67\n",
-        "INFO=3\n", "MODE=独立型\n", "RTL=V6.30 L10 U002+1\n"}) {
+                                "INFO=3\n", "MODE=独立型\n", "RTL=V6.30 L10 U002+1\n"}) {
     EXPECT_NE(record.find(value), std::string::npos) << value << " in\n" << record;
   }
-  EXPECT_TRUE(std::regex_search(record, std::regex("TIME=\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\n")))
-      << record;
+  EXPECT_TRUE(std::regex_search(record, std::regex("TIME=\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\n"))) << record;
   EXPECT_FALSE(std::filesystem::exists(recordFile().string() + ".tmp"));
 }
 
@@ -133,8 +130,7 @@ TEST_F(ErrorsTest, FatalSignalGivesTheFaultReportAndItsRecord) {
       },
       testing::KilledBySignal(SIGSEGV), "続行不可能なエラーが発生しました NORZA95 \\[[0-9]+行\\]");
   std::string record = readRecord();
-  for (const char* value : {"XMODL=NORZA95\n", "XMODE=独立型\n", "XRTL=V6.30 L10 U002+1\n",
-                            "XCODE=11\n", "XADDR="}) {
+  for (const char* value : {"XMODL=NORZA95\n", "XMODE=独立型\n", "XRTL=V6.30 L10 U002+1\n", "XCODE=11\n", "XADDR="}) {
     EXPECT_NE(record.find(value), std::string::npos) << value << " in\n" << record;
   }
   EXPECT_NE(record.find("XLINE="), std::string::npos);

@@ -86,7 +86,8 @@ TEST_F(FleetAttackTest, SingleShotFiresWhatEarlierUnitsPooled) {
     EXPECT_EQ(EnemyEquipment[MainGun].count, k.hit ? 2 : 3);
     for (int e = Missile; e <= Propulsion; ++e) EXPECT_EQ(EnemyEquipment[e].concentratedAttack, 0);
     // The third unit was shown its chance with the pool counted: 66.
-    EXPECT_EQ(test::dumpLines()[20], std::string(58, ' ') + (k.hit ? "  2" : "   ") + " 2 主砲\u3000\u3000\u3000\u3000 66");
+    EXPECT_EQ(test::dumpLines()[20],
+              std::string(58, ' ') + (k.hit ? "  2" : "   ") + " 2 主砲\u3000\u3000\u3000\u3000 66");
   }
 }
 
@@ -101,18 +102,13 @@ TEST_F(FleetAttackTest, OddsOfASingleShotEachSideOfItsChance) {
     const char* shown;
   };
   const Case cases[] = {
-      {1, 2, 0.16, 1.0 / 6, true, " 16 "},         // missiles, defence 3: ratio 0
-      {1, 2, 1.0 / 6, 0.17, false, " 16 "},
-      {2, 4, 0.33, 1.0 / 3, true, " 33 "},         // main guns, defence 4: ratio 1
-      {2, 4, 1.0 / 3, 0.34, false, " 33 "},
-      {2, 7, 0.34, 0.5, false, " 33 "},            // 7 / 4 is still ratio 1
-      {3, 8, 0.49, 0.5, true, " 50 "},             // secondary guns, defence 3: ratio 2
-      {3, 8, 0.5, 0.51, false, " 50 "},
-      {4, 3, 0.66, 2.0 / 3, true, " 66 "},         // depth charges, defence 1: ratio 3
-      {4, 3, 2.0 / 3, 0.67, false, " 66 "},
-      {1, 14, 0.83, 5.0 / 6, true, " 83 "},        // ratio 4
-      {1, 14, 5.0 / 6, 0.84, false, " 83 "},
-      {2, 20, 0.99, 1, true, kWrapped},           // ratio 5: certain
+      {1, 2, 0.16, 1.0 / 6, true, " 16 "},                                         // missiles, defence 3: ratio 0
+      {1, 2, 1.0 / 6, 0.17, false, " 16 "},  {2, 4, 0.33, 1.0 / 3, true, " 33 "},  // main guns, defence 4: ratio 1
+      {2, 4, 1.0 / 3, 0.34, false, " 33 "},  {2, 7, 0.34, 0.5, false, " 33 "},     // 7 / 4 is still ratio 1
+      {3, 8, 0.49, 0.5, true, " 50 "},                                             // secondary guns, defence 3: ratio 2
+      {3, 8, 0.5, 0.51, false, " 50 "},      {4, 3, 0.66, 2.0 / 3, true, " 66 "},  // depth charges, defence 1: ratio 3
+      {4, 3, 2.0 / 3, 0.67, false, " 66 "},  {1, 14, 0.83, 5.0 / 6, true, " 83 "},  // ratio 4
+      {1, 14, 5.0 / 6, 0.84, false, " 83 "}, {2, 20, 0.99, 1, true, kWrapped},      // ratio 5: certain
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "key " << k.key << " attack " << k.attack << " draw " << k.from);
@@ -191,9 +187,9 @@ TEST_F(FleetAttackTest, ChancesShownCountThePoolAndTheDefence) {
     const char* shown;
   };
   const Case cases[] = {
-      {1, 19, " 16 "},  {3, 19, " 33 "},  {6, 19, " 50 "}, {9, 19, " 66 "}, {12, 19, " 83 "},
+      {1, 19, " 16 "},    {3, 19, " 33 "},  {6, 19, " 50 "}, {9, 19, " 66 "}, {12, 19, " 83 "},
       {15, 19, kWrapped}, {18, 19, "100 "}, {3, 20, " 16 "}, {4, 20, " 33 "}, {8, 20, " 50 "},
-      {2, 21, " 16 "},  {3, 21, " 33 "},  {0, 22, " 16 "}, {2, 22, " 50 "}, {4, 22, " 83 "},
+      {2, 21, " 16 "},    {3, 21, " 33 "},  {0, 22, " 16 "}, {2, 22, " 50 "}, {4, 22, " 83 "},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.attack << " on row " << k.row);
@@ -273,11 +269,11 @@ TEST_F(FleetAttackTest, OnlySoundUnitsWithinRangeAreAsked) {
     bool asked;
   };
   const Case cases[] = {
-      {24, 9, 2, 0, true},  {22, 7, 2, 0, true},  {23, 8, 2, 0, true},   {26, 9, 2, 0, false},
-      {21, 6, 2, 0, false}, {25, 8, 2, 0, false}, {22, 9, 2, DamagedOld, false},
-      {22, 9, 2, DamagedNew, false}, {21, 10, 1, 0, true}, {22, 11, 1, 0, false},
-      {19, 8, 1, 0, true},  {17, 8, 1, 0, false}, {28, 9, 4, 0, true},   {30, 9, 4, 0, false},
-      {24, 5, 4, 0, true},  {23, 4, 4, 0, false}, {14, 13, 4, 0, false}, {16, 13, 4, 0, true},
+      {24, 9, 2, 0, true},   {22, 7, 2, 0, true},   {23, 8, 2, 0, true},           {26, 9, 2, 0, false},
+      {21, 6, 2, 0, false},  {25, 8, 2, 0, false},  {22, 9, 2, DamagedOld, false}, {22, 9, 2, DamagedNew, false},
+      {21, 10, 1, 0, true},  {22, 11, 1, 0, false}, {19, 8, 1, 0, true},           {17, 8, 1, 0, false},
+      {28, 9, 4, 0, true},   {30, 9, 4, 0, false},  {24, 5, 4, 0, true},           {23, 4, 4, 0, false},
+      {14, 13, 4, 0, false}, {16, 13, 4, 0, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.c << "," << k.r << " range " << k.range);
@@ -294,7 +290,7 @@ TEST_F(FleetAttackTest, StatusPictureShowsWhoWillBeAsked) {
   test::place(6, 30, 9, {.attack = 3, .defense = 2, .range = 2});
   test::place(7, 18, 9, {.attack = 4, .defense = 2, .range = 2});
   test::place(8, 21, 10, {.attack = 2, .defense = 2, .range = 2});
-  test::place(1, 40, 5, {.attack = 1, .defense = 1, .range = 1});  // one boat, out of range
+  test::place(1, 40, 5, {.attack = 1, .defense = 1, .range = 1});                          // one boat, out of range
   test::place(15, 19, 10, {.attack = 2, .defense = 2, .range = 2, .damage = DamagedNew});  // damaged this turn
   unitCount = 18;
   begin("00");
@@ -368,7 +364,7 @@ TEST_F(FleetAttackTest, LastPieceGoneEndsThePhaseAtOnce) {
   EXPECT_TRUE(playerAttackPhase());
   EXPECT_EQ(EnemyEquipment[MainGun].count, 0);
   EXPECT_EQ(EnemyEquipment[Missile].concentratedAttack, 4);  // never released
-  EXPECT_EQ(run().rndSeed, after);                          // one draw, the hit
+  EXPECT_EQ(run().rndSeed, after);                           // one draw, the hit
 }
 
 TEST_F(FleetAttackTest, AReleaseThatTakesTheLastPieceEndsThePhase) {
@@ -400,7 +396,8 @@ TEST_F(FleetAttackTest, PhaseScreenFromOpeningToClosing) {
   EXPECT_EQ(s.lines[17], std::string(80, '#'));
   EXPECT_EQ(s.lines[18], std::string(64, '#') + std::string(7, ' ') + "命中率(%)");
   EXPECT_EQ(s.lines[23], std::string(15, '#') + std::string(25, ' ') + std::string(22, '#') + "5#推進機\u3000     33#");
-  for (auto [x, y] : {std::pair{480, 20}, {634, 323}, {480, 323}, {634, 20}}) EXPECT_EQ(s.pixel(x, y), 0u) << x << "," << y;
+  for (auto [x, y] : {std::pair{480, 20}, {634, 323}, {480, 323}, {634, 20}})
+    EXPECT_EQ(s.pixel(x, y), 0u) << x << "," << y;
   for (auto [x, y] : {std::pair{479, 20}, {635, 323}, {480, 19}, {634, 324}}) {
     EXPECT_EQ(s.pixel(x, y), graphicsColor(15)) << x << "," << y;
   }
@@ -442,12 +439,30 @@ TEST_F(FleetAttackTest, AttackMessagesInTheirOrder) {
   };
   const std::string start = "攻撃開始 ！   ", hit = "命中\u3000！！    ", failed = "失敗\u3000\u3000      ";
   const Case cases[] = {
-      {"2" "xx", {{0, 0.1}}, {start, hit}},
-      {"2" "xx", {{0.9, 1}}, {start, failed}},
-      {"5" "xx", {{0, 0.1}}, {start, hit}},
-      {"5" "xx", {{0.9, 1}}, {start, failed}},
-      {"6" "xx", {{0, 0.1}}, {start, hit}},  // the pool released after the last unit
-      {"6" "xx", {{0.9, 1}}, {start, failed}},
+      {"2"
+       "xx",
+       {{0, 0.1}},
+       {start, hit}},
+      {"2"
+       "xx",
+       {{0.9, 1}},
+       {start, failed}},
+      {"5"
+       "xx",
+       {{0, 0.1}},
+       {start, hit}},
+      {"5"
+       "xx",
+       {{0.9, 1}},
+       {start, failed}},
+      {"6"
+       "xx",
+       {{0, 0.1}},
+       {start, hit}},  // the pool released after the last unit
+      {"6"
+       "xx",
+       {{0.9, 1}},
+       {start, failed}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.keys << " draw " << k.draws[0].first);

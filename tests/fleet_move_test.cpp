@@ -196,7 +196,11 @@ TEST_F(FleetMoveTest, HeldUnitsComeBackInSlotOrderWithWhatTheyHaveLeft) {
   // Sweep 1: slot 1 steps once and holds, slot 2 stops, slot 3 holds.
   // Sweep 2 offers slots 1 and 3 only: slot 1 from its new hex with one
   // point, slot 3 with two.
-  begin("650" "5" "6" "66");
+  begin(
+      "650"
+      "5"
+      "6"
+      "66");
   moveCommand();
   expectAt(1, 14, 5);
   expectAt(2, 10, 7);
@@ -321,7 +325,15 @@ TEST_F(FleetMoveTest, RedoPutsEveryShipBackWithFullPointsButNotTheRammedOne) {
     // the carrier rams the battleship; the cruiser steps north-east.
     // After Y everyone is back: slot 1 stops, the destroyer runs its four
     // points, the cruiser finds slot 1's start hex taken and goes north-east.
-    begin("60" "6" "90" "Y" "0" "6666" "690" "N");
+    begin(
+        "60"
+        "6"
+        "90"
+        "Y"
+        "0"
+        "6666"
+        "690"
+        "N");
     std::int64_t before = now();
     playerMovePhase();
     EXPECT_EQ(run().feed.next, run().feed.script.size());
@@ -349,7 +361,11 @@ TEST_F(FleetMoveTest, ARedoPutsBackTheLastSlotAndLeavesTheFortsAlone) {
   test::place(9, 30, 7, {.attack = 6, .defense = 1, .range = 8});
   test::place(10, 30, 11, {.attack = 6, .defense = 1, .range = 8});
   test::place(18, 10, 9, {.move = 2, .movesLeft = 2});
-  begin("60" "Y" "0" "N");
+  begin(
+      "60"
+      "Y"
+      "0"
+      "N");
   moveCommand();
   EXPECT_EQ(run().feed.next, run().feed.script.size());
   expectAt(18, 10, 9);
@@ -425,7 +441,11 @@ TEST_F(FleetMoveTest, DestroyerPhaseRedoGivesEvenDamagedDestroyersFourPoints) {
   test::place(8, 10, 9, {.move = 4, .movesLeft = 0});
   test::place(7, 10, 13, {.move = 3, .movesLeft = 0});
   UnitTable[5].damage = UnitTable[8].damage = DamagedOld;
-  begin("Y" "6666" "0" "N");  // nobody offered, yet the question comes
+  begin(
+      "Y"
+      "6666"
+      "0"
+      "N");  // nobody offered, yet the question comes
   destroyerMovePhase();
   EXPECT_EQ(run().feed.next, run().feed.script.size());
   expectAt(5, 18, 5);
@@ -446,7 +466,13 @@ TEST_F(FleetMoveTest, FreePlacementGivesNinetyNinePointsAndPutsNothingBack) {
     if (gameType > 1) test::place(9, 20, 5, {.move = 0, .movesLeft = 0});
     // Slot 1 takes three steps on a move of 2; after Y nothing is put back
     // and slot 1, stopped with 0, is offered again without points.
-    begin("6660" "60" "Y" "60" "0" "N");
+    begin(
+        "6660"
+        "60"
+        "Y"
+        "60"
+        "0"
+        "N");
     std::int64_t before = now();
     freePlacement();
     EXPECT_EQ(run().feed.next, run().feed.script.size());
@@ -495,8 +521,10 @@ TEST_F(FleetMoveTest, CommandPanelFooterAndRedoQuestionAsShown) {
       int width = 0;  // columns of text, two for a character of more than one byte
       for (std::size_t i = 0; i < text.size(); ++i) {
         unsigned char ch = static_cast<unsigned char>(text[i]);
-        if (ch < 0x80) ++width;
-        else if (ch >= 0xC0) width += 2;
+        if (ch < 0x80)
+          ++width;
+        else if (ch >= 0xC0)
+          width += 2;
       }
       line += std::string(std::max(0, to - from - width), '#');
       return line.erase(line.find_last_not_of(' ') + 1);
@@ -648,13 +676,15 @@ TEST_F(FleetMoveTest, DestroyerPhaseScreen) {
   EXPECT_EQ(s.lines[18], std::string(61, '#') + std::string(15, ' ') + "射程");
   EXPECT_EQ(s.lines[19], std::string(58, '#') + "  2   対艦ミサイル  5");
   EXPECT_EQ(s.lines[21], std::string(58, '#') + "  0   副砲\u3000\u3000\u3000    2");
-  EXPECT_EQ(s.lines[23], std::string(19, '#') + "Z Key ですべて終了" + std::string(21, '#') + " 30   推進機" + std::string(9, ' ') + "#");
+  EXPECT_EQ(s.lines[23], std::string(19, '#') + "Z Key ですべて終了" + std::string(21, '#') + " 30   推進機" +
+                             std::string(9, ' ') + "#");
   EXPECT_EQ(s.lines[22], std::string(48, '#') + "敵艦 装備#  0   爆雷発射機    1");
   EXPECT_EQ(s.color(19, 23), 7);  // the footer, after the header's colour 6
   for (auto [c, r] : {std::pair{48, 22}, {76, 18}, {60, 19}, {64, 19}, {78, 19}, {60, 23}, {64, 23}}) {
     EXPECT_EQ(s.color(c, r), 6) << c << "," << r;
   }
-  for (auto [x, y] : {std::pair{480, 20}, {634, 360}, {480, 360}, {634, 20}}) EXPECT_EQ(s.pixel(x, y), 0u) << x << "," << y;
+  for (auto [x, y] : {std::pair{480, 20}, {634, 360}, {480, 360}, {634, 20}})
+    EXPECT_EQ(s.pixel(x, y), 0u) << x << "," << y;
   for (auto [x, y] : {std::pair{479, 20}, {635, 360}, {480, 19}, {634, 361}}) {
     EXPECT_EQ(s.pixel(x, y), graphicsColor(15)) << x << "," << y;
   }
@@ -737,7 +767,15 @@ TEST_F(FleetMoveTest, AHoldDuringARedoStartsTheRedoOver) {
   test::place(7, 10, 9, {.move = 3});
   UnitTable[1].movesLeft = 2;
   UnitTable[7].movesLeft = 3;
-  begin("60" "0" "Y" "65" "0" "0" "0" "N");
+  begin(
+      "60"
+      "0"
+      "Y"
+      "65"
+      "0"
+      "0"
+      "0"
+      "N");
   buildSprites();
   clearScreen(0, 0);
   std::vector<test::Screen> shots;

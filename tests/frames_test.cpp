@@ -32,7 +32,7 @@ class FramesTest : public test::GameTest {
 
   // Hex (20, 9): x 191 .. 211, y 160 .. 180.
   static std::vector<Point> outline() {
-    return {{191, 160, true}, {211, 160, true}, {191, 180, true}, {211, 180, true}, {201, 160, true},
+    return {{191, 160, true},  {211, 160, true},  {191, 180, true},  {211, 180, true},  {201, 160, true},
             {190, 161, false}, {212, 161, false}, {201, 159, false}, {201, 181, false}, {201, 170, false}};
   }
   static std::vector<Point> lowerLeftMark(bool shown) {  // (192, 178) - (199, 179)

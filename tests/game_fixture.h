@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "reset_game.h"
 #include "game/sprites.h"
 #include "game/state.h"
+#include "reset_game.h"
 
 namespace test {
 
@@ -192,7 +192,8 @@ inline game::UnitSlot& place(int slot, int c, int r, const UnitFields& fields = 
   unit.movesLeft = static_cast<int16_t>(fields.movesLeft);
   unit.damage = fields.damage;
   if (fields.marked) {
-    Board[c][r] = static_cast<int16_t>(Board[c][r] % 10 + 10 * (unitKindOf(slot) == Submarine ? OccupantSub : OccupantShip));
+    Board[c][r] =
+        static_cast<int16_t>(Board[c][r] % 10 + 10 * (unitKindOf(slot) == Submarine ? OccupantSub : OccupantShip));
   }
   return unit;
 }

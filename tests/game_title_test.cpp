@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
 #include "game/sprites.h"
 #include "game/start.h"
 #include "game/state.h"
+#include "game_fixture.h"
 
 using namespace console;
 
@@ -18,6 +18,7 @@ namespace {
 using test::resetGame;
 
 // The eight pixel patterns, # for a pixel of the figure.
+// clang-format off
 const char* const kPatterns[8][20] = {
     // battleship
     {
@@ -204,6 +205,7 @@ const char* const kPatterns[8][20] = {
         "....................",
     },
 };
+// clang-format on
 enum Pattern { BattleshipPattern, HeadquartersPattern, FirstUnitPattern, WreckPattern = 7 };
 
 // Whether the window shows this pattern with its top-left at (x, y), in
@@ -213,7 +215,8 @@ bool showsPattern(int x, int y, int pattern, int figure, int background) {
     for (int px = 0; px < 20; ++px) {
       int n = kPatterns[pattern][py][px] == '#' ? figure : background;
       if (test::screenPixel(x + px, y + py) != graphicsColor(n)) {
-        ADD_FAILURE() << "pattern " << pattern << " pixel " << px << "," << py << " is " << std::hex << test::screenPixel(x + px, y + py) << " not " << graphicsColor(n);
+        ADD_FAILURE() << "pattern " << pattern << " pixel " << px << "," << py << " is " << std::hex
+                      << test::screenPixel(x + px, y + py) << " not " << graphicsColor(n);
         return false;
       }
     }
@@ -324,10 +327,10 @@ TEST_F(GameTitleTest, KeyRulesOfTheThreeQuestions) {
     const char* script;
     int gameType, typeKey, difficulty, messageTime, pauseLength;
   } cases[] = {
-      {"1x3a1", 2, 0, 2, 1, 50},      // any non-digit is game type 2; "a" at message time ignored
-      {"10x29", 2, 0, 1, 9, 450},     // 0 is game type 2; "x" at the difficulty ignored
-      {"1506043", 5, 0, 3, 3, 150},   // difficulty: 0 and 6 ignored, 4 accepted
-      {"1950Z", 4, 4, 4, 0, 0},       // key 9: free placement with game type 4, ended with Z; "0": message time 0
+      {"1x3a1", 2, 0, 2, 1, 50},     // any non-digit is game type 2; "a" at message time ignored
+      {"10x29", 2, 0, 1, 9, 450},    // 0 is game type 2; "x" at the difficulty ignored
+      {"1506043", 5, 0, 3, 3, 150},  // difficulty: 0 and 6 ignored, 4 accepted
+      {"1950Z", 4, 4, 4, 0, 0},      // key 9: free placement with game type 4, ended with Z; "0": message time 0
       {"1650Z", 1, 1, 4, 0, 0},
   };
   for (const Case& c : cases) {
@@ -382,12 +385,9 @@ TEST_F(GameTitleTest, SpritesHaveTheirBackgroundsAndFigureColours) {
   EXPECT_EQ(colours(game::battleshipImage), (std::set<std::uint32_t>{0x00FFFF, 0xFF0000}));
   EXPECT_EQ(colours(game::hqImages[0]), (std::set<std::uint32_t>{0x808080, 0xFFFF00}));
   EXPECT_EQ(colours(game::hqImages[1]), (std::set<std::uint32_t>{0x808080, 0xFF0000}));
-  EXPECT_EQ(colours(game::shipImages[game::Fort][game::Ready]),
-            (std::set<std::uint32_t>{0x00FF00, 0xFFFF00}));
-  EXPECT_EQ(colours(game::shipImages[game::Cruiser][game::Commanded]),
-            (std::set<std::uint32_t>{0x00FFFF, 0x0000FF}));
-  EXPECT_EQ(colours(game::shipImages[game::Submarine][game::Damaged]),
-            (std::set<std::uint32_t>{0x00FFFF, 0xFF0000}));
+  EXPECT_EQ(colours(game::shipImages[game::Fort][game::Ready]), (std::set<std::uint32_t>{0x00FF00, 0xFFFF00}));
+  EXPECT_EQ(colours(game::shipImages[game::Cruiser][game::Commanded]), (std::set<std::uint32_t>{0x00FFFF, 0x0000FF}));
+  EXPECT_EQ(colours(game::shipImages[game::Submarine][game::Damaged]), (std::set<std::uint32_t>{0x00FFFF, 0xFF0000}));
   // The headquarters images differ only where the figure is.
   EXPECT_NE(game::hqImages[0], game::hqImages[1]);
 }
@@ -396,7 +396,12 @@ TEST_F(GameTitleTest, UnitKindsAndNamesBySlot) {
   using namespace game;
   // Slots 1 to 48 in blocks of ten: S squadron, D destroyer, A carrier,
   // C cruiser, F fort.
-  const std::string kinds = "SSSSDACDFF" "SSSSDACAFF" "SSSSDACDFF" "SSSSDACAFF" "SSSSDACD";
+  const std::string kinds =
+      "SSSSDACDFF"
+      "SSSSDACAFF"
+      "SSSSDACDFF"
+      "SSSSDACAFF"
+      "SSSSDACD";
   struct Kind {
     UnitKind kind;
     const char* name;
@@ -435,7 +440,8 @@ TEST_F(SpriteTest, EveryImageIsItsPatternInTheColoursOfItsVariant) {
   for (int kind = Cruiser; kind <= Fort; ++kind) {
     for (int variant = Commanded; variant <= Damaged; ++variant) {
       SCOPED_TRACE(testing::Message() << "kind " << kind << " variant " << variant);
-      EXPECT_TRUE(imageShows(shipImages[kind][variant], FirstUnitPattern + kind, figure[variant], kind == Fort ? 9 : 11));
+      EXPECT_TRUE(
+          imageShows(shipImages[kind][variant], FirstUnitPattern + kind, figure[variant], kind == Fort ? 9 : 11));
     }
   }
 }
@@ -471,7 +477,8 @@ TEST_F(SpriteTest, TheBuildShowsEachFigureBesideItsName) {
       EXPECT_EQ(test::screenPixel(x, y), 0u) << "beside box " << kind << ": " << x << "," << y;
     }
   }
-  for (auto [x, y] : {std::pair{175, 215}, {175, 236}, {167, 220}, {188, 220}, {175, 323}, {175, 344}, {167, 330}, {188, 330}}) {
+  for (auto [x, y] :
+       {std::pair{175, 215}, {175, 236}, {167, 220}, {188, 220}, {175, 323}, {175, 344}, {167, 330}, {188, 330}}) {
     EXPECT_EQ(test::screenPixel(x, y), 0u) << x << "," << y;
   }
   // The fort's box, whose place in the column would run off the window's
@@ -507,4 +514,3 @@ TEST_F(GameTitleTest, AGameMapsItsBoardAfterTheOptions) {
     EXPECT_EQ(game::Board[unit.col][unit.row] / 10, game::unitKindOf(u) == game::Submarine ? 1 : 2) << u;
   }
 }
-

@@ -74,7 +74,10 @@ TEST_F(GraphicsTest, DottedBoxLeavesThePixelsBetweenTheDots) {
 TEST_F(GraphicsTest, DrawingFunctionsAndRelativePoints) {
   fillBox(0, 0, 0, 50, 50, 11);
   Shape xorLine;
-  xorLine.x1 = 0; xorLine.y1 = 5; xorLine.x2 = 50; xorLine.y2 = 5;
+  xorLine.x1 = 0;
+  xorLine.y1 = 5;
+  xorLine.x2 = 50;
+  xorLine.y2 = 5;
   xorLine.color = 15;
   xorLine.function = 4;
   drawShape(0, xorLine);
@@ -82,9 +85,11 @@ TEST_F(GraphicsTest, DrawingFunctionsAndRelativePoints) {
 
   Shape relative;
   relative.step1 = true;  // from the last point (50, 5) ...
-  relative.x1 = -10; relative.y1 = 10;
+  relative.x1 = -10;
+  relative.y1 = 10;
   relative.step2 = true;  // ... to 5 pixels right of that
-  relative.x2 = 5; relative.y2 = 0;
+  relative.x2 = 5;
+  relative.y2 = 0;
   relative.color = 13;
   drawShape(0, relative);
   EXPECT_EQ(pixel(40, 15), 0xFFFF00u);
@@ -148,14 +153,12 @@ TEST_F(GraphicsTest, ImageErrorsComeBeforeAnyDrawing) {
   EXPECT_EQ(run().errorCode, 5);
 
   start("");
-  EXPECT_EQ(test::endOf([&] { captureImage(0, -9, 5, false, 10, 10, image); }),
-            EndReason::RuntimeError);
+  EXPECT_EQ(test::endOf([&] { captureImage(0, -9, 5, false, 10, 10, image); }), EndReason::RuntimeError);
   EXPECT_EQ(run().errorCode, 5);
 
   start("");
   std::array<std::int16_t, 100> small{};
-  EXPECT_EQ(test::endOf([&] { captureImage(0, 0, 0, false, 19, 19, small); }),
-            EndReason::RuntimeError);
+  EXPECT_EQ(test::endOf([&] { captureImage(0, 0, 0, false, 19, 19, small); }), EndReason::RuntimeError);
   EXPECT_EQ(run().errorCode, 5);
   EXPECT_EQ(run().errorLocation, 54 * 256 + 4);
 

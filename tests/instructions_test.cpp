@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console_fixture.h"
@@ -189,7 +189,8 @@ std::vector<std::string> pageRows(int page) {
   std::vector<std::vector<std::string>> cells(24, std::vector<std::string>(80, " "));
   auto lay = [&](int column, int row, std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-      std::size_t length = (static_cast<unsigned char>(text[i]) < 0x80) ? 1 : (static_cast<unsigned char>(text[i]) < 0xE0 ? 2 : 3);
+      std::size_t length =
+          (static_cast<unsigned char>(text[i]) < 0x80) ? 1 : (static_cast<unsigned char>(text[i]) < 0xE0 ? 2 : 3);
       cells[row][column] = std::string(text.substr(i, length));
       if (length > 1) cells[row][++column] = "";
       ++column;
@@ -331,8 +332,7 @@ TEST_F(InstructionsTest, AfterTheLastPageTheTitleAndMenuReturnWithoutRebuildingS
 
 TEST_F(InstructionsTest, AnyKeyTurnsAPage) {
   // The last one comes only after the page has polled for a while.
-  for (const char* key :
-       {"{esc}", "x", "{key 30}", "{space}", "{enter}", "0", "{key 255}", "{wait 20}x"}) {
+  for (const char* key : {"{esc}", "x", "{key 30}", "{space}", "{enter}", "0", "{key 255}", "{wait 20}x"}) {
     test::resetGame();
     EXPECT_EQ(turnPages(2, key), EndReason::ScriptEnded) << key;
     EXPECT_EQ(test::dumpLines(), pageRows(3)) << key;

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "console_fixture.h"
 #include "console/errors.h"
+#include "console_fixture.h"
 
 using namespace console;
 using test::ConsoleTest;

@@ -157,9 +157,21 @@ TEST(KeyScriptFormat, RoundTrips) {
   Steps everyCode;
   for (int c = 0; c < 256; ++c) everyCode.push_back(key(c));
   Steps spaces(130, key(' '));
-  Steps mixed = {at(0, 0, 0), wait(0), key(13), key(13), wait(10'000'000), at(23, 59, 59), key('{'),
-                 kClose,       key(3),  wait(7), kClose,  at(12, 34, 56), ScriptStep{Kind::Close, 417},
-                 ScriptStep{Kind::Break, 1}, key('q')};
+  Steps mixed = {at(0, 0, 0),
+                 wait(0),
+                 key(13),
+                 key(13),
+                 wait(10'000'000),
+                 at(23, 59, 59),
+                 key('{'),
+                 kClose,
+                 key(3),
+                 wait(7),
+                 kClose,
+                 at(12, 34, 56),
+                 ScriptStep{Kind::Close, 417},
+                 ScriptStep{Kind::Break, 1},
+                 key('q')};
   Steps manyWaits;
   for (int i = 0; i < 40; ++i) {
     manyWaits.push_back(wait(i * 1000));
@@ -181,8 +193,32 @@ TEST(KeyScriptFormat, RoundTrips) {
 // throws KeyScriptError, nothing else. Pieces of tokens make the accepted
 // scripts hold tokens too.
 TEST(KeyScriptParse, ArbitraryBytes) {
-  const std::string pieces[] = {"{wait 3}", "{key 25}", "{time 01:02:03}", "{close}", "{enter}", "{", "}", "wait ", "key ", "time ", "enter", "close", "lbrace", "1", "25", "0",
-                                ":", "\r", "\n", "\t", " ", "a", "\x01", "\xE3\x81\x82", "\xFF", std::string(1, '\0')};
+  const std::string pieces[] = {"{wait 3}",
+                                "{key 25}",
+                                "{time 01:02:03}",
+                                "{close}",
+                                "{enter}",
+                                "{",
+                                "}",
+                                "wait ",
+                                "key ",
+                                "time ",
+                                "enter",
+                                "close",
+                                "lbrace",
+                                "1",
+                                "25",
+                                "0",
+                                ":",
+                                "\r",
+                                "\n",
+                                "\t",
+                                " ",
+                                "a",
+                                "\x01",
+                                "\xE3\x81\x82",
+                                "\xFF",
+                                std::string(1, '\0')};
   std::uint32_t state = 12345;
   auto next = [&] { return (state = state * 1664525u + 1013904223u) >> 8; };
   int accepted = 0, withTokens = 0;

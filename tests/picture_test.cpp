@@ -16,9 +16,9 @@ using test::ConsoleTest;
 
 namespace {
 
-constexpr std::uint32_t kTextColors[16] = {
-    0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0xC0C0C0,
-    0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF};
+constexpr std::uint32_t kTextColors[16] = {0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080,
+                                           0x808000, 0xC0C0C0, 0x000000, 0x0000FF, 0xFF0000, 0xFF00FF,
+                                           0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF};
 
 enum class Op { Copy, And, Or, Xor, Invert };
 
@@ -64,8 +64,7 @@ struct Reference {
         if (y == t || y == b || x == l || x == r) pixel(x, y, rgb, op);
   }
   // Nearest pixel, one division per pixel.
-  void image(int x1, int y1, int x2, int y2, const std::vector<std::uint32_t>& rows, int w, int h,
-             int mode) {
+  void image(int x1, int y1, int x2, int y2, const std::vector<std::uint32_t>& rows, int w, int h, int mode) {
     int tw = x2 - x1 + 1, th = y2 - y1 + 1;
     for (int y = y1; y <= y2; ++y) {
       for (int x = x1; x <= x2; ++x) {
@@ -103,8 +102,10 @@ std::vector<std::uint32_t> repainted(const std::vector<std::uint32_t>& layer, co
         for (int x = 0; x < 8 * width; ++x) {
           bool on = glyph && (glyph[y * width + x / 8] >> (7 - x % 8) & 1);
           std::uint32_t& p = out[(row * 16 + y) * 640 + column * 8 + x];
-          if (on) p = ink;
-          else if (reverse) p = paper;
+          if (on)
+            p = ink;
+          else if (reverse)
+            p = paper;
         }
       }
     }
@@ -117,8 +118,8 @@ std::string firstDifference(const std::vector<std::uint32_t>& expected, const st
   for (std::size_t i = 0; i < expected.size(); ++i) {
     if (expected[i] != actual[i]) {
       char text[96];
-      std::snprintf(text, sizeof text, "pixel (%zu, %zu): expected %06X, got %06X", i % 640, i / 640,
-                    expected[i], actual[i]);
+      std::snprintf(text, sizeof text, "pixel (%zu, %zu): expected %06X, got %06X", i % 640, i / 640, expected[i],
+                    actual[i]);
       return text;
     }
   }
@@ -142,13 +143,13 @@ std::vector<std::uint32_t> makeImage(ImageArray& image, std::mt19937& rng) {
 // Texts for the awkward cases: double-byte characters that reach the last
 // column, half-width katakana, a lone lead byte, tabs and line breaks.
 const char* const kTexts[] = {
-    "\x90\xed\x8d\xcd",       // two double-byte characters
-    "A\x90\xed",              // a single byte, then a double-byte character
-    "\xb1\xb2\xb3 xyz",       // half-width katakana
-    "\x90",                   // a lone lead byte, completed or dropped later
-    "\xed\x81\x40!",          // the trail of a held lead byte, a full-width space
-    "   ",                    // spaces over text show the graphics again
-    "\tab\r\n#",              // tab, CR and LF
+    "\x90\xed\x8d\xcd",  // two double-byte characters
+    "A\x90\xed",         // a single byte, then a double-byte character
+    "\xb1\xb2\xb3 xyz",  // half-width katakana
+    "\x90",              // a lone lead byte, completed or dropped later
+    "\xed\x81\x40!",     // the trail of a held lead byte, a full-width space
+    "   ",               // spaces over text show the graphics again
+    "\tab\r\n#",         // tab, CR and LF
     "0123456789abcdef",
 };
 
@@ -172,7 +173,10 @@ TEST_F(PictureTest, GraphicsMatchThePlainReferenceInEveryMode) {
     // The shape from (x1, y1) to (ex, ey), drawn in colour with function.
     auto draw = [&](Shape::Kind kind, int ex, int ey) {
       Shape s;
-      s.x1 = x1; s.y1 = y1; s.x2 = ex; s.y2 = ey;
+      s.x1 = x1;
+      s.y1 = y1;
+      s.x2 = ex;
+      s.y2 = ey;
       s.kind = kind;
       s.color = color;
       s.function = function;
@@ -240,7 +244,8 @@ TEST_F(PictureTest, TextOverGraphicsMatchesTheGlyphsBitByBit) {
           << "step " << step << ": " << firstDifference(repainted(layer, window()), picture(window()));
     }
   }
-  ASSERT_EQ(picture(window()), repainted(layer, window())) << firstDifference(repainted(layer, window()), picture(window()));
+  ASSERT_EQ(picture(window()), repainted(layer, window()))
+      << firstDifference(repainted(layer, window()), picture(window()));
   // A full repaint gives the same picture.
   clearScreen(0, 4);
   ASSERT_EQ(picture(window()), repainted(layer, window()));
@@ -274,7 +279,10 @@ TEST_F(PictureTest, TextDrawnLateShowsWhatTextDrawnAtOnceShows) {
           }
           case 3: {
             Shape s;
-            s.x1 = x; s.y1 = y; s.x2 = x + pick(40) - 4; s.y2 = y + pick(30) - 4;
+            s.x1 = x;
+            s.y1 = y;
+            s.x2 = x + pick(40) - 4;
+            s.y2 = y + pick(30) - 4;
             s.kind = static_cast<Shape::Kind>(pick(3));
             s.color = pick(16);
             s.function = pick(7) - 1;
@@ -289,11 +297,10 @@ TEST_F(PictureTest, TextDrawnLateShowsWhatTextDrawnAtOnceShows) {
           case 5:
             putImage(0, std::abs(x), std::abs(y), true, 20, 20, image, std::array{0, 0, 2, 3, 4, 5}[pick(6)]);
             break;
-          case 6:
-            plotPoint(0, false, x, y, pick(16), pick(7) - 1);
-            break;
+          case 6: plotPoint(0, false, x, y, pick(16), pick(7) - 1); break;
           case 7:
-            if (pick(8) == 0) clearScreen(0, std::array{1, 4, 5}[pick(3)]);
+            if (pick(8) == 0)
+              clearScreen(0, std::array{1, 4, 5}[pick(3)]);
             else if (pick(4) == 0) {
               locate(0, 0, 23);
               outputBytes(window(), "\r\n");  // scrolls the screen up a row

@@ -33,7 +33,8 @@ class PngTest : public ::testing::Test {
 // 5 x 3 pixels, all different, with every channel taking low and high values.
 std::vector<std::uint32_t> distinctPixels() {
   std::vector<std::uint32_t> p;
-  for (std::uint32_t i = 0; i < 15; ++i) p.push_back((i * 0x11u) << 16 | (0xFFu - i * 0x0Du) << 8 | (i * 0x47u & 0xFFu));
+  for (std::uint32_t i = 0; i < 15; ++i)
+    p.push_back((i * 0x11u) << 16 | (0xFFu - i * 0x0Du) << 8 | (i * 0x47u & 0xFFu));
   return p;
 }
 

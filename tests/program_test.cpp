@@ -21,8 +21,7 @@ class ProgramTest : public test::ProgramRunTest {};
 }  // namespace
 
 TEST_F(ProgramTest, HeadlessRunStopsAtTheMenuAndWritesAllDumps) {
-  Result r = run(
-      "--headless --clock=10:00:07 --dump-text=t --dump-state=s.json --screenshot=s.png");
+  Result r = run("--headless --clock=10:00:07 --dump-text=t --dump-state=s.json --screenshot=s.png");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::string text = read(dir_ / "t");
   EXPECT_NE(text.find("どちらにしますか ？"), std::string::npos);
@@ -40,8 +39,8 @@ TEST_F(ProgramTest, OptionsFromTheKeysReachTheStateDump) {
   Result r = run("--headless --clock=10:00:07 --keys=1725 --dump-state=s.json");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::string state = read(dir_ / "s.json");
-  for (const char* field : {"\"gameType\":2", "\"difficulty\":1", "\"messageTime\":5",
-                            "\"pauseLength\":250", "\"completeVictoryThreshold\":30"}) {
+  for (const char* field : {"\"gameType\":2", "\"difficulty\":1", "\"messageTime\":5", "\"pauseLength\":250",
+                            "\"completeVictoryThreshold\":30"}) {
     EXPECT_NE(state.find(field), std::string::npos) << field;
   }
   // Stopped at the message-time question, before free placement ran.
@@ -55,7 +54,7 @@ TEST_F(ProgramTest, RecordedRunReplaysToTheSameState) {
   // report's last line feed, which scrolls the screen.
   for (const char* keys : {"x{wait 40}17{wait 3}25", "x171{ctrl-c}q"}) {
     Result r = run(std::string("--headless --clock=11:22:33 --keys='") + keys +
-                          "' --record=rec --dump-state=a.json --dump-text=a.txt");
+                   "' --record=rec --dump-state=a.json --dump-text=a.txt");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     r = run("--headless --keys-file=rec --dump-state=b.json --dump-text=b.txt");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -65,8 +64,8 @@ TEST_F(ProgramTest, RecordedRunReplaysToTheSameState) {
 }
 
 TEST_F(ProgramTest, BadOptionsAndScriptsExitWith2AndOneLine) {
-  const char* cases[] = {"--bogus", "--keys='{nope}'", "--keys-file=missing-file", "--clock=25:00:00",
-                         "--scale=0", "--keys='あ'"};
+  const char* cases[] = {"--bogus",          "--keys='{nope}'", "--keys-file=missing-file",
+                         "--clock=25:00:00", "--scale=0",       "--keys='あ'"};
   for (const char* args : cases) {
     Result r = run(std::string("--headless ") + args);
     EXPECT_EQ(r.exitCode, 2) << args;
@@ -109,10 +108,11 @@ TEST_F(ProgramTest, WindowRunsAtAnyScaleLookLikeTheHeadlessOne) {
 
 TEST_F(ProgramTest, RecordedWindowRunReplaysHeadlessToTheSameState) {
   // A first turn in a window: its pauses take real time, its polls are paced.
-  Result r = run("--clock=10:00:07 --keys='x1{wait 200}220{wait 500}{close}' "
-                        "--record=rec --dump-state=window.json",
-                        "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software "
-                        "SDL_FRAMEBUFFER_ACCELERATION=0");
+  Result r =
+      run("--clock=10:00:07 --keys='x1{wait 200}220{wait 500}{close}' "
+          "--record=rec --dump-state=window.json",
+          "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software "
+          "SDL_FRAMEBUFFER_ACCELERATION=0");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   r = run("--headless --keys-file=rec --dump-state=replay.json");
   ASSERT_EQ(r.exitCode, 0) << r.err;

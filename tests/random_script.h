@@ -22,9 +22,9 @@ inline std::string makeScript(std::mt19937& rng, int keys) {
   script += static_cast<char>('0' + pick(10));  // game type, free placement with 6..9
   script += static_cast<char>('1' + pick(5));   // difficulty
   const char times[] = "0001112349";
-  script += times[pick(10)];                    // message time, mostly short
-  static const char* const kOther[] = {"{esc}", "{enter}", "{tab}", "{bs}", "{space}", "{key 30}",
-                                       "{key 12}", "{key 200}", "x", "q", "!", "{lbrace}", "}"};
+  script += times[pick(10)];  // message time, mostly short
+  static const char* const kOther[] = {"{esc}",     "{enter}", "{tab}", "{bs}", "{space}",  "{key 30}", "{key 12}",
+                                       "{key 200}", "x",       "q",     "!",    "{lbrace}", "}"};
   for (int i = 0; i < keys; ++i) {
     int r = pick(100);
     if (r < 50) {
@@ -50,7 +50,6 @@ inline std::string makeScript(std::mt19937& rng, int keys) {
   }
   return script;
 }
-
 
 // The script of one soak game: its clock as a {time} token, then its keys.
 inline std::string makeGameScript(std::uint32_t seed, int keys) {

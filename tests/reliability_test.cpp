@@ -1,13 +1,13 @@
 // The program at its edges, as a script calling it meets them: outputs that
 // cannot be written, bad output paths, key files that never end, signals,
 // a reader of stderr that went away, an X server that goes away.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,7 +119,7 @@ TEST_F(ReliabilityTest, AFailedOutputLeavesItsPathAsItWas) {
   if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0) {
     Result r = run("--headless --keys=12 --screenshot=full --dump-text=t.txt");
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(device.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_NE(read(dir_ / "t.txt").find("ＧＡＭＥ ＴＹＰＥ"), std::string::npos) << "the other dumps are written";
@@ -134,8 +134,8 @@ TEST_F(ReliabilityTest, AFailedOutputLeavesItsPathAsItWas) {
     SCOPED_TRACE(option);
     write(dir_ / "out", "old");
     std::string err = (dir_ / "stderr").string();
-    std::string shell = "trap '' XFSZ; ulimit -f 0; " +
-                        command(std::string("--headless --keys=12 ") + option + "=out", "");
+    std::string shell =
+        "trap '' XFSZ; ulimit -f 0; " + command(std::string("--headless --keys=12 ") + option + "=out", "");
     // stderr through a reader that has no size limit.
     int status = std::system(("(sh -c \"" + shell + "\"; echo \"exit $?\") 2>&1 | cat >'" + err + "'").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -179,7 +179,7 @@ TEST_F(ReliabilityTest, BadOutputPathsAreRefusedBeforeAnythingStarts) {
       {"--record=file/r.keys", "Not a directory"},
       {"--dump-text=/proc/t.txt", "cannot write into /proc"},
       {"--dump-text=a --dump-state=./a", "name the same file"},
-      {"--dump-text=file --record=../" , "is a folder"},
+      {"--dump-text=file --record=../", "is a folder"},
       {"--screenshot=file --record=file", "name the same file"},
   };
   for (const auto& c : cases) {
@@ -254,17 +254,16 @@ TEST_F(ReliabilityTest, EndSignalsEndTheRunAsACloseWithItsDumpsAndAnExactRecord)
     const char* mode;
     int signal;
   } cases[] = {
-      {"--headless --keys-file=long.keys", SIGINT},  {"--headless --keys-file=long.keys", SIGTERM},
-      {"--headless --keys-file=long.keys", SIGHUP},  {"--clock=10:00:07 --keys=1", SIGINT},
-      {"--clock=10:00:07 --keys=1", SIGTERM},        {"--clock=10:00:07 --keys=1", SIGHUP},
+      {"--headless --keys-file=long.keys", SIGINT}, {"--headless --keys-file=long.keys", SIGTERM},
+      {"--headless --keys-file=long.keys", SIGHUP}, {"--clock=10:00:07 --keys=1", SIGINT},
+      {"--clock=10:00:07 --keys=1", SIGTERM},       {"--clock=10:00:07 --keys=1", SIGHUP},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + strsignal(c.signal));
     fs::remove(dir_ / "rec");
-    Child child = Child::start(command(std::string(c.mode) +
-                                           " --record=rec --dump-state=a.json --dump-text=a.txt",
-                                       kWindowEnv),
-                               (dir_ / "stderr").string());
+    Child child =
+        Child::start(command(std::string(c.mode) + " --record=rec --dump-state=a.json --dump-text=a.txt", kWindowEnv),
+                     (dir_ / "stderr").string());
     ASSERT_TRUE(child.catches(c.signal));
     ::kill(child.pid, c.signal);
     EXPECT_EQ(child.wait(), 0) << read(dir_ / "stderr");
@@ -279,8 +278,8 @@ TEST_F(ReliabilityTest, EndSignalsEndTheRunAsACloseWithItsDumpsAndAnExactRecord)
 
 TEST_F(ReliabilityTest, AReaderOfStderrThatWentAwayIsNoReasonToDie) {
   // stderr is a pipe nobody reads any more; a failed dump writes to it.
-  std::string shell = "exec 2>&-; " + command("--headless --dump-text=/dev/full --dump-state=s.json", "") +
-                      " 2>&3 3>&-";
+  std::string shell =
+      "exec 2>&-; " + command("--headless --dump-text=/dev/full --dump-state=s.json", "") + " 2>&3 3>&-";
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[0]);
@@ -310,8 +309,7 @@ struct XServer {
   std::string lock;
 
   XServer() = default;
-  XServer(XServer&& other) noexcept
-      : pid(other.pid), display(other.display), socket(other.socket), lock(other.lock) {
+  XServer(XServer&& other) noexcept : pid(other.pid), display(other.display), socket(other.socket), lock(other.lock) {
     other.pid = -1;
   }
   XServer& operator=(XServer&&) = delete;
@@ -409,13 +407,13 @@ TEST_F(ReliabilityTest, ALostDisplayEndsTheRunWithItsDumpsAndOneLine) {
     ASSERT_TRUE(x) << "Xvfb did not start on any display up to :" << display - 1;
     fs::remove(dir_ / "a.txt");
     fs::remove(dir_ / "rec");
-    Child child = Child::start(command(std::string("--clock=10:00:07 --keys='") + c.keys +
-                                           "' --dump-text=a.txt --record=rec",
-                                       // SDL's state for a dead display is left as it is
-                                       // on purpose: the leak checker is told so.
-                                       "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=" + x->display +
-                                           " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"),
-                               (dir_ / "stderr").string());
+    Child child =
+        Child::start(command(std::string("--clock=10:00:07 --keys='") + c.keys + "' --dump-text=a.txt --record=rec",
+                             // SDL's state for a dead display is left as it is
+                             // on purpose: the leak checker is told so.
+                             "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=" + x->display +
+                                 " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"),
+                     (dir_ / "stderr").string());
     // The run takes SIGTERM once its window is open; then a while of the
     // run (the exit status and dumps, not this time, are the test).
     ASSERT_TRUE(child.catches(SIGTERM));

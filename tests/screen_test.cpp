@@ -53,7 +53,9 @@ TEST_F(ScreenTest, PendingLeadByteCompletesOrIsDropped) {
   EXPECT_EQ(window().pendingLeadByte, 0x90);
   EXPECT_EQ(cell(5, 0).character, ' ');
   EXPECT_EQ(window().cursorColumn, 6);
-  outputBytes(window(), "\xed" "A");
+  outputBytes(window(),
+              "\xed"
+              "A");
   EXPECT_EQ(cell(5, 0).character, 0x90);
   EXPECT_EQ(cell(6, 0).character, 0xED);
   EXPECT_EQ(cell(7, 0).character, 'A');
@@ -105,8 +107,8 @@ TEST_F(ScreenTest, PrintUsingRightAlignsAndOverflowsWithPercent) {
     const char* format;
     double value;
     const char* text;
-  } cases[] = {{"##", 5, " 5"}, {"###", 7, "  7"}, {"###", 1234, "% 1234"}, {"#", 9, "9"},
-               {"###", 120, "120"}, {"##", -5, "-5"}, {"##", -15, "%-15"}, {"#.#", 2.25, "2.3"},
+  } cases[] = {{"##", 5, " 5"},     {"###", 7, "  7"},    {"###", 1234, "% 1234"}, {"#", 9, "9"},
+               {"###", 120, "120"}, {"##", -5, "-5"},     {"##", -15, "%-15"},     {"#.#", 2.25, "2.3"},
                {"**##", 7, "***7"}, {"x## y", 3, "x 3 y"}};
   int row = 0;
   for (const Case& c : cases) {

@@ -126,8 +126,7 @@ TEST(SdlKeys, TranslationTable) {
       {"alt+up", SDLK_UP, KMOD_LALT, false, {}},
   };
   for (const KeyCase& c : cases) {
-    EXPECT_EQ(translateKey(c.key, static_cast<std::uint16_t>(c.mod), c.keypadDigits), c.expected)
-        << c.what;
+    EXPECT_EQ(translateKey(c.key, static_cast<std::uint16_t>(c.mod), c.keypadDigits), c.expected) << c.what;
   }
 }
 
@@ -144,10 +143,9 @@ TEST(WindowScale, LargestComfortableScale) {
     int w, h, scale;
   };
   const Case cases[] = {
-      {640, 384, 1},   {320, 200, 1},    {0, 0, 1},        {800, 600, 1},
-      {1024, 768, 1},  {1280, 1024, 1},  {1366, 768, 1},   {1440, 900, 2},
-      {1920, 1080, 2}, {1920, 1040, 2},  {2560, 1440, 3},  {3840, 2160, 5},
-      {3840, 2100, 4}, {7680, 4320, 10}, {1920, 400, 1},   {5000, 1080, 2},
+      {640, 384, 1},   {320, 200, 1},    {0, 0, 1},       {800, 600, 1},   {1024, 768, 1},  {1280, 1024, 1},
+      {1366, 768, 1},  {1440, 900, 2},   {1920, 1080, 2}, {1920, 1040, 2}, {2560, 1440, 3}, {3840, 2160, 5},
+      {3840, 2100, 4}, {7680, 4320, 10}, {1920, 400, 1},  {5000, 1080, 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(chooseScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
@@ -320,8 +318,7 @@ TEST_F(OffscreenWindow, ScalesByWholePixels) {
   ASSERT_EQ(shown.height, 2 * kScreenHeight);
   for (int y : {0, 1, 200, 201, 202, 203, 767}) {
     for (int x : {0, 1, 400, 401, 1278, 1279}) {
-      EXPECT_EQ(shown.pixels[y * shown.width + x], picture[(y / 2) * kScreenWidth + x / 2])
-          << x << "," << y;
+      EXPECT_EQ(shown.pixels[y * shown.width + x], picture[(y / 2) * kScreenWidth + x / 2]) << x << "," << y;
     }
   }
 }

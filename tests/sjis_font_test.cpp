@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,25 +45,31 @@ TEST(Sjis, FromUtf8) {
     std::string_view sjis;
   };
   const Case cases[] = {
-      {"Turn 12: fire!", "Turn 12: fire!"},                                        // ASCII as it is
-      {"\x1C\x1D\r\t", "\x1C\x1D\r\t"},                                            // control codes too
-      {"～", "\x81\x60"},                                                           // U+FF5E
-      {"〜", "\x81\x60"},                                                           // U+301C, mapped one way
-      {"　", "\x81\x40"},                                                           // U+3000
+      {"Turn 12: fire!", "Turn 12: fire!"},  // ASCII as it is
+      {"\x1C\x1D\r\t", "\x1C\x1D\r\t"},      // control codes too
+      {"～", "\x81\x60"},                    // U+FF5E
+      {"〜", "\x81\x60"},                    // U+301C, mapped one way
+      {"　", "\x81\x40"},                    // U+3000
       {"ノルザーグ！", "\x83\x6D\x83\x8B\x83\x55\x81\x5B\x83\x4F\x81\x49"},
-      {"ｱｲﾟ", "\xB1\xB2\xDF"},                                                     // half-width katakana
-      {"∵", "\x81\xE6"},      // also at 0x879A and 0xFA5B: the encoder picks 0x81E6
+      {"ｱｲﾟ", "\xB1\xB2\xDF"},  // half-width katakana
+      {"∵", "\x81\xE6"},        // also at 0x879A and 0xFA5B: the encoder picks 0x81E6
       {"¢", "\x81\x91"},
-      {"é😀A", "??A"},        // characters cp932 does not know
-      {"\xFF", "\xFF"},        // not UTF-8: the raw byte
-      {"\x80" "A", "\x80" "A"},  // stray continuation byte
+      {"é😀A", "??A"},    // characters cp932 does not know
+      {"\xFF", "\xFF"},  // not UTF-8: the raw byte
+      {"\x80"
+       "A",
+       "\x80"
+       "A"},                     // stray continuation byte
       {"\xE6\x88", "\xE6\x88"},  // cut short at the end
-      {"\xE6\x88" "A", "\xE6\x88" "A"},  // cut short before another character
-      {"\xC0\xAF", "\xC0\xAF"},  // overlong '/'
-      {"\xE0\x80\xAF", "\xE0\x80\xAF"},  // overlong '/' in three bytes
-      {"\xED\xA0\x80", "\xED\xA0\x80"},  // a surrogate
+      {"\xE6\x88"
+       "A",
+       "\xE6\x88"
+       "A"},                                     // cut short before another character
+      {"\xC0\xAF", "\xC0\xAF"},                  // overlong '/'
+      {"\xE0\x80\xAF", "\xE0\x80\xAF"},          // overlong '/' in three bytes
+      {"\xED\xA0\x80", "\xED\xA0\x80"},          // a surrogate
       {"\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},  // beyond U+10FFFF
-      {"\xFF戦", "\xFF\x90\xED"},  // a raw byte does not spoil what follows
+      {"\xFF戦", "\xFF\x90\xED"},                // a raw byte does not spoil what follows
   };
   for (const Case& c : cases) EXPECT_EQ(fromUtf8(c.utf8), c.sjis) << c.utf8;
 }
@@ -80,9 +86,13 @@ TEST(Sjis, ToUtf8) {
       {"\xB1\xDF", "ｱﾟ"},
       {"\x87\x9A\xFA\x5B", "∵∵"},  // NEC and IBM duplicates decode too
       {"\x81", " "},               // a lead byte at the end
-      {"\x90" "1", " 1"},          // a lead byte before a byte that is no trail byte
+      {"\x90"
+       "1",
+       " 1"},  // a lead byte before a byte that is no trail byte
       {"\x81\x7F", " \x7F"},
-      {"\x85\x40" "A", "  A"},     // an unmapped code: a space per byte
+      {"\x85\x40"
+       "A",
+       "  A"},  // an unmapped code: a space per byte
       {"\x80\xA0\xFD\xFE\xFF", "     "},
   };
   for (const Case& c : cases) EXPECT_EQ(toUtf8(c.sjis), c.utf8) << c.utf8;
@@ -96,9 +106,9 @@ TEST(Sjis, TablesAreSortedForBinarySearch) {
                 return a.sjis == b.sjis;
               }) == detail::kBySjis + detail::kBySjisSize);
   EXPECT_TRUE(std::is_sorted(detail::kByUnicode, detail::kByUnicode + detail::kByUnicodeSize, byUnicode));
-  EXPECT_TRUE(std::adjacent_find(detail::kByUnicode, detail::kByUnicode + detail::kByUnicodeSize,
-                                 [](auto& a, auto& b) { return a.unicode == b.unicode; }) ==
-              detail::kByUnicode + detail::kByUnicodeSize);
+  EXPECT_TRUE(std::adjacent_find(detail::kByUnicode, detail::kByUnicode + detail::kByUnicodeSize, [](auto& a, auto& b) {
+                return a.unicode == b.unicode;
+              }) == detail::kByUnicode + detail::kByUnicodeSize);
 }
 
 // Every code decodes to one character, which encodes back to the code the
@@ -234,14 +244,14 @@ TEST(Font, FullWidthMissing) {
     std::uint8_t lead;
     std::uint8_t trail;
   };
-  for (Case c : {Case{0x85, 0x40},    // unassigned JIS row 9
-                 Case{0x87, 0x40},    // NEC row 13 symbols
-                 Case{0xED, 0x40},    // NEC-selected IBM extensions
-                 Case{0xFA, 0x40},    // IBM extensions
-                 Case{0xF0, 0x40},    // user-defined
-                 Case{0x81, 0x7F},    // no trail byte
-                 Case{0x81, 0x3F},    // no trail byte
-                 Case{0x81, 0xFD},    // no trail byte
+  for (Case c : {Case{0x85, 0x40},     // unassigned JIS row 9
+                 Case{0x87, 0x40},     // NEC row 13 symbols
+                 Case{0xED, 0x40},     // NEC-selected IBM extensions
+                 Case{0xFA, 0x40},     // IBM extensions
+                 Case{0xF0, 0x40},     // user-defined
+                 Case{0x81, 0x7F},     // no trail byte
+                 Case{0x81, 0x3F},     // no trail byte
+                 Case{0x81, 0xFD},     // no trail byte
                  Case{0x41, 0x41}}) {  // no lead byte
     EXPECT_EQ(fullWidthGlyph(c.lead, c.trail), nullptr) << std::hex << int(c.lead) << int(c.trail);
   }

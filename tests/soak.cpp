@@ -5,6 +5,7 @@
 //   soak [--first-seed S] [--games N] [--keys K] [--save DIR]
 //
 // Prints one line per failure and a summary; exits 1 when a game failed.
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "console/runtime.h"
 #include "console/session.h"
@@ -52,10 +52,14 @@ int main(int argc, char** argv) {
   int games = 100, keys = 3000;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i];
-    if (option == "--first-seed") first = static_cast<std::uint32_t>(std::stoul(argv[i + 1]));
-    else if (option == "--games") games = std::stoi(argv[i + 1]);
-    else if (option == "--keys") keys = std::stoi(argv[i + 1]);
-    else if (option == "--save") saveDir = argv[i + 1];
+    if (option == "--first-seed")
+      first = static_cast<std::uint32_t>(std::stoul(argv[i + 1]));
+    else if (option == "--games")
+      games = std::stoi(argv[i + 1]);
+    else if (option == "--keys")
+      keys = std::stoi(argv[i + 1]);
+    else if (option == "--save")
+      saveDir = argv[i + 1];
   }
   std::signal(SIGALRM, onHang);
   int failures = 0, graded = 0;

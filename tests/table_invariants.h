@@ -64,8 +64,10 @@ inline std::string brokenSettings() {
       (messageTime != 0 && pauseLength != 50 * messageTime)) {
     return "pause length " + std::to_string(pauseLength) + " with message time " + std::to_string(messageTime);
   }
-  if (unitCount != gameType * 10 - 2) return "unitCount " + std::to_string(unitCount) + " for game type " + std::to_string(gameType);
-  if (completeVictoryThreshold != kThreshold[gameType]) return "complete-victory threshold " + std::to_string(completeVictoryThreshold);
+  if (unitCount != gameType * 10 - 2)
+    return "unitCount " + std::to_string(unitCount) + " for game type " + std::to_string(gameType);
+  if (completeVictoryThreshold != kThreshold[gameType])
+    return "complete-victory threshold " + std::to_string(completeVictoryThreshold);
   // A free-placement key stays in typeKey only until free placement ends.
   if (typeKey < 0 || typeKey > 9 || (typeKey >= 6 && typeKey - 5 != gameType)) {
     return "typeKey " + std::to_string(typeKey) + " with game type " + std::to_string(gameType);
@@ -210,8 +212,8 @@ inline std::string brokenRule() {
     if (!invariants::allZero(EnemyEquipment)) return "the battleship's equipment is set between games";
     return "";
   }
-  for (auto check : {invariants::brokenSettings, invariants::brokenUnits, invariants::brokenBoard,
-                     invariants::brokenEquipment}) {
+  for (auto check :
+       {invariants::brokenSettings, invariants::brokenUnits, invariants::brokenBoard, invariants::brokenEquipment}) {
     std::string why = check();
     if (!why.empty()) return why;
   }

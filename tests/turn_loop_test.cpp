@@ -194,7 +194,16 @@ TEST_F(TurnLoopTest, ABattleshipStrippedByRammingSinksAfterThePlayerAttackPhase)
     int slot;
     const char* script;  // the rammer's keys, the destroyer's stop, no redo, play again
   };
-  for (Case k : {Case{7, "0" "44" "N" "Y"}, Case{1, "44" "0" "N" "Y"}}) {
+  for (Case k : {Case{7,
+                      "0"
+                      "44"
+                      "N"
+                      "Y"},
+                 Case{1,
+                      "44"
+                      "0"
+                      "N"
+                      "Y"}}) {
     SCOPED_TRACE(k.slot);
     SetUp();
     equip({0, 0, 0, 0, 1});
@@ -215,11 +224,16 @@ TEST_F(TurnLoopTest, CountsBelowZeroAreSetToZeroAfterThePlayerAttackPhase) {
   equip({0, 0, 0, 1, 1});
   test::place(1, 12, 9, {.attack = 3, .defense = 3, .range = 1, .move = 2});
   test::place(5, 40, 3, {.attack = 2, .defense = 2, .range = 2, .move = 4});
-  begin("44" "0" "N" "Z");
+  begin(
+      "44"
+      "0"
+      "N"
+      "Z");
   std::vector<int> propulsionSeen;
   run().onKeyPoll = [&](bool) {
     std::string header = test::dumpLines()[0];
-    if (header.size() > 59 && header.substr(59) == kDestroyerMove.text) propulsionSeen.push_back(EnemyEquipment[Propulsion].count);
+    if (header.size() > 59 && header.substr(59) == kDestroyerMove.text)
+      propulsionSeen.push_back(EnemyEquipment[Propulsion].count);
   };
   EXPECT_FALSE(loopReturns());
   ASSERT_FALSE(propulsionSeen.empty());
@@ -252,7 +266,8 @@ TEST_F(TurnLoopTest, ATurnOpensWithThePanelClearedAndTheFortsReady) {
   for (int r = 1; r <= 16; ++r) EXPECT_EQ(s.lines[r], std::string(53, '#')) << r;
   EXPECT_EQ(s.lines[17], std::string(80, '#'));
   EXPECT_EQ(s.lines[23].substr(0, 58), std::string(19, '#') + std::string(20, ' ') + std::string(19, '#'));
-  for (auto [x, y] : {std::pair{480, 20}, {630, 280}, {480, 280}, {630, 20}}) EXPECT_EQ(s.pixel(x, y), 0u) << x << "," << y;
+  for (auto [x, y] : {std::pair{480, 20}, {630, 280}, {480, 280}, {630, 20}})
+    EXPECT_EQ(s.pixel(x, y), 0u) << x << "," << y;
   for (auto [x, y] : {std::pair{479, 20}, {631, 280}, {480, 19}, {630, 281}}) {
     EXPECT_EQ(s.pixel(x, y), graphicsColor(15)) << x << "," << y;
   }
@@ -285,12 +300,14 @@ TEST_F(TurnLoopTest, ResultScreenAndTheWreck) {
   }
   for (int r = 16; r <= 18; ++r) EXPECT_EQ(s.lines[r], std::string(80, '#')) << r;
   for (int r = 19; r <= 22; ++r) EXPECT_EQ(s.lines[r], std::string(62, '#') + " " + std::string(17, '#')) << r;
-  EXPECT_EQ(s.lines[23], std::string(9, '#') + "もっとやりますか ?   Hit Y - N Key" + std::string(19, '#') + " " + std::string(17, '#'));
+  EXPECT_EQ(s.lines[23], std::string(9, '#') + "もっとやりますか ?   Hit Y - N Key" + std::string(19, '#') + " " +
+                             std::string(17, '#'));
   EXPECT_EQ(s.color(62, 9), 5);
   EXPECT_EQ(s.color(60, 2), 7);
   EXPECT_EQ(s.color(62, 5), 7);
   EXPECT_EQ(s.color(9, 23), 7);
-  for (auto [x, y] : {std::pair{480, 20}, {634, 320}, {480, 320}, {634, 20}}) EXPECT_EQ(s.pixel(x, y), 0u) << x << "," << y;
+  for (auto [x, y] : {std::pair{480, 20}, {634, 320}, {480, 320}, {634, 20}})
+    EXPECT_EQ(s.pixel(x, y), 0u) << x << "," << y;
   for (auto [x, y] : {std::pair{479, 20}, {635, 320}, {480, 19}, {634, 321}}) {
     EXPECT_EQ(s.pixel(x, y), graphicsColor(15)) << x << "," << y;
   }
@@ -301,8 +318,8 @@ TEST_F(TurnLoopTest, ResultScreenAndTheWreck) {
     int x, y;
     std::uint32_t colour;
   } points[] = {
-      {210, 179, cyan}, {192, 161, cyan}, {201, 161, red}, {201, 162, red}, {199, 172, red}, {199, 173, cyan},
-      {211, 170, 0}, {191, 170, 0}, {200, 180, 0}, {200, 160, 0},
+      {210, 179, cyan},  {192, 161, cyan},  {201, 161, red},   {201, 162, red},   {199, 172, red},
+      {199, 173, cyan},  {211, 170, 0},     {191, 170, 0},     {200, 180, 0},     {200, 160, 0},
       {212, 170, white}, {190, 170, white}, {200, 181, white}, {200, 159, white},
   };
   for (const auto& p : points) EXPECT_EQ(s.pixel(p.x, p.y), p.colour) << p.x << "," << p.y;

@@ -103,9 +103,9 @@ TEST_F(TurnsTest, LostFleetWithTheBattleshipOnAHexSeenBeforeForTheTenthCheckInAR
   };
   // The fleet is gone, the headquarters stands and the battleship is afloat.
   const std::vector<Check> checks = {
-      {20, 9, false}, {22, 9, false},                      // new hexes
-      {20, 9, false}, {22, 9, false}, {20, 9, false},      // repeats 1..3
-      {24, 9, false},                                      // a new hex starts again
+      {20, 9, false}, {22, 9, false},                  // new hexes
+      {20, 9, false}, {22, 9, false}, {20, 9, false},  // repeats 1..3
+      {24, 9, false},                                  // a new hex starts again
       {20, 9, false}, {22, 9, false}, {24, 9, false}, {20, 9, false}, {22, 9, false},
       {24, 9, false}, {20, 9, false}, {22, 9, false}, {24, 9, false},  // repeats 1..9
       {20, 9, true},                                                   // the 10th
@@ -180,9 +180,9 @@ TEST_F(TurnsTest, GamesThatCouldNeverEndGetTheirResult) {
   struct Case {
     const char* what;
     int gameType, col, row;
-    int counts[5];        // missiles, main guns, secondary guns, depth charges, propulsion
-    bool boxedIn;         // land around (31, 8) and (32, 9)
-    std::size_t endsAt;   // the check the rule gives
+    int counts[5];       // missiles, main guns, secondary guns, depth charges, propulsion
+    bool boxedIn;        // land around (31, 8) and (32, 9)
+    std::size_t endsAt;  // the check the rule gives
   } cases[] = {
       // Without guns and missiles it withdraws; on the west edge it stops only
       // with the headquarters fallen, so it steps back east: two moves a phase,
@@ -285,7 +285,7 @@ TEST_F(TurnsTest, SunkBattleshipLeavesTheWreckInItsHex) {
   for (int dy = 1; dy < 20; ++dy)
     for (int dx = 1; dx < 20; ++dx) colours.insert(pixel(x + dx, y + dy));
   EXPECT_EQ(colours, (std::set<std::uint32_t>{0x00FFFF, 0xFF0000}));
-  EXPECT_EQ(pixel(x + 10, y), 0u);  // the outline
+  EXPECT_EQ(pixel(x + 10, y), 0u);             // the outline
   EXPECT_EQ(pixel(x + 10, y + 2), 0xFF0000u);  // row 2 of the wreck: x 7..10 (x = 10 set)
 }
 
@@ -293,13 +293,12 @@ TEST_F(TurnsTest, WaitAnyKeyBlinksByPollCount) {
   struct Case {
     int emptyPolls;
     bool shown;
-  } cases[] = {{0, false}, {1, true}, {1498, true}, {1499, true}, {1500, false},
-               {3000, false}, {3001, false}, {3002, true}};
+  } cases[] = {{0, false},    {1, true},     {1498, true},  {1499, true},
+               {1500, false}, {3000, false}, {3001, false}, {3002, true}};
   for (const Case& c : cases) {
     begin("{wait " + std::to_string(c.emptyPolls) + "}");
     EXPECT_EQ(test::endOf([] { waitAnyKey(); }), EndReason::ScriptEnded);
-    EXPECT_EQ(rowText(22).substr(24, 11), c.shown ? "Hit Any Key" : std::string(11, ' '))
-        << c.emptyPolls;
+    EXPECT_EQ(rowText(22).substr(24, 11), c.shown ? "Hit Any Key" : std::string(11, ' ')) << c.emptyPolls;
   }
   begin("{wait 10}k");
   waitAnyKey();  // a key ends it and erases the prompt
@@ -339,11 +338,11 @@ TEST_F(TurnsTest, FramesRedrawOutlineAndMinefieldMarks) {
   Board[21][9] = MineRight;
   frameUnitCell(7);
   int x = cellX(20), y = cellY(9);
-  EXPECT_EQ(pixel(x, y), 0u);              // outline
+  EXPECT_EQ(pixel(x, y), 0u);  // outline
   EXPECT_EQ(pixel(x + 20, y + 20), 0u);
-  EXPECT_EQ(pixel(x + 5, y + 18), 0u);     // lower-left mark at (10c-8.., 20r-2..)
-  EXPECT_EQ(pixel(x - 2, y + 10), 0u);     // left edge mark
-  EXPECT_EQ(pixel(x + 19, y + 10), 0u);    // right edge mark
+  EXPECT_EQ(pixel(x + 5, y + 18), 0u);   // lower-left mark at (10c-8.., 20r-2..)
+  EXPECT_EQ(pixel(x - 2, y + 10), 0u);   // left edge mark
+  EXPECT_EQ(pixel(x + 19, y + 10), 0u);  // right edge mark
   EXPECT_EQ(pixel(x + 10, y + 10), 0x00FFFFu);
 
   // A fort gets the outline only, even with a minefield beside it.

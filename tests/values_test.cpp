@@ -14,8 +14,13 @@ TEST_F(ValuesTest, StoreRoundsHalfToEvenArgumentsHalfAwayFromZero) {
   struct Case {
     double value;
     int stored, argument;
-  } cases[] = {{2.5, 2, 3}, {3.5, 4, 4}, {-2.5, -2, -3}, {0.49, 0, 0}, {-0.5, 0, -1},
-               {32767.4, 32767, 32767}, {-32768, -32768, -32768}};
+  } cases[] = {{2.5, 2, 3},
+               {3.5, 4, 4},
+               {-2.5, -2, -3},
+               {0.49, 0, 0},
+               {-0.5, 0, -1},
+               {32767.4, 32767, 32767},
+               {-32768, -32768, -32768}};
   for (const Case& c : cases) {
     EXPECT_EQ(storeInteger(c.value), c.stored) << c.value;
     EXPECT_EQ(roundArgument(c.value), c.argument) << c.value;
@@ -51,9 +56,9 @@ TEST_F(ValuesTest, ParseNumber) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"", 0}, {"a", 0}, {" ", 0}, {"7", 7}, {"07", 7}, {"59", 59}, {"1 2", 1},
-               {"  -3.5", -3.5}, {"+4", 4}, {"-.5", -0.5}, {".25", 0.25}, {"+x", 0}, {"&H1F", 31},
-               {"&o17", 15}, {"1E3", 1000}, {"12abc", 12}, {"Z", 0}};
+  } cases[] = {{"", 0},      {"a", 0},         {" ", 0},      {"7", 7},      {"07", 7},     {"59", 59},
+               {"1 2", 1},   {"  -3.5", -3.5}, {"+4", 4},     {"-.5", -0.5}, {".25", 0.25}, {"+x", 0},
+               {"&H1F", 31}, {"&o17", 15},     {"1E3", 1000}, {"12abc", 12}, {"Z", 0}};
   for (const Case& c : cases) EXPECT_EQ(parseNumber(c.text), c.value) << '"' << c.text << '"';
   EXPECT_EQ(test::endOf([] { parseNumber("1e999"); }), EndReason::RuntimeError);
   EXPECT_EQ(run().errorCode, 6);
@@ -68,8 +73,8 @@ TEST_F(ValuesTest, RightText) {
 }
 
 namespace {
-constexpr DataRecord kData[] = {{100, "1,2, 3"}, {110, "&H10"}, {120, "4,\"x\""}, {130, ""},
-                                {140, "5:6"}, {150, "7.5,70000"}, {160, "1x"}};
+constexpr DataRecord kData[] = {{100, "1,2, 3"}, {110, "&H10"},      {120, "4,\"x\""}, {130, ""},
+                                {140, "5:6"},    {150, "7.5,70000"}, {160, "1x"}};
 }
 
 TEST_F(ValuesTest, ReadDataInOrderAcrossRecords) {

@@ -18,8 +18,8 @@ struct WebKeyCase {
   bool taken;
 };
 
-WebKeyEvent key(const char* k, const char* code, bool ctrl = false, bool shift = false,
-                bool alt = false, bool meta = false) {
+WebKeyEvent key(const char* k, const char* code, bool ctrl = false, bool shift = false, bool alt = false,
+                bool meta = false) {
   return WebKeyEvent{k, code, ctrl, shift, alt, meta};
 }
 

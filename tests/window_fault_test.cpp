@@ -81,11 +81,13 @@ TEST_F(WindowFaultTest, CtrlCGivesTheBreakReportWhereverTheGameIs) {
     std::function<void()> run;
   } cases[] = {
       {"in a key wait", 0, [] { game::waitForKey(); }},
-      {"during a pause", 1, [] {
+      {"during a pause", 1,
+       [] {
          pause(5);  // Ctrl+C waits until the pause is over
          for (;;) spaces(0);
        }},
-      {"while drawing", 4, [] {
+      {"while drawing", 4,
+       [] {
          for (int i = 0;; ++i) fillBox(0, i % 600, 10, i % 600 + 5, 20, 9);
        }},
       {"on an instruction page", 0, [] { game::showInstructions(); }},

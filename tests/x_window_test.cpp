@@ -33,9 +33,12 @@ struct Marker {
 
 // Black with a coloured pixel in each corner and two inside.
 const Marker kMarkers[] = {
-    {0, 0, 0xFF0000},          {kScreenWidth - 1, 0, 0x00FF00},
-    {0, kScreenHeight - 1, 0x0000FF}, {kScreenWidth - 1, kScreenHeight - 1, 0xFFFFFF},
-    {200, 100, 0x123456},      {201, 100, 0xABCDEF},
+    {0, 0, 0xFF0000},
+    {kScreenWidth - 1, 0, 0x00FF00},
+    {0, kScreenHeight - 1, 0x0000FF},
+    {kScreenWidth - 1, kScreenHeight - 1, 0xFFFFFF},
+    {200, 100, 0x123456},
+    {201, 100, 0xABCDEF},
 };
 
 std::vector<std::uint32_t> markedPicture() {
@@ -118,24 +121,21 @@ class XWindow : public ::testing::Test {
     const int scale = std::min(g.width / kScreenWidth, g.height / kScreenHeight);
     const int left = g.x + (g.width - kScreenWidth * scale) / 2;
     const int top = g.y + (g.height - kScreenHeight * scale) / 2;
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0, kScreenW, kScreenH,
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0, kScreenW, kScreenH, AllPlanes, ZPixmap);
     if (!image) return ::testing::AssertionFailure() << "no screen image";
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
     for (const Marker& m : kMarkers) {
       // Both ends of the marker's block of scale x scale screen pixels.
       for (int d : {0, scale - 1}) {
         const int x = left + m.x * scale + d, y = top + m.y * scale + d;
-        const std::uint32_t shown =
-            x >= 0 && y >= 0 && x < kScreenW && y < kScreenH
-                ? static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF
-                : 0xDEAD;
+        const std::uint32_t shown = x >= 0 && y >= 0 && x < kScreenW && y < kScreenH
+                                        ? static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF
+                                        : 0xDEAD;
         if (shown != m.rgb && result) {
           result = ::testing::AssertionFailure()
-                   << "window " << g.width << "x" << g.height << "+" << g.x << "+" << g.y
-                   << " at scale " << scale << ": picture pixel (" << m.x << "," << m.y
-                   << ") should be " << std::hex << m.rgb << " at screen (" << std::dec << x
-                   << "," << y << "), is " << std::hex << shown;
+                   << "window " << g.width << "x" << g.height << "+" << g.x << "+" << g.y << " at scale " << scale
+                   << ": picture pixel (" << m.x << "," << m.y << ") should be " << std::hex << m.rgb << " at screen ("
+                   << std::dec << x << "," << y << "), is " << std::hex << shown;
         }
       }
     }
@@ -174,7 +174,8 @@ TEST_F(XWindow, FullScreenAndBackKeepTheWholePicture) {
     EXPECT_TRUE(pumpUntil([&] {
       const Geometry g = geometry();
       return g.width == windowed.width && g.height == windowed.height && showsWholePicture();
-    })) << "round " << round << ": " << showsWholePicture().message();
+    })) << "round "
+        << round << ": " << showsWholePicture().message();
     EXPECT_FALSE(isFullscreenForTest(*platform_));
   }
 }
@@ -240,9 +241,9 @@ TEST_F(XWindow, ScaleLargerThanTheDesktopIsLowered) {
     EXPECT_EQ(said, c.says) << "--scale=" << c.asked;
     EXPECT_TRUE(pumpUntil([&] {
       const Geometry g = geometry();
-      return g.width == c.shown * kScreenWidth && g.height == c.shown * kScreenHeight &&
-             showsWholePicture();
-    })) << "--scale=" << c.asked << ": " << showsWholePicture().message();
+      return g.width == c.shown * kScreenWidth && g.height == c.shown * kScreenHeight && showsWholePicture();
+    })) << "--scale="
+        << c.asked << ": " << showsWholePicture().message();
     // The whole window on the screen: its bottom rows too.
     const Geometry g = geometry();
     EXPECT_LE(g.y + g.height, kScreenH) << "--scale=" << c.asked;

@@ -23,6 +23,7 @@
 //   CORPUS_LAST=FILE   every rollout's keys, the last one kept
 //   CORPUS_BEST=FILE   the best opening when the search gives up
 //   CORPUS_DEBUG=1     coverage prints the tables behind every result
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -36,7 +37,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "console/runtime.h"
 #include "console/session.h"
@@ -88,7 +88,19 @@ bool shows(const std::vector<std::string>& lines, int row, const char* text) {
   return lines[static_cast<std::size_t>(row)].find(text) != std::string::npos;
 }
 
-enum class Context { Unknown, Menu, GameType, Difficulty, MessageTime, Instructions, Move, Attack, Redo, Result, AnyKey };
+enum class Context {
+  Unknown,
+  Menu,
+  GameType,
+  Difficulty,
+  MessageTime,
+  Instructions,
+  Move,
+  Attack,
+  Redo,
+  Result,
+  AnyKey
+};
 
 // The wait the game is in, told by the prompt on the screen.
 Context contextOf(const std::vector<std::string>& s) {
@@ -107,7 +119,7 @@ Context contextOf(const std::vector<std::string>& s) {
 
 // The phase whose title stands at the top of the panel.
 std::string phaseOf(const std::vector<std::string>& s) {
-  static const char* const kTitles[] = {"艦船自由配置モード", "敵戦艦 移動フェイズ", "敵戦艦 攻撃フェイズ",
+  static const char* const kTitles[] = {"艦船自由配置モード",    "敵戦艦 移動フェイズ",   "敵戦艦 攻撃フェイズ",
                                         "味方艦隊 移動フェイズ", "味方艦隊 攻撃フェイズ", "駆逐艦 移動フェイズ"};
   for (const char* title : kTitles) {
     if (shows(s, 0, title)) return title;
@@ -123,19 +135,28 @@ int gradeTest() {
   int s = fleetStrength, t = completeVictoryThreshold;
   bool propulsion = EnemyEquipment[Propulsion].count >= 1;
   int test;
-  if (s < 1 && hqIntact == 0) test = 1;
-  else if (enemyCol < 3 && hqIntact == 0) test = 2;
-  else if (enemyAfloat == 0 && hqIntact == 0) test = 3;
-  else if (enemyCol < 3 && hqIntact == 1) test = 4;
-  else if (enemyAfloat == 1 && s < 1 && hqIntact == 1 && !propulsion) test = 5;
-  else if (enemyAfloat == 0 && hqIntact == 1 && s > t) test = 6;
-  else if (enemyAfloat == 0 && hqIntact == 1 && s > 0) test = 7;
-  else if (enemyAfloat == 0 && hqIntact == 1) test = 8;
-  else if (s < 1 && hqIntact == 1 && enemyAfloat == 1 && enemyHexRepeats >= 10) test = 9;
-  else return 0;
-  static const char* const kGrades[] = {"",           "攻撃側完全勝利", "攻撃側勝利", "攻撃側辛勝",
-                                        "防衛側辛勝", "防衛側辛勝",     "防衛側完全勝利", "防衛側勝利",
-                                        "防衛側辛勝", "防衛側辛勝"};
+  if (s < 1 && hqIntact == 0)
+    test = 1;
+  else if (enemyCol < 3 && hqIntact == 0)
+    test = 2;
+  else if (enemyAfloat == 0 && hqIntact == 0)
+    test = 3;
+  else if (enemyCol < 3 && hqIntact == 1)
+    test = 4;
+  else if (enemyAfloat == 1 && s < 1 && hqIntact == 1 && !propulsion)
+    test = 5;
+  else if (enemyAfloat == 0 && hqIntact == 1 && s > t)
+    test = 6;
+  else if (enemyAfloat == 0 && hqIntact == 1 && s > 0)
+    test = 7;
+  else if (enemyAfloat == 0 && hqIntact == 1)
+    test = 8;
+  else if (s < 1 && hqIntact == 1 && enemyAfloat == 1 && enemyHexRepeats >= 10)
+    test = 9;
+  else
+    return 0;
+  static const char* const kGrades[] = {"",           "攻撃側完全勝利", "攻撃側勝利", "攻撃側辛勝", "防衛側辛勝",
+                                        "防衛側辛勝", "防衛側完全勝利", "防衛側勝利", "防衛側辛勝", "防衛側辛勝"};
   return grade && std::strcmp(grade, kGrades[test]) == 0 ? test : 0;
 }
 
@@ -176,8 +197,10 @@ class Coverage {
         reached.insert("redo question expired");
       }
       if (context == Context::Redo) {
-        if (code == 'Y' || code == 'y') reached.insert("redo question answered Y");
-        else if (code == 'N' || code == 'n') reached.insert("redo question answered N");
+        if (code == 'Y' || code == 'y')
+          reached.insert("redo question answered Y");
+        else if (code == 'N' || code == 'n')
+          reached.insert("redo question answered N");
       }
       if (havePrevious) compareWithPrevious(context);
       remember(context, code);
@@ -375,13 +398,13 @@ struct GamePlan {
 };
 
 enum class Style {
-  Sink,        // close in and fire at the weapons, then the propulsion
-  LetItPass,   // keep away until the headquarters has fallen, then sink it
-  Sacrifice,   // close in and hold fire: lose the fleet
-  Strand,      // fire at the propulsion only, ram it when it is low
-  LastRam,     // sink it, the last piece by ramming with the last unit
-  Loiter,      // move at random, never fire at it: a long game
-  Deadlock,    // strip its guns and missiles, then lose the fleet ramming it
+  Sink,       // close in and fire at the weapons, then the propulsion
+  LetItPass,  // keep away until the headquarters has fallen, then sink it
+  Sacrifice,  // close in and hold fire: lose the fleet
+  Strand,     // fire at the propulsion only, ram it when it is low
+  LastRam,    // sink it, the last piece by ramming with the last unit
+  Loiter,     // move at random, never fire at it: a long game
+  Deadlock,   // strip its guns and missiles, then lose the fleet ramming it
 };
 
 struct Goal {
@@ -389,32 +412,54 @@ struct Goal {
   const char* what;
   std::vector<GamePlan> games;
   Style style;
-  int test;           // the grade test the last game must end with (0: any, 67: 6 or 7)
-  bool redoY = false;  // answer the redo question Y once in a while
-  bool expire = false; // let one redo question run out
+  int test;             // the grade test the last game must end with (0: any, 67: 6 or 7)
+  bool redoY = false;   // answer the redo question Y once in a while
+  bool expire = false;  // let one redo question run out
 };
 
 const std::vector<Goal>& goals() {
   static const std::vector<Goal> kGoals = {
       {"defence-complete", "sunk with the fleet strong (test 6)", {{'2', '1', '1'}}, Style::Sink, 6},
       {"defence-victory", "sunk with the fleet weak (test 7)", {{'1', '1', '1'}}, Style::Sink, 7},
-      {"attack-narrow", "the headquarters falls, then the battleship sinks (test 3)", {{'1', '1', '1'}},
-       Style::LetItPass, 3},
-      {"attack-complete", "the headquarters falls and the fleet is lost (test 1)", {{'1', '5', '1'}},
-       Style::Sacrifice, 1},
-      {"attack-victory", "the headquarters falls, the battleship gets home (test 2)", {{'3', '3', '1'}},
-       Style::Loiter, 2},
-      {"defence-withdrawal", "the battleship turns back to the west edge (test 4)", {{'2', '1', '1'}},
-       Style::Sink, 4},
-      {"defence-stranded", "fleet lost, battleship afloat without propulsion (test 5)", {{'1', '1', '1'}},
-       Style::Strand, 5},
+      {"attack-narrow",
+       "the headquarters falls, then the battleship sinks (test 3)",
+       {{'1', '1', '1'}},
+       Style::LetItPass,
+       3},
+      {"attack-complete",
+       "the headquarters falls and the fleet is lost (test 1)",
+       {{'1', '5', '1'}},
+       Style::Sacrifice,
+       1},
+      {"attack-victory",
+       "the headquarters falls, the battleship gets home (test 2)",
+       {{'3', '3', '1'}},
+       Style::Loiter,
+       2},
+      {"defence-withdrawal", "the battleship turns back to the west edge (test 4)", {{'2', '1', '1'}}, Style::Sink, 4},
+      {"defence-stranded",
+       "fleet lost, battleship afloat without propulsion (test 5)",
+       {{'1', '1', '1'}},
+       Style::Strand,
+       5},
       {"defence-empty-sea", "sunk by the last unit's ramming (test 8)", {{'1', '1', '1'}}, Style::LastRam, 8},
-      {"defence-deadlock", "fleet lost, battleship afloat and going nowhere (test 9)", {{'1', '1', '1'}},
-       Style::Deadlock, 9},
-      {"free-placement-redo", "free placement, a redo and an expired redo question (time 1)",
-       {{'6', '2', '1'}}, Style::Sink, 0, true, true},
-      {"replay-no-main-guns", "a game with main guns, Y, then type 1 difficulty 1 (time 9)",
-       {{'2', '2', '9', true}, {'1', '1', '9', true}}, Style::Sink, 0},
+      {"defence-deadlock",
+       "fleet lost, battleship afloat and going nowhere (test 9)",
+       {{'1', '1', '1'}},
+       Style::Deadlock,
+       9},
+      {"free-placement-redo",
+       "free placement, a redo and an expired redo question (time 1)",
+       {{'6', '2', '1'}},
+       Style::Sink,
+       0,
+       true,
+       true},
+      {"replay-no-main-guns",
+       "a game with main guns, Y, then type 1 difficulty 1 (time 9)",
+       {{'2', '2', '9', true}, {'1', '1', '9', true}},
+       Style::Sink,
+       0},
       {"type3-sunk", "game type 3 on difficulty key 1, sunk (test 6 or 7)", {{'3', '1', '0'}}, Style::Sink, 67},
   };
   return kGoals;
@@ -432,7 +477,7 @@ bool surface(int u) {
 
 // Whether unit u may step in direction d, as the movement command tests it.
 bool stepAllowed(int u, int d) {
-  static const int kMine[6][3] = {{1, 0, MineRight},     {-1, 0, MineRight}, {1, -1, MineLowerLeft},
+  static const int kMine[6][3] = {{1, 0, MineRight},     {-1, 0, MineRight},    {1, -1, MineLowerLeft},
                                   {1, 1, MineUpperLeft}, {0, 0, MineUpperLeft}, {0, 0, MineLowerLeft}};
   const UnitSlot& unit = UnitTable[u];
   int tc = unit.col + kStepCol[d], tr = unit.row + kStepRow[d];
@@ -453,7 +498,8 @@ int offeredUnit() {
     int x0 = cellX(unit.col), y0 = cellY(unit.row);
     for (int y = y0 + 2; y < y0 + 18; ++y) {
       for (int x = x0 + 2; x < x0 + 18; ++x) {
-        if (x >= 0 && y >= 0 && x < 640 && y < 384 && w.graphicsLayer[static_cast<std::size_t>(y * 640 + x)] == offered) {
+        if (x >= 0 && y >= 0 && x < 640 && y < 384 &&
+            w.graphicsLayer[static_cast<std::size_t>(y * 640 + x)] == offered) {
           return u;
         }
       }
@@ -638,7 +684,8 @@ class Player {
       std::vector<int> nearer;
       for (int d = 0; d < 6; ++d) {
         if (!stepAllowed(u, d)) continue;
-        if (hexDistance(unit.col + kStepCol[d], unit.row + kStepRow[d], rallyCol_, rallyRow) < here) nearer.push_back(d);
+        if (hexDistance(unit.col + kStepCol[d], unit.row + kStepRow[d], rallyCol_, rallyRow) < here)
+          nearer.push_back(d);
       }
       if (nearer.empty()) return '0';
       return "649371"[nearer[static_cast<std::size_t>(pick(static_cast<int>(nearer.size())))]];
@@ -730,7 +777,8 @@ double score(const Goal& goal) {
              5 * enemyHexRepeats;
     }
     case 5: return -3 * propulsion - strength + (weapons > 0 ? 0 : -100) + (hqIntact ? 0 : -200);
-    case 8: return -3 * weapons - 2 * std::max<double>(0, propulsion - Player::ramCapacity()) - 0.2 * strength - 200 * lost;
+    case 8:
+      return -3 * weapons - 2 * std::max<double>(0, propulsion - Player::ramCapacity()) - 0.2 * strength - 200 * lost;
     default: return -3 * weapons - propulsion;
   }
 }
@@ -853,9 +901,8 @@ int search(const std::string& goalName, const fs::path& file, std::uint32_t seed
     if (archive.empty() || rng() % 5 == 0) {
       prefix.push_back({console::ScriptStep::Kind::Time, static_cast<int>(rng() % 86400)});
     } else {
-      std::sort(archive.begin(), archive.end(), [](const Node& a, const Node& b) {
-        return a.score - 0.3 * a.picks > b.score - 0.3 * b.picks;
-      });
+      std::sort(archive.begin(), archive.end(),
+                [](const Node& a, const Node& b) { return a.score - 0.3 * a.picks > b.score - 0.3 * b.picks; });
       std::size_t top = std::min<std::size_t>(archive.size(), 24);
       std::size_t at = static_cast<std::size_t>(std::pow(std::uniform_real_distribution<double>(0, 1)(rng), 2) * top);
       from = &archive[std::min(at, top - 1)];
@@ -881,8 +928,7 @@ int search(const std::string& goalName, const fs::path& file, std::uint32_t seed
     if ((i + 1) % 100 == 0) {
       double best = -1e9;
       for (const Node& n : archive) best = std::max(best, n.score);
-      std::printf("%d rollouts, %zu checkpoints, best score %.1f, last test %d\n", i + 1, archive.size(), best,
-                  r.test);
+      std::printf("%d rollouts, %zu checkpoints, best score %.1f, last test %d\n", i + 1, archive.size(), best, r.test);
       std::fflush(stdout);
     }
   }
@@ -934,9 +980,12 @@ int main(int argc, char** argv) {
       std::uint32_t seed = 1;
       int rollouts = 2000;
       for (std::size_t i = 3; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--seed") seed = static_cast<std::uint32_t>(std::stoul(args[i + 1]));
-        else if (args[i] == "--rollouts") rollouts = std::stoi(args[i + 1]);
-        else return usage();
+        if (args[i] == "--seed")
+          seed = static_cast<std::uint32_t>(std::stoul(args[i + 1]));
+        else if (args[i] == "--rollouts")
+          rollouts = std::stoi(args[i + 1]);
+        else
+          return usage();
       }
       return search(args[1], args[2], seed, rollouts);
     }

@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
       const std::uint32_t colour = pixels[y * kSize + x] & 0xFFFFFF;
       int end = x + 1;
       while (end < kSize && (pixels[y * kSize + end] & 0xFFFFFF) == colour) ++end;
-      std::fprintf(out, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"1\" fill=\"#%06x\"/>\n", x,
-                   y, end - x, static_cast<unsigned>(colour));
+      std::fprintf(out, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"1\" fill=\"#%06x\"/>\n", x, y, end - x,
+                   static_cast<unsigned>(colour));
       x = end;
     }
   }

@@ -44,8 +44,7 @@ void checkPosition(const DataList& list) {
 
 void checkError(const DataList& list) {
   const console::Run& r = console::run();
-  FUZZ_CHECK(r.errorCode == 2 || r.errorCode == 4 || r.errorCode == 5 || r.errorCode == 6 ||
-             r.errorCode == 13);
+  FUZZ_CHECK(r.errorCode == 2 || r.errorCode == 4 || r.errorCode == 5 || r.errorCode == 6 || r.errorCode == 13);
   bool recordLine = r.errorLine == r.currentLine;
   for (const console::DataRecord& d : list.records) recordLine = recordLine || r.errorLine == d.line;
   FUZZ_CHECK(recordLine);
@@ -63,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DataList list;
   int count = in.ConsumeIntegralInRange<int>(0, 6);
   for (int i = 0; i < count; ++i) {
-    std::uint16_t line = in.ConsumeBool() ? static_cast<std::uint16_t>(100 + 10 * i)
-                                          : in.ConsumeIntegral<std::uint16_t>();
+    std::uint16_t line =
+        in.ConsumeBool() ? static_cast<std::uint16_t>(100 + 10 * i) : in.ConsumeIntegral<std::uint16_t>();
     list.add(line, in.ConsumeRandomLengthString(64));
   }
 

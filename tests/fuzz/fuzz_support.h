@@ -25,8 +25,7 @@ namespace fuzz {
   std::abort();
 }
 
-#define FUZZ_CHECK(condition) \
-  ((condition) ? static_cast<void>(0) : ::fuzz::broken(#condition, __FILE__, __LINE__))
+#define FUZZ_CHECK(condition) ((condition) ? static_cast<void>(0) : ::fuzz::broken(#condition, __FILE__, __LINE__))
 
 // Error reports rewrite the runtime's error record in the per-user data
 // folder: point it at a folder of this process, removed at exit.

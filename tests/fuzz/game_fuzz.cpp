@@ -205,7 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Outcome again = play(replay, false, 43210);
   if (again.end != first.end) fail("the replay ended another way");
-  if (again.state != first.state) fail("the replay's state dump differs:\n" + firstDifference(first.state, again.state));
+  if (again.state != first.state)
+    fail("the replay's state dump differs:\n" + firstDifference(first.state, again.state));
   if (again.text != first.text) fail("the replay's screen text differs:\n" + firstDifference(first.text, again.text));
   if (again.screen != first.screen) fail("the replay's picture differs");
   return 0;

@@ -21,11 +21,31 @@
 namespace {
 
 double consumeDouble(FuzzedDataProvider& in) {
-  static constexpr double kEdgeValues[] = {
-      0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 32767.0, 32767.5, -32768.0, -32768.5,
-      32766.5, -32767.5, 65536.0, 1e300, -1e300, 5e-324, 64.0, 65.0, -64.0,
-      std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
-      -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  static constexpr double kEdgeValues[] = {0.0,
+                                           -0.0,
+                                           0.5,
+                                           -0.5,
+                                           1.5,
+                                           -1.5,
+                                           2.5,
+                                           -2.5,
+                                           32767.0,
+                                           32767.5,
+                                           -32768.0,
+                                           -32768.5,
+                                           32766.5,
+                                           -32767.5,
+                                           65536.0,
+                                           1e300,
+                                           -1e300,
+                                           5e-324,
+                                           64.0,
+                                           65.0,
+                                           -64.0,
+                                           std::numeric_limits<double>::max(),
+                                           std::numeric_limits<double>::infinity(),
+                                           -std::numeric_limits<double>::infinity(),
+                                           std::numeric_limits<double>::quiet_NaN()};
   switch (in.ConsumeIntegralInRange<int>(0, 2)) {
     case 0: return in.PickValueInArray(kEdgeValues);
     case 1: return in.ConsumeIntegralInRange<int>(-140000, 140000) / 4.0;

@@ -20,12 +20,30 @@ namespace {
 using console::Separator;
 
 double consumeDouble(FuzzedDataProvider& in) {
-  static constexpr double kEdgeValues[] = {
-      0.0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.045, 9.995, 99999.5, 1e15, -1e15, 1e16,
-      123456789012345678.0, 1e300, -1e300, 1e-300, 5e-324,
-      std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-      std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+  static constexpr double kEdgeValues[] = {0.0,
+                                           -0.0,
+                                           0.5,
+                                           -0.5,
+                                           1.5,
+                                           2.5,
+                                           -2.5,
+                                           0.045,
+                                           9.995,
+                                           99999.5,
+                                           1e15,
+                                           -1e15,
+                                           1e16,
+                                           123456789012345678.0,
+                                           1e300,
+                                           -1e300,
+                                           1e-300,
+                                           5e-324,
+                                           std::numeric_limits<double>::max(),
+                                           -std::numeric_limits<double>::max(),
+                                           std::numeric_limits<double>::infinity(),
+                                           -std::numeric_limits<double>::infinity(),
+                                           std::numeric_limits<double>::quiet_NaN(),
+                                           -std::numeric_limits<double>::quiet_NaN()};
   switch (in.ConsumeIntegralInRange<int>(0, 2)) {
     case 0: return in.PickValueInArray(kEdgeValues);
     case 1: return in.ConsumeIntegralInRange<int>(-70000, 70000) / 4.0;
@@ -42,7 +60,10 @@ double consumeDouble(FuzzedDataProvider& in) {
 int consumeCoordinate(FuzzedDataProvider& in, int size) {
   switch (in.ConsumeIntegralInRange<int>(0, 15)) {
     case 0: return in.ConsumeIntegral<int>();
-    case 1: case 2: case 3: case 4: return size - 1 - in.ConsumeIntegralInRange<int>(0, 3);
+    case 1:
+    case 2:
+    case 3:
+    case 4: return size - 1 - in.ConsumeIntegralInRange<int>(0, 3);
     default: return in.ConsumeIntegralInRange<int>(0, size - 1);
   }
 }
@@ -131,15 +152,12 @@ void step(FuzzedDataProvider& in) {
           if (in.ConsumeBool()) return std::nullopt;
           return consumeArgument(in, low, high);
         };
-        std::optional<int> text = maybe(0, 15), back = maybe(0, 15), graphics = maybe(0, 15),
-                           mode = maybe(0, 5);
+        std::optional<int> text = maybe(0, 15), back = maybe(0, 15), graphics = maybe(0, 15), mode = maybe(0, 5);
         console::setColor(consumeWindow(in), text, back, graphics, mode);
       }
       break;
     }
-    case 6:
-      console::clearScreen(consumeWindow(in), consumeArgument(in, 0, 5));
-      break;
+    case 6: console::clearScreen(consumeWindow(in), consumeArgument(in, 0, 5)); break;
     case 7: {
       int count = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? -1 : in.ConsumeIntegralInRange<int>(0, 300);
       Separator separator = consumeSeparator(in);
@@ -164,8 +182,7 @@ void step(FuzzedDataProvider& in) {
       break;
     }
     case 9:
-      console::printText(0, console::PrintItem(in.ConsumeIntegralInRange<int>(-40000, 40000)),
-                         consumeSeparator(in));
+      console::printText(0, console::PrintItem(in.ConsumeIntegralInRange<int>(-40000, 40000)), consumeSeparator(in));
       break;
   }
 }

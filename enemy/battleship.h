@@ -37,10 +37,6 @@ int propulsionThird();
 int moveAllowance();
 // Counts the player's surface ships into ThreatSurvey, by zone and side.
 void surveyThreats();
-// Puts the battleship's image on its hex and redraws the hex's frame.
-void drawBattleship();
-// Paints the battleship's hex over as sea and redraws its frame.
-void eraseBattleship();
 // After a ramming step or a withdrawal step onto a unit: destroys the
 // headquarters or rams the first unit on the hex, and spends the move.
 void resolveBattleshipArrival();

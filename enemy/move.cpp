@@ -477,16 +477,6 @@ void surveyThreats() {
   }
 }
 
-void drawBattleship() {
-  putImage(0, cellX(enemyCol), cellY(enemyRow), true, 20, 20, battleshipImage);
-  frameEnemyCell();
-}
-
-void eraseBattleship() {
-  fillBox(0, 10 * enemyCol - 9, 20 * enemyRow - 20, 10 * enemyCol + 11, 20 * enemyRow - 1, 11);
-  frameEnemyCell();
-}
-
 void resolveBattleshipArrival() {
   if (enemyCol == 44 && enemyRow == 9) {
     hqIntact = 0;

@@ -32,6 +32,20 @@ void pauseFor(int length) {
 
 }  // namespace
 
+void paintHex(int c, int r, GraphicsColor color) {
+  fillBox(0, 10 * c - 9, 20 * r - 20, 10 * c + 10, 20 * r - 1, color);
+}
+
+void drawBattleship() {
+  putImage(0, cellX(enemyCol), cellY(enemyRow), true, 20, 20, battleshipImage);
+  frameEnemyCell();
+}
+
+void eraseBattleship() {
+  fillBox(0, 10 * enemyCol - 9, 20 * enemyRow - 20, 10 * enemyCol + 11, 20 * enemyRow - 1, GfxSea);
+  frameEnemyCell();
+}
+
 void drawUnit(int slot, SpriteVariant variant) {
   scratchImage = shipImages[unitKindOf(slot)][variant];
   putImage(0, cellX(UnitTable[slot].col), cellY(UnitTable[slot].row), true, 20, 20, scratchImage);

@@ -146,6 +146,10 @@ inline const char* grade = nullptr;
 
 // ---- board geometry --------------------------------------------------------------
 
+// The headquarters' hex, on the east edge of the play area.
+inline constexpr int kHeadquartersCol = 44;
+inline constexpr int kHeadquartersRow = 9;
+
 inline bool isHex(int c, int r) { return (c + r) % 2 == 1; }
 // The top-left pixel of hex (c, r).
 inline int cellX(int c) { return 10 * c - 9; }
@@ -161,6 +165,42 @@ inline bool withinReach(int c1, int r1, int c2, int r2, int reach) {
   int dc = std::abs(c1 - c2), dr = std::abs(r1 - r2);
   return dc + dr < 2 * reach + 1 && dr < reach + 1;
 }
+
+// ---- colours ---------------------------------------------------------------------
+
+// Text colours (setColor), in the default text mode.
+enum TextColor : int16_t {
+  TextBlack = 0,
+  TextBlue = 1,
+  TextRed = 2,
+  TextMagenta = 3,
+  TextGreen = 4,
+  TextCyan = 5,
+  TextYellow = 6,
+  TextWhite = 7,
+};
+
+// Graphics colours (lines, boxes, points): a numbering of their own.
+enum GraphicsColor : int16_t {
+  GfxBlack = 0,
+  GfxGrey = 1,
+  GfxDarkBlue = 2,
+  GfxBlue = 3,
+  GfxDarkRed = 4,
+  GfxRed = 5,
+  GfxDarkMagenta = 6,
+  GfxMagenta = 7,
+  GfxDarkGreen = 8,
+  GfxGreen = 9,
+  GfxDarkCyan = 10,
+  GfxCyan = 11,
+  GfxOlive = 12,
+  GfxYellow = 13,
+  GfxLightGrey = 14,
+  GfxWhite = 15,
+  GfxLand = GfxGreen,  // land and forts
+  GfxSea = GfxCyan,    // the sea
+};
 
 // ---- the program -------------------------------------------------------------------
 

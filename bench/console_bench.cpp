@@ -2,7 +2,9 @@
 // headless screen, and whole headless games. Every figure is measured in
 // several runs and printed as min / median / max; exits 0 whatever they are.
 //
-//   console_bench [--runs N]
+//   console_bench [--runs N] [--only games|keys|operations]
+//
+// --only runs one part alone (for a profiler).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -116,8 +118,10 @@ void timeGames(const std::vector<std::vector<console::ScriptStep>>& scripts, int
 
 int main(int argc, char** argv) {
   int runs = 5;
+  std::string only;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
   }
   std::printf("%d runs of each figure\n", runs);
   std::printf("%-66s %10s %10s %10s\n", "figure", "min", "median", "max");
@@ -134,8 +138,9 @@ int main(int argc, char** argv) {
       if (step.kind != console::ScriptStep::Kind::Wait) keysOnly.back().push_back(step);
     }
   }
-  timeGames(scripts, runs, "whole headless game, 3,000-key script");
-  timeGames(keysOnly, runs, "the same keys without their waits");
+  if (only.empty() || only == "games") timeGames(scripts, runs, "whole headless game, 3,000-key script");
+  if (only.empty() || only == "keys") timeGames(keysOnly, runs, "the same keys without their waits");
+  if (only == "games" || only == "keys") return 0;
 
   // The runtime's operations, on a started window.
   std::vector<double> put, print12, fillSmall, fillMap, poll, picture;

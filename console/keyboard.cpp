@@ -161,9 +161,42 @@ bool pollForKey(MainWindow& w) {
   return waiting;
 }
 
+namespace {
+
+// The poll of a {wait N} that still has more than this poll to wait, when
+// nothing else is due: no end armed, no pump at this statement, no break
+// pending, no key buffered, nothing to show. It does what the statement hook,
+// pollForKey and emptyPoll do for such a poll, in the same order, without
+// their general checks: the game's key waits make millions of these polls.
+bool quickEmptyPoll(Run& r, int window, Where where) {
+  KeyFeed& feed = r.feed;
+  if (window != 0 || feed.waitsLeft <= 1 || feed.armedEndAt != 0 || r.statementCountdown == 0 || r.breakPending ||
+      !r.windowOpen || !r.window) {
+    return false;
+  }
+  MainWindow& w = *r.window;
+  if (w.dirty || !w.keyBuffer.empty()) return false;
+  // The statement hook: its line, and one statement closer to the next pump.
+  r.currentLine = static_cast<std::uint16_t>(where.line());
+  --r.statementCountdown;
+  // The poll: ends between polls count from here; the wait takes this poll.
+  feed.statementsSincePoll = 0;
+  --feed.waitsLeft;
+  if (r.onKeyPoll) r.onKeyPoll(false);
+  // The empty poll's idle time.
+  r.virtualMicros += kEmptyPollCost;
+  ++feed.emptyPollsSinceKey;
+  r.answeringKey = false;
+  r.platform->idle(kEmptyPollCost, -1);
+  return true;
+}
+
+}  // namespace
+
 std::string readKey(int window, Where where) {
-  statement(where);
   Run& r = run();
+  if (quickEmptyPoll(r, window, where)) return {};
+  statement(where);
   if (window != 0) raiseError(window > 0 && window < 64 ? 1000 : 1002, location(op::ReadKey, 1));
   if (!r.windowOpen || !r.window) throw ProgramEnd{EndReason::WindowClosed};
   MainWindow& w = *r.window;

@@ -30,9 +30,10 @@ const char* unitNameOf(int slot) {
 }
 
 std::string waitForKey(console::Where where) {
-  std::string key;
-  while (key.empty()) key = console::readKey(0, where);
-  return key;
+  for (;;) {
+    std::string key = console::readKey(0, where);
+    if (!key.empty()) return key;
+  }
 }
 
 }  // namespace game

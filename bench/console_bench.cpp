@@ -68,33 +68,30 @@ struct GameCount {
   long keys = 0, polls = 0;
 };
 
-// One whole game from program start to its end; counts the keys it read and
-// its polls of the keyboard.
-GameCount playGame(const std::vector<console::ScriptStep>& script) {
+// One whole game from program start to its end; with count, counts the keys
+// it read and its polls of the keyboard (the timed games count nothing, as a
+// headless run of the program does not).
+void playGame(const std::vector<console::ScriptStep>& script, GameCount* count = nullptr) {
   test::resetGame();
-  GameCount count;
   console::shutdown();
   console::SessionOptions options;
   options.script = script;
-  options.onKeyPoll = [&](bool waiting) {
-    count.keys += waiting;
-    ++count.polls;
-  };
+  if (count) {
+    options.onKeyPoll = [count](bool waiting) {
+      count->keys += waiting;
+      ++count->polls;
+    };
+  }
   console::startUp(options, console::makeHeadlessPlatform());
   console::runProgram(game::programStart);
   console::shutdown();
-  return count;
 }
 
 // Plays the scripts round for at least half a second, runs times; the
 // milliseconds per game and the games per second of each run.
 void timeGames(const std::vector<std::vector<console::ScriptStep>>& scripts, int runs, const char* what) {
   GameCount total;
-  for (const auto& script : scripts) {
-    GameCount c = playGame(script);
-    total.keys += c.keys;
-    total.polls += c.polls;
-  }
+  for (const auto& script : scripts) playGame(script, &total);
   std::vector<double> gameMs, gamesPerSecond;
   for (int run = 0; run < runs; ++run) {
     auto start = Clock::now();

@@ -163,40 +163,31 @@ bool pollForKey(MainWindow& w) {
 
 namespace {
 
-// The poll of a {wait N} that still has more than this poll to wait, when
-// nothing else is due: no end armed, no pump at this statement, no break
-// pending, no key buffered, nothing to show. It does what the statement hook,
-// pollForKey and emptyPoll do for such a poll, in the same order, without
-// their general checks: the game's key waits make millions of these polls.
-bool quickEmptyPoll(Run& r, int window, Where where) {
+// Whether this poll can only find nothing and leave the script one poll
+// closer to its end: the script is in a {wait N} with more than this poll
+// left, no key is buffered, no break is pending and nothing is left to show.
+// (No {close N} or {ctrl-c N} is armed in a wait: a poll arms one only once
+// its wait is over.)
+inline bool pollFindsNothing(const Run& r) {
+  return r.feed.waitsLeft > 1 && !r.breakPending && r.windowOpen && r.window && !r.window->dirty &&
+         r.window->keyBuffer.empty();
+}
+
+// Such a poll: what pollForKey and emptyPoll do for it, in the same order,
+// without their general steps. The game's key waits make millions of them.
+inline void takeEmptyWaitPoll(Run& r) {
   KeyFeed& feed = r.feed;
-  if (window != 0 || feed.waitsLeft <= 1 || feed.armedEndAt != 0 || r.statementCountdown == 0 || r.breakPending ||
-      !r.windowOpen || !r.window) {
-    return false;
-  }
-  MainWindow& w = *r.window;
-  if (w.dirty || !w.keyBuffer.empty()) return false;
-  // The statement hook: its line, and one statement closer to the next pump.
-  r.currentLine = static_cast<std::uint16_t>(where.line());
-  --r.statementCountdown;
-  // The poll: ends between polls count from here; the wait takes this poll.
   feed.statementsSincePoll = 0;
   --feed.waitsLeft;
   if (r.onKeyPoll) r.onKeyPoll(false);
-  // The empty poll's idle time.
   r.virtualMicros += kEmptyPollCost;
   ++feed.emptyPollsSinceKey;
   r.answeringKey = false;
   r.platform->idle(kEmptyPollCost, -1);
-  return true;
 }
 
-}  // namespace
-
-std::string readKey(int window, Where where) {
-  Run& r = run();
-  if (quickEmptyPoll(r, window, where)) return {};
-  statement(where);
+// readKey after its statement hook.
+[[gnu::noinline]] std::string pollAndReadKey(Run& r, int window) {
   if (window != 0) raiseError(window > 0 && window < 64 ? 1000 : 1002, location(op::ReadKey, 1));
   if (!r.windowOpen || !r.window) throw ProgramEnd{EndReason::WindowClosed};
   MainWindow& w = *r.window;
@@ -220,6 +211,26 @@ std::string readKey(int window, Where where) {
   r.answeringKey = true;
   if (code == 4) code = 127;
   return std::string(1, static_cast<char>(code));
+}
+
+}  // namespace
+
+std::string readKey(int window, Where where) {
+  Run& r = run();
+  if (window == 0 && r.statementCountdown != 0 && pollFindsNothing(r)) {
+    // The statement hook without a pump: the line, and one statement closer
+    // to the next pump (the count since the last poll starts again below).
+    r.currentLine = static_cast<std::uint16_t>(where.line());
+    --r.statementCountdown;
+    takeEmptyWaitPoll(r);
+    return {};
+  }
+  statement(where);
+  if (window == 0 && pollFindsNothing(r)) {
+    takeEmptyWaitPoll(r);
+    return {};
+  }
+  return pollAndReadKey(r, window);
 }
 
 void pause(int count, Where where) {

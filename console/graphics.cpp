@@ -40,6 +40,18 @@ inline void setPixel(MainWindow& w, std::int64_t x, std::int64_t y, std::uint32_
   w.dirty = true;
 }
 
+// Four pixels as one value, so that a run of one colour is stored four
+// pixels at a time.
+typedef std::uint32_t Pixels4 __attribute__((vector_size(16)));
+
+// count pixels from out on in one colour.
+void fillPixels(std::uint32_t* out, std::int64_t count, std::uint32_t rgb) {
+  const Pixels4 four = {rgb, rgb, rgb, rgb};
+  std::int64_t i = 0;
+  for (; i + 4 <= count; i += 4) std::memcpy(out + i, &four, sizeof four);
+  for (; i < count; ++i) out[i] = rgb;
+}
+
 // Combines a run of count pixels at out with one colour.
 template <Raster R>
 void combineRun(std::uint32_t* out, std::int64_t count, std::uint32_t rgb) {
@@ -48,7 +60,7 @@ void combineRun(std::uint32_t* out, std::int64_t count, std::uint32_t rgb) {
 
 void combineRun(std::uint32_t* out, std::int64_t count, std::uint32_t rgb, Raster raster) {
   switch (raster) {
-    case Raster::Copy: std::fill(out, out + count, rgb); break;
+    case Raster::Copy: fillPixels(out, count, rgb); break;
     case Raster::And: combineRun<Raster::And>(out, count, rgb); break;
     case Raster::Or: combineRun<Raster::Or>(out, count, rgb); break;
     case Raster::Xor: combineRun<Raster::Xor>(out, count, rgb); break;
@@ -80,20 +92,9 @@ void drawBlock(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
   std::int64_t count = x1 - x0 + 1;
   std::uint32_t* screen = w.screenPixels.data() + y0 * kScreenWidth + x0;
   std::uint32_t* layer = w.graphicsLayer.data() + y0 * kScreenWidth + x0;
-  if (raster == Raster::Copy) {
-    // The first row once, then copied: every row of both pictures is the same.
-    std::fill(screen, screen + count, rgb);
-    std::size_t bytes = static_cast<std::size_t>(count) * sizeof(std::uint32_t);
-    std::memcpy(layer, screen, bytes);
-    for (std::int64_t y = y0 + 1; y <= y1; ++y) {
-      std::memcpy(screen + (y - y0) * kScreenWidth, screen, bytes);
-      std::memcpy(layer + (y - y0) * kScreenWidth, screen, bytes);
-    }
-  } else {
-    for (std::int64_t y = y0; y <= y1; ++y) {
-      combineRun(screen + (y - y0) * kScreenWidth, count, rgb, raster);
-      combineRun(layer + (y - y0) * kScreenWidth, count, rgb, raster);
-    }
+  for (std::int64_t y = y0; y <= y1; ++y) {
+    combineRun(screen + (y - y0) * kScreenWidth, count, rgb, raster);
+    combineRun(layer + (y - y0) * kScreenWidth, count, rgb, raster);
   }
   w.dirty = true;
 }
@@ -470,8 +471,20 @@ void putImage(int window, int x1, int y1, bool step, int x2, int y2, std::span<c
   }
   const std::uint8_t* pixels = in.data() + kHeaderSize + kMaskBytes;
   std::uint32_t flip = inverted ? 0xFFFFFFu : 0;
+  // The source row of target row k, (2k + 1) * rows / (2 * targetH), the
+  // same way: its quotient and remainder stepped from row to row.
+  const std::int64_t rowD = targetH * 2;
+  const std::int64_t rowStepQ = rows * 2 / rowD, rowStepRest = rows * 2 % rowD;
+  std::int64_t sy = rows / rowD, syRest = rows % rowD;
   for (std::int64_t y = c.y1; y <= yEnd; ++y) {
-    std::int64_t sy = ((y - c.y1) * 2 + 1) * rows / (targetH * 2);
+    if (y > c.y1) {
+      sy += rowStepQ;
+      syRest += rowStepRest;
+      if (syRest >= rowD) {
+        syRest -= rowD;
+        ++sy;
+      }
+    }
     std::int64_t storedRow = topDown ? sy : rows - 1 - sy;
     const std::uint8_t* source = pixels + storedRow * width * 4;
     std::size_t at = static_cast<std::size_t>(y * kScreenWidth + c.x1);

@@ -165,11 +165,12 @@ namespace {
 
 // Whether this poll can only find nothing and leave the script one poll
 // closer to its end: the script is in a {wait N} with more than this poll
-// left, no key is buffered, no break is pending and nothing is left to show.
-// (No {close N} or {ctrl-c N} is armed in a wait: a poll arms one only once
-// its wait is over.)
+// left, no key is buffered and nothing is left to show. (No break is pending
+// then: a pending break has its Ctrl+C in the buffer until it is read. No
+// {close N} or {ctrl-c N} is armed in a wait: a poll arms one only once its
+// wait is over.)
 inline bool pollFindsNothing(const Run& r) {
-  return r.feed.waitsLeft > 1 && !r.breakPending && r.windowOpen && r.window && !r.window->dirty &&
+  return r.pollShortcuts && r.feed.waitsLeft > 1 && r.windowOpen && r.window && !r.window->dirty &&
          r.window->keyBuffer.empty();
 }
 
@@ -184,6 +185,19 @@ inline void takeEmptyWaitPoll(Run& r) {
   ++feed.emptyPollsSinceKey;
   r.answeringKey = false;
   r.platform->idle(kEmptyPollCost, -1);
+  // The rest of the wait may be counted alone, if the platform only counts
+  // its time and no one looks at each poll. It is, as long as readKey is
+  // called again and again with no other statement between: another
+  // statement ends it through run().
+  if (!r.onKeyPoll && r.platform->onlyCountsTime()) r.heldPollLimit = feed.waitsLeft - 1;
+}
+
+// The statement countdown after n more statements, the hook pumping at
+// every one that finds it at 0.
+std::int32_t countdownAfter(std::int32_t countdown, std::int64_t n, std::int32_t interval) {
+  if (n <= countdown) return static_cast<std::int32_t>(countdown - n);
+  n -= std::int64_t{countdown} + 1;  // up to and with the first pump
+  return interval - static_cast<std::int32_t>(n % (std::int64_t{interval} + 1));
 }
 
 // readKey after its statement hook.
@@ -215,7 +229,25 @@ inline void takeEmptyWaitPoll(Run& r) {
 
 }  // namespace
 
-std::string readKey(int window, Where where) {
+void applyHeldPolls(Run& r) {
+  const std::int64_t n = r.heldPolls;
+  r.heldPolls = 0;
+  r.heldPollLimit = 0;
+  if (n == 0) return;
+  // Every held poll was a statement (its pumps found nothing: the platform
+  // has no events, and no end signal had come), reset the count since the
+  // last poll (it stays 0) and took one poll of the wait and its idle time.
+  r.statementCountdown = countdownAfter(r.statementCountdown, n, r.pumpInterval);
+  r.feed.waitsLeft -= n;
+  r.virtualMicros += n * kEmptyPollCost;
+  r.feed.emptyPollsSinceKey += n;
+  r.platform->idle(n * kEmptyPollCost, -1);
+}
+
+namespace {
+
+// readKey but for a held poll.
+[[gnu::noinline]] std::string readKeyWithHook(int window, Where where) {
   Run& r = run();
   if (window == 0 && r.statementCountdown != 0 && pollFindsNothing(r)) {
     // The statement hook without a pump: the line, and one statement closer
@@ -231,6 +263,19 @@ std::string readKey(int window, Where where) {
     return {};
   }
   return pollAndReadKey(r, window);
+}
+
+}  // namespace
+
+std::string readKey(int window, Where where) {
+  // Not run(): that would end the holding.
+  Run& held = *runRecord;
+  if (held.heldPolls < held.heldPollLimit && window == 0 && endSignal == 0) {
+    ++held.heldPolls;
+    held.currentLine = static_cast<std::uint16_t>(where.line());
+    return {};
+  }
+  return readKeyWithHook(window, where);
 }
 
 void pause(int count, Where where) {

@@ -80,6 +80,10 @@ class Platform {
   virtual void waitForEvent(std::int64_t timeoutMicros) = 0;
   // Microseconds since start-up on a steady clock (virtual time when headless).
   virtual std::int64_t nowMicros() const = 0;
+  // Whether idle only adds to a virtual clock (idle(a) then idle(b) is
+  // idle(a + b)) and pumpEvents never finds anything: then the runtime may
+  // count a wait's empty polls together and give their time in one idle.
+  virtual bool onlyCountsTime() const { return false; }
 
   // Whether a person can type: false headless, where keys come only from the
   // key script and the run ends when the script is used up.

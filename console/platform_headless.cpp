@@ -22,6 +22,7 @@ class HeadlessPlatform final : public Platform {
   void sleep(std::int64_t micros) override { now_ += micros; }
   void waitForEvent(std::int64_t) override {}
   std::int64_t nowMicros() const override { return now_; }
+  bool onlyCountsTime() const override { return true; }
   bool hasKeyboard() const override { return false; }
   bool hasFocus() const override { return false; }
   void beep() override {}

@@ -13,13 +13,14 @@
 
 namespace console {
 
+volatile std::sig_atomic_t endSignal = 0;
+
 namespace {
 
 std::unique_ptr<Run> current;
 
 // SIGINT, SIGTERM and SIGHUP end the run as a close of the window does.
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-volatile std::sig_atomic_t endSignal = 0;
 struct sigaction previousEndActions[std::size(kEndSignals)];
 bool endSignalsInstalled = false;
 bool displayWasLost = false;

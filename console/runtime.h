@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -136,6 +137,17 @@ struct Run {
   std::int64_t clockBaseAt = 0;
 
   KeyFeed feed;
+  // Empty polls of a {wait N} that readKey counted and nothing more, on a
+  // platform whose idle time is only counted (Platform::onlyCountsTime):
+  // their virtual time, their part of the wait, of the statement countdown
+  // and of the empty polls are added when run() is next called, which every
+  // other statement does first. heldPollLimit: how many such polls may follow
+  // one another (0: none; run() sets it back to 0).
+  std::int64_t heldPolls = 0;
+  std::int64_t heldPollLimit = 0;
+  // The short paths of an empty wait poll (tests turn them off to compare
+  // them with the general one).
+  bool pollShortcuts = true;
   std::function<void(bool keyWaiting)> onKeyPoll;  // SessionOptions::onKeyPoll
   std::function<void(int count)> onPause;          // SessionOptions::onPause
 
@@ -156,9 +168,20 @@ struct Run {
 
 // The run record of the running program (set by start-up, cleared by shutdown).
 extern Run* runRecord;
-inline Run& run() { return *runRecord; }
-// The run record, or null before start-up and after shutdown.
+// Adds the counts of the held polls to the run record and ends the holding.
+void applyHeldPolls(Run& r);
+// The run record, with the counts of its held polls added.
+inline Run& run() {
+  Run& r = *runRecord;
+  if (r.heldPollLimit != 0) applyHeldPolls(r);
+  return r;
+}
+// The run record as it stands (held polls not added), or null before
+// start-up and after shutdown: for the fault handler and the like.
 inline Run* runIfAny() { return runRecord; }
+
+// The number of the end signal that arrived (0: none); see endRequested().
+extern volatile std::sig_atomic_t endSignal;
 
 // Thrown when the program ends, whichever way; main catches it, runs the
 // shutdown sequence and writes the dumps.

@@ -1,0 +1,256 @@
+// The empty polls of a key script's {wait N} take short paths: each counted
+// alone without the general steps, or, headless, counted in bulk while the
+// game does nothing but poll. Each case here is played twice, the short paths
+// on and off, and everything a poll can change is compared at checkpoints:
+// the virtual time, the wait, the statement countdown and the count since
+// the last poll, the line, the key buffer, the record, the presents, the
+// platform's clock and its calls, and how and where the run ended.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/runtime.h"
+#include "console/session.h"
+#include "console_fixture.h"
+
+using namespace console;
+
+namespace {
+
+// A window with a clock of its own that moves only by what the runtime
+// spends, keys and a close that arrive at given pumps, and a log of every
+// call that shows the runtime's work.
+class StandInWindow final : public Platform {
+ public:
+  struct Plan {
+    std::map<int, std::uint8_t> keysAtPump;  // pump number (from 1) -> key code
+    int closeAtPump = 0;                     // 0: never
+  };
+  StandInWindow(Plan plan, std::vector<std::string>& log) : plan_(std::move(plan)), log_(log) {}
+
+  bool openWindow(const std::string&) override { return true; }
+  void closeWindow() override {}
+  void present(const std::uint32_t*, const Caret&) override { note("present"); }
+  std::int64_t framePeriodMicros() const override { return 16'667; }
+  bool pumpEvents(std::vector<std::uint8_t>& keys) override {
+    ++pumps_;
+    if (auto key = plan_.keysAtPump.find(pumps_); key != plan_.keysAtPump.end()) {
+      keys.push_back(key->second);
+      note("key " + std::to_string(key->second));
+    }
+    now_ += 3;  // a pump takes a little real time
+    return pumps_ != plan_.closeAtPump;
+  }
+  void idle(std::int64_t micros, std::int64_t wakeBy) override {
+    note("idle " + std::to_string(micros) + " " + std::to_string(wakeBy));
+    now_ += micros;
+  }
+  void sleep(std::int64_t micros) override {
+    note("sleep " + std::to_string(micros));
+    now_ += micros;
+  }
+  void waitForEvent(std::int64_t timeout) override { note("wait " + std::to_string(timeout)); }
+  std::int64_t nowMicros() const override { return now_; }
+  bool hasKeyboard() const override { return true; }
+  bool hasFocus() const override { return false; }
+  void beep() override { note("beep"); }
+  void messageBox(const std::string&, const std::string&, MessageIcon) override {}
+  std::optional<std::filesystem::path> userDataFolder(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+
+ private:
+  void note(const std::string& what) { log_.push_back(std::to_string(now_) + " " + what); }
+
+  Plan plan_;
+  std::vector<std::string>& log_;
+  int pumps_ = 0;
+  std::int64_t now_ = 500'000;
+};
+
+// Everything a poll can change, through run() as any reader sees it.
+std::string snapshot(const char* where) {
+  const Run& r = run();
+  const MainWindow& w = *r.window;
+  return std::string(where) + " t=" + std::to_string(r.virtualMicros) +
+         " clock=" + std::to_string(r.platform->nowMicros()) + " wait=" + std::to_string(r.feed.waitsLeft) +
+         " step=" + std::to_string(r.feed.next) + " empty=" + std::to_string(r.feed.emptyPollsSinceKey) +
+         " countdown=" + std::to_string(r.statementCountdown) +
+         " since=" + std::to_string(r.feed.statementsSincePoll) + " armed=" + std::to_string(r.feed.armedEndAt) +
+         " line=" + std::to_string(r.currentLine) + " answering=" + std::to_string(r.answeringKey) +
+         " dirty=" + std::to_string(w.dirty) + " shown=" + std::to_string(r.lastPresentMicros) +
+         " keys=" + std::to_string(w.keyBuffer.read) + "/" + std::to_string(w.keyBuffer.write) +
+         " break=" + std::to_string(r.breakPending);
+}
+
+struct Game {
+  const char* name;
+  const char* script;
+  // The game's loop; it calls check() where the test looks, and may stop.
+  std::function<void(const std::function<void(const char*)>& check)> loop;
+  int checkEvery;            // a checkpoint every so many polls of the loop
+  bool held;                 // headless, polls are counted in bulk between the checkpoints
+  bool watched = false;      // every poll is watched (SessionOptions::onKeyPoll)
+  StandInWindow::Plan plan;  // for the window runs
+};
+
+// Ends a window run some polls after its script is used up (a window's
+// keyboard never ends the run as a used-up script does headless).
+struct Stop {};
+
+struct Played {
+  std::vector<std::string> trace;  // checkpoints, then the platform's calls
+  int heldSeen = 0;                // checkpoints that found counted polls not yet added
+};
+
+Played play(const Game& game, bool window, bool shortcuts) {
+  test::testDataHome();
+  Played played;
+  std::vector<std::string> log;
+  SessionOptions options;
+  options.clockSeconds = 36007;
+  options.record = true;
+  options.script = parseKeyScript(game.script);
+  if (game.watched) {
+    options.onKeyPoll = [&played](bool waiting) {
+      played.trace.push_back("watched " + std::to_string(waiting) + " t=" + std::to_string(run().virtualMicros) +
+                             " wait=" + std::to_string(run().feed.waitsLeft));
+    };
+  }
+  std::unique_ptr<Platform> platform = window ? std::make_unique<StandInWindow>(game.plan, log)
+                                              : makeHeadlessPlatform();
+  EXPECT_TRUE(startUp(options, std::move(platform)));
+  run().pollShortcuts = shortcuts;
+  int polls = 0, afterScript = 0;
+  auto check = [&](const char* where) {
+    // Looked at raw: run() itself adds the held polls.
+    if (runIfAny()->heldPolls > 0) ++played.heldSeen;
+    played.trace.push_back(snapshot(where));
+  };
+  auto poll = [&](bool secondLine) {
+    // Two calls on two lines: each poll's statement is its own.
+    std::string key = secondLine ? readKey(0) : "";
+    if (!secondLine) key = readKey(0);
+    if (!key.empty()) {
+      check(("key " + key).c_str());
+    } else if (++polls % game.checkEvery == 0) {
+      check("poll");
+    }
+    if (window && scriptUsedUp() && ++afterScript > 50) throw Stop{};
+  };
+  std::string end = "returned";
+  try {
+    game.loop([&](const char* where) {
+      if (std::string(where) == "poll") {
+        poll(false);
+      } else if (std::string(where) == "poll on another line") {
+        poll(true);
+      } else {
+        check(where);
+      }
+    });
+  } catch (const ProgramEnd& e) {
+    end = "ended " + std::to_string(static_cast<int>(e.reason));
+  } catch (const Stop&) {
+    end = "stopped";
+  }
+  played.trace.push_back(end + " " + snapshot("end") + " record=" + recordedScript());
+  shutdown();
+  played.trace.insert(played.trace.end(), log.begin(), log.end());
+  return played;
+}
+
+// The first difference of two traces, or "".
+std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    std::string x = i < a.size() ? a[i] : "(none)", y = i < b.size() ? b[i] : "(none)";
+    if (x != y) return "at " + std::to_string(i) + ":\n  short paths: " + x + "\n  general:     " + y;
+  }
+  return "";
+}
+
+// The game's loops, as check("poll") stands for one readKey.
+void pollsOnly(const std::function<void(const char*)>& check) {
+  for (;;) check("poll");
+}
+
+void pollsAmongOtherStatements(const std::function<void(const char*)>& check) {
+  for (int i = 0;; ++i) {
+    check("poll");
+    locate(0, 24, 22);
+    if (i % 50 == 0) printText(0, i % 100 == 0 ? "Hit Any Key" : "           ");
+    if (i % 300 == 299) pause(1);
+    if (i % 7 == 0) rnd(1);
+  }
+}
+
+// Polls with a stretch of others in the middle of the wait, some polls
+// apart, as an animation between two key checks.
+void pollsThenABusyStretch(const std::function<void(const char*)>& check) {
+  for (int i = 0;; ++i) {
+    check("poll");
+    if (i % 400 == 123) {
+      for (int k = 0; k < 30; ++k) fillBox(0, k, 10, k + 5, 20, k % 16);
+      check("after the stretch");
+    }
+  }
+}
+
+void pollsOnTwoLines(const std::function<void(const char*)>& check) {
+  for (int i = 0;; ++i) check(i % 3 == 0 ? "poll on another line" : "poll");
+}
+
+void pollsUntilASignal(const std::function<void(const char*)>& check) {
+  for (int i = 0;; ++i) {
+    check("poll");
+    if (i == 777) std::raise(SIGTERM);  // ends the run as a close, at the next pump
+  }
+}
+
+const Game kGames[] = {
+    {"long and short waits", "a{wait 5000}b{wait 37}c{wait 1}d{wait 2}e{wait 12}f{wait 11}g{wait 10}h{wait 2345}q",
+     pollsOnly, 997, true, false, {}},
+    {"a checkpoint at every poll", "a{wait 300}b{wait 25}c", pollsOnly, 1, false, false, {}},
+    {"checkpoints at odd polls", "{wait 1000}x{wait 999}y", pollsOnly, 7, true, false, {}},
+    {"other statements between polls", "1{wait 2000}2{wait 33}3{wait 700}4", pollsAmongOtherStatements, 97, false, false, {}},
+    {"a busy stretch inside a wait", "{wait 3000}z", pollsThenABusyStretch, 211, true, false, {}},
+    {"a close between polls after a wait", "k{wait 400}{close 2}", pollsAmongOtherStatements, 101, false, false, {}},
+    {"a Ctrl+C between polls after a wait", "k{wait 400}{ctrl-c 3}q", pollsAmongOtherStatements, 101, false, false, {}},
+    {"a close at the poll after a wait", "k{wait 400}{close 1}", pollsOnly, 101, true, false, {}},
+    {"the script used up in a wait", "k{wait 600}", pollsOnly, 53, true, false, {}},
+    {"an end signal in a wait", "{wait 5000}k", pollsUntilASignal, 61, true, false, {}},
+    {"polls from two lines", "{wait 5000}k", pollsOnTwoLines, 1000, true, false, {}},
+    {"every poll watched", "a{wait 700}b", pollsOnly, 300, false, true, {}},
+    // In a window, keys typed during a script's wait come first.
+    {"typed keys during a wait", "a{wait 3000}b", pollsOnly, 89, true, false, {{{40, 'x'}, {41, 'y'}, {200, 'z'}}, 0}},
+    {"typed keys among other statements", "a{wait 3000}b", pollsAmongOtherStatements, 89, false, false,
+     {{{7, 'x'}, {300, 'y'}}, 0}},
+    {"a Ctrl+C typed during a wait", "a{wait 3000}b{wait 9}c", pollsOnly, 89, true, false, {{{30, 3}}, 0}},
+    {"a close during a wait", "a{wait 3000}b", pollsAmongOtherStatements, 89, false, false, {{}, 150}},
+};
+
+TEST(PollPaths, AWaitsEmptyPollsLeaveTheRunAsTheGeneralPollDoes) {
+  for (const Game& game : kGames) {
+    for (bool window : {false, true}) {
+      SCOPED_TRACE(std::string(game.name) + (window ? ", window" : ", headless"));
+      Played fast = play(game, window, true);
+      Played general = play(game, window, false);
+      EXPECT_EQ(firstDifference(fast.trace, general.trace), "");
+      EXPECT_GT(fast.trace.size(), 3u);
+      EXPECT_EQ(general.heldSeen, 0);
+      // Only a platform that only counts time holds polls.
+      if (window || !game.held) {
+        EXPECT_EQ(fast.heldSeen, 0);
+      } else {
+        EXPECT_GT(fast.heldSeen, 0);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -87,6 +87,12 @@ void waitAnyKey() {
   printText(0, spaces(12));
 }
 
+std::string waitForKey(console::Where where) {
+  std::string key;
+  while (key.empty()) key = console::readKey(0, where);
+  return key;
+}
+
 void showEnemyEquipment() {
   putImage(0, 390, 375, true, 20, 20, battleshipImage);
   setColor(0, 6);

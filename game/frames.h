@@ -1,6 +1,9 @@
 // Small routines every phase uses: hex outlines and minefield marks after an
-// image was put on a hex, the message pauses, and the equipment panel.
+// image was put on a hex, the message pauses, the key waits, and the
+// equipment panel.
 #pragma once
+
+#include <string>
 
 #include "game/state.h"
 
@@ -30,6 +33,8 @@ void frameEnemyCell();
 void messagePause();
 void shortPause();
 void waitAnyKey();
+// Waits for a key and returns it (never empty).
+std::string waitForKey(console::Where where = console::Where::current());
 void showEnemyEquipment();
 
 }  // namespace game

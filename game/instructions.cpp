@@ -5,6 +5,7 @@
 
 #include <span>
 
+#include "game/frames.h"
 #include "game/state.h"
 
 namespace game {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/deploy.h"
+#include "game/frames.h"
 #include "game/instructions.h"
 #include "game/map.h"
 #include "game/sprites.h"

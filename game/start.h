@@ -3,6 +3,8 @@
 
 namespace game {
 
+// The game's main routine: game after game until the player answers N.
+void programStart();
 // Start of every game: new seed, title, menu and options.
 void newGameEntry();
 // Draws the title (building the sprites on the first pass).

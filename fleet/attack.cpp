@@ -35,7 +35,8 @@ bool attackSucceeds(int k, int t) {
   return std::floor(t / static_cast<double>(EnemyEquipment[k].eqDefense)) + 1 > 6 * rnd(1);
 }
 
-// The count of kind k on the equipment panel, never below 0.
+// The count of kind k on the equipment panel, never below 0: a count below 0
+// is set to 0 in EnemyEquipment first.
 void updateCount(int k) {
   int16_t& count = EnemyEquipment[k].count;
   if (count < 0) count = 0;
@@ -135,7 +136,7 @@ int16_t readTargetKey() {
   }
 }
 
-// Unit u fires as the key tells it.
+// Unit u fires as the key tells it: targetKey, set by the caller.
 void fireUnit(int u) {
   int16_t attack = UnitTable[u].attack;
   setColor(0, 6);

@@ -14,7 +14,7 @@ using namespace console;
 
 namespace {
 
-enum class Order { Next, EndAll };
+enum class Order { Next, Held, EndAll };
 
 bool surfaceShip(int u) {
   UnitKind kind = unitKindOf(u);
@@ -149,8 +149,8 @@ void stopUnit(int u) {
   }
 }
 
-// Offers unit u and takes its orders until it stops, is held or the
-// player ends every move.
+// Offers unit u and takes its orders until it stops, is held (Held) or the
+// player ends every move (EndAll).
 Order commandUnit(int u) {
   drawUnit(u, Commanded);
   if (typeKey <= 5) {
@@ -176,8 +176,7 @@ Order commandUnit(int u) {
       }
     } else if (k == '5') {
       drawUnit(u, Held);
-      holdPending = 1;
-      return Order::Next;
+      return Order::Held;
     } else if (k == '0') {
       stopUnit(u);
       return Order::Next;
@@ -242,7 +241,9 @@ void moveCommand() {
           unit.defense < 1) {
         continue;
       }
-      endAll = commandUnit(u) == Order::EndAll;
+      Order order = commandUnit(u);
+      if (order == Order::Held) holdPending = 1;
+      endAll = order == Order::EndAll;
     }
     if (endAll) break;
 

@@ -10,7 +10,8 @@
 namespace game {
 
 // Puts a unit's image of this variant on its hex (through scratchImage) and
-// redraws the hex's frame.
+// redraws the hex's frame. The image stays in scratchImage, where the command
+// and attack panels take it from.
 void drawUnit(int slot, SpriteVariant variant);
 
 // Fills the inside of hex (c, r), its frame excluded, with a graphics colour.

@@ -190,6 +190,8 @@ constexpr int kScreenBottom = 383;
 // The figure colours of the five variants, Commanded to Damaged.
 constexpr int kVariantColors[5] = {3, 13, 15, 7, 5};
 
+// Reads the next pattern's 20 rows of data into patternGrid, which
+// plotPattern draws.
 void readPattern() {
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 20; ++x) readData(patternGrid[y][x]);

@@ -9,9 +9,13 @@ void turnLoop();
 
 // The end-of-game tests. Returns true when a grade was found, shown and the
 // replay chosen; false when the turn goes on with the player move phase.
+// Sets enemyAfloat and fleetStrength from the tables before it tests, and
+// notes the battleship's hex for the circling check.
 bool runCombatChecks();
 
 // The result screen and the replay question, for a grade text and its colour.
+// Sets grade; N ends the program, Y clears the Board, the UnitTable and
+// EnemyEquipment for the next game (the other tables carry over).
 void showResult(const char* gradeText, int color);
 
 }  // namespace game

@@ -84,7 +84,8 @@ std::vector<int> dumpNumbers(const std::string& dump, const std::string& key) {
   std::string value = dump.substr(at + key.size() + 4, end - at - key.size() - 4);
   std::vector<int> numbers;
   static const std::regex number("-?[0-9]+");
-  for (std::sregex_iterator i(value.begin(), value.end(), number), e; i != e; ++i) numbers.push_back(std::stoi(i->str()));
+  for (std::sregex_iterator i(value.begin(), value.end(), number), e; i != e; ++i)
+    numbers.push_back(std::stoi(i->str()));
   return numbers;
 }
 

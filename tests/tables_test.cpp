@@ -138,13 +138,13 @@ TEST_F(TablesTest, DumpWritesEachTableInItsForm) {
 
   std::string dump = app::stateDumpJson();
   std::vector<int> board = dumpNumbers(dump, "board");
-  ASSERT_EQ(board.size(), std::size_t{kBoardRows * kBoardColumns});
+  ASSERT_EQ(board.size(), std::size_t{kBoardRows} * kBoardColumns);
   EXPECT_EQ(board[5 * kBoardColumns + 3], 305);
   EXPECT_EQ(board.back(), 4617);
   EXPECT_EQ(std::count(board.begin(), board.end(), 0), kBoardRows * kBoardColumns - 2);
 
   std::vector<int> units = dumpNumbers(dump, "units");
-  ASSERT_EQ(units.size(), std::size_t{kSlots * 10});
+  ASSERT_EQ(units.size(), std::size_t{kSlots} * 10);
   EXPECT_EQ(units[7 * 10 + 7], 77);
   EXPECT_EQ(units.back(), 4809);
 

@@ -10,14 +10,17 @@ namespace game {
 // that only destroyers are offered; redoMode is 0 when it returns.
 void moveCommand();
 
-// Turn phase 3: every sound unit moves with the movement command.
+// The player move phase, after the battleship's attack: every sound unit
+// moves with the movement command.
 void playerMovePhase();
-// Turn phase 4. Returns true when an attack left every EnemyEquipment count
-// below 1 (the rest of the phase is skipped and the checks decide). Its hits
-// lower the EnemyEquipment counts; sets targetKey for every firing unit.
+// The player attack phase, after the move phase. Returns true when an attack
+// left every EnemyEquipment count below 1 (the rest of the phase is skipped
+// and the checks decide). Its hits lower the EnemyEquipment counts; sets
+// targetKey for every firing unit.
 bool playerAttackPhase();
-// Turn phase 5, run while a destroyer is afloat: sets destroyerPhase to 1
-// for the movement command, and back to 0.
+// The destroyer move phase that ends a turn, run while a destroyer is afloat:
+// the sound destroyers move once more, up to three steps each. Sets
+// destroyerPhase to 1 for the movement command, and back to 0.
 void destroyerMovePhase();
 // The first turn of a game asked for with keys 6 to 9: the fleet is
 // rearranged; ends by setting typeKey to gameType.

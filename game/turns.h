@@ -1,6 +1,8 @@
 // The turn loop, the end-of-game tests and the result screen.
 #pragma once
 
+#include "game/state.h"
+
 namespace game {
 
 // Runs turn after turn until a result; returns once the player has chosen to
@@ -16,6 +18,6 @@ bool runCombatChecks();
 // The result screen and the replay question, for a grade text and its colour.
 // Sets grade; N ends the program, Y clears the Board, the UnitTable and
 // EnemyEquipment for the next game (the other tables carry over).
-void showResult(const char* gradeText, int color);
+void showResult(const char* gradeText, TextColor color);
 
 }  // namespace game

@@ -18,9 +18,9 @@
 #include "console/runtime.h"
 #include "console/session.h"
 #include "game/sprites.h"
+#include "game/start.h"
 #include "game/state.h"
 #include "random_script.h"
-#include "reset_game.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ struct GameCount {
 // it read and its polls of the keyboard (the timed games count nothing, as a
 // headless run of the program does not).
 void playGame(const std::vector<console::ScriptStep>& script, GameCount* count = nullptr) {
-  test::resetGame();
+  game::resetTables();
   console::shutdown();
   console::SessionOptions options;
   options.script = script;

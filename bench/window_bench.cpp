@@ -291,6 +291,13 @@ void presentCost() {
 #ifdef NORZA_XBENCH
 }  // namespace
 
+// The game's headers first: Xlib's macros (None, Bool, ...) would take the
+// names of their enumerators.
+#include "game/frames.h"
+#include "game/sprites.h"
+#include "game/start.h"
+#include "game/state.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -300,11 +307,6 @@ void presentCost() {
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "game/frames.h"
-#include "game/sprites.h"
-#include "game/start.h"
-#include "game/state.h"
 
 namespace {
 

@@ -80,12 +80,11 @@ std::string snapshot(const char* where) {
   return std::string(where) + " t=" + std::to_string(r.virtualMicros) +
          " clock=" + std::to_string(r.platform->nowMicros()) + " wait=" + std::to_string(r.feed.waitsLeft) +
          " step=" + std::to_string(r.feed.next) + " empty=" + std::to_string(r.feed.emptyPollsSinceKey) +
-         " countdown=" + std::to_string(r.statementCountdown) +
-         " since=" + std::to_string(r.feed.statementsSincePoll) + " armed=" + std::to_string(r.feed.armedEndAt) +
-         " line=" + std::to_string(r.currentLine) + " answering=" + std::to_string(r.answeringKey) +
-         " dirty=" + std::to_string(w.dirty) + " shown=" + std::to_string(r.lastPresentMicros) +
-         " keys=" + std::to_string(w.keyBuffer.read) + "/" + std::to_string(w.keyBuffer.write) +
-         " break=" + std::to_string(r.breakPending);
+         " countdown=" + std::to_string(r.statementCountdown) + " since=" + std::to_string(r.feed.statementsSincePoll) +
+         " armed=" + std::to_string(r.feed.armedEndAt) + " line=" + std::to_string(r.currentLine) +
+         " answering=" + std::to_string(r.answeringKey) + " dirty=" + std::to_string(w.dirty) +
+         " shown=" + std::to_string(r.lastPresentMicros) + " keys=" + std::to_string(w.keyBuffer.read) + "/" +
+         std::to_string(w.keyBuffer.write) + " break=" + std::to_string(r.breakPending);
 }
 
 struct Game {
@@ -122,8 +121,8 @@ Played play(const Game& game, bool window, bool shortcuts) {
                              " wait=" + std::to_string(run().feed.waitsLeft));
     };
   }
-  std::unique_ptr<Platform> platform = window ? std::make_unique<StandInWindow>(game.plan, log)
-                                              : makeHeadlessPlatform();
+  std::unique_ptr<Platform> platform =
+      window ? std::make_unique<StandInWindow>(game.plan, log) : makeHeadlessPlatform();
   EXPECT_TRUE(startUp(options, std::move(platform)));
   run().pollShortcuts = shortcuts;
   int polls = 0, afterScript = 0;
@@ -213,11 +212,22 @@ void pollsUntilASignal(const std::function<void(const char*)>& check) {
 }
 
 const Game kGames[] = {
-    {"long and short waits", "a{wait 5000}b{wait 37}c{wait 1}d{wait 2}e{wait 12}f{wait 11}g{wait 10}h{wait 2345}q",
-     pollsOnly, 997, true, false, {}},
+    {"long and short waits",
+     "a{wait 5000}b{wait 37}c{wait 1}d{wait 2}e{wait 12}f{wait 11}g{wait 10}h{wait 2345}q",
+     pollsOnly,
+     997,
+     true,
+     false,
+     {}},
     {"a checkpoint at every poll", "a{wait 300}b{wait 25}c", pollsOnly, 1, false, false, {}},
     {"checkpoints at odd polls", "{wait 1000}x{wait 999}y", pollsOnly, 7, true, false, {}},
-    {"other statements between polls", "1{wait 2000}2{wait 33}3{wait 700}4", pollsAmongOtherStatements, 97, false, false, {}},
+    {"other statements between polls",
+     "1{wait 2000}2{wait 33}3{wait 700}4",
+     pollsAmongOtherStatements,
+     97,
+     false,
+     false,
+     {}},
     {"a busy stretch inside a wait", "{wait 3000}z", pollsThenABusyStretch, 211, true, false, {}},
     {"a close between polls after a wait", "k{wait 400}{close 2}", pollsAmongOtherStatements, 101, false, false, {}},
     {"a Ctrl+C between polls after a wait", "k{wait 400}{ctrl-c 3}q", pollsAmongOtherStatements, 101, false, false, {}},
@@ -228,7 +238,12 @@ const Game kGames[] = {
     {"every poll watched", "a{wait 700}b", pollsOnly, 300, false, true, {}},
     // In a window, keys typed during a script's wait come first.
     {"typed keys during a wait", "a{wait 3000}b", pollsOnly, 89, true, false, {{{40, 'x'}, {41, 'y'}, {200, 'z'}}, 0}},
-    {"typed keys among other statements", "a{wait 3000}b", pollsAmongOtherStatements, 89, false, false,
+    {"typed keys among other statements",
+     "a{wait 3000}b",
+     pollsAmongOtherStatements,
+     89,
+     false,
+     false,
      {{{7, 'x'}, {300, 'y'}}, 0}},
     {"a Ctrl+C typed during a wait", "a{wait 3000}b{wait 9}c", pollsOnly, 89, true, false, {{{30, 3}}, 0}},
     {"a close during a wait", "a{wait 3000}b", pollsAmongOtherStatements, 89, false, false, {{}, 150}},

@@ -126,7 +126,7 @@ void clearStale(MainWindow& w, int column, int row) {
 
 // Marks cells whose text changed: their pixels are drawn when the picture is
 // next needed, or before graphics are drawn over them.
-void markStale(MainWindow& w, int column, int row, int count) {
+inline void markStale(MainWindow& w, int column, int row, int count) {
   for (int c = column; c < column + count && c < kColumns; ++c) {
     w.staleCells[row][c >> 6] |= std::uint64_t{1} << (c & 63);
   }
@@ -175,7 +175,7 @@ void drawWholeRow(MainWindow& w, int row) {
 
 // A cell about to be overwritten must not leave half a double-byte
 // character behind in its neighbour.
-void breakPairAt(MainWindow& w, int column, int row) {
+inline void breakPairAt(MainWindow& w, int column, int row) {
   Cell& cell = w.textLayer[row][column];
   int partner = -1;
   if (cell.byteKind == 1 && column + 1 < kColumns) partner = column + 1;
@@ -187,7 +187,7 @@ void breakPairAt(MainWindow& w, int column, int row) {
   markStale(w, partner, row, 1);
 }
 
-void storeCell(MainWindow& w, int column, int row, std::uint8_t character, std::uint8_t kind) {
+inline void storeCell(MainWindow& w, int column, int row, std::uint8_t character, std::uint8_t kind) {
   breakPairAt(w, column, row);
   Cell& cell = w.textLayer[row][column];
   cell.character = character;
@@ -250,14 +250,14 @@ void lineFeed(MainWindow& w) {
   }
 }
 
-void wrapIfAtEnd(MainWindow& w) {
+inline void wrapIfAtEnd(MainWindow& w) {
   if (w.cursorColumn >= kColumns) {
     w.cursorColumn = 0;
     lineFeed(w);
   }
 }
 
-void putSingle(MainWindow& w, std::uint8_t byte) {
+inline void putSingle(MainWindow& w, std::uint8_t byte) {
   int c = w.cursorColumn, r = w.cursorRow;
   storeCell(w, c, r, byte, 0);
   markStale(w, c, r, 1);
@@ -346,8 +346,9 @@ std::string numberText(double value, bool trailingSpace) {
   return text;
 }
 
-std::string expandTabs(std::string_view bytes, int startColumn) {
-  if (bytes.find('\t') == std::string_view::npos) return std::string(bytes);
+// Tabs expanded to spaces up to the next multiple of 8 columns, in place.
+void expandTabs(std::string& bytes, int startColumn) {
+  if (bytes.find('\t') == std::string::npos) return;
   std::string out;
   int column = startColumn;
   for (char ch : bytes) {
@@ -361,7 +362,7 @@ std::string expandTabs(std::string_view bytes, int startColumn) {
       column = (ch == '\r' || ch == '\n') ? 0 : column + 1;
     }
   }
-  return out;
+  bytes = std::move(out);
 }
 
 void applySeparator(MainWindow& w, Separator separator) {
@@ -696,8 +697,14 @@ void locate(int window, int column, int row, int cursorVisible, Where where) {
 void printText(int window, const PrintItem& item, Separator separator, Where where) {
   statement(where);
   MainWindow& w = targetWindow(window, op::PrintTarget);
-  std::string bytes =
-      item.isNumber() ? numberText(item.number(), true) : expandTabs(sjis::fromUtf8(item.text()), w.cursorColumn);
+  // The bytes of the item, in a buffer kept from print to print.
+  static std::string bytes;
+  if (item.isNumber()) {
+    bytes = numberText(item.number(), true);
+  } else {
+    sjis::fromUtf8(item.text(), bytes);
+    expandTabs(bytes, w.cursorColumn);
+  }
   // The fit rule: an item that would run past the line width starts on a new line.
   if (w.cursorColumn > 0 && w.cursorColumn + static_cast<int>(bytes.size()) > w.lineWidth) {
     outputBytes(w, "\r\n");

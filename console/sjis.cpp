@@ -67,12 +67,25 @@ void appendUtf8(std::string& out, char32_t cp) {
 }
 
 // The Shift-JIS code of a code point, or 0 when cp932 has none.
-std::uint16_t encode(char32_t cp) {
+std::uint16_t lookUp(char32_t cp) {
   if (cp > 0xFFFF) return 0;
   const CodePair* end = detail::kByUnicode + detail::kByUnicodeSize;
   const CodePair* it =
       std::lower_bound(detail::kByUnicode, end, cp, [](const CodePair& p, char32_t c) { return p.unicode < c; });
   return it != end && it->unicode == cp ? it->sjis : 0;
+}
+
+// The same, through a small cache of the last code points looked up: the
+// game's texts use a few hundred characters over and over.
+std::uint16_t encode(char32_t cp) {
+  struct Entry {
+    char32_t codePoint = 0;  // 0: empty (code points below 0x80 never come here)
+    std::uint16_t code = 0;
+  };
+  static Entry cache[1024];
+  Entry& entry = cache[cp & 1023];
+  if (entry.codePoint != cp) entry = {cp, lookUp(cp)};
+  return entry.code;
 }
 
 // The code point of a Shift-JIS code, or 0 when cp932 does not map it.
@@ -85,32 +98,38 @@ char32_t decode(std::uint16_t code) {
 
 }  // namespace
 
-bool isLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
-std::string fromUtf8(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
+void fromUtf8(std::string_view utf8, std::string& out) {
+  // Never longer than the UTF-8: every character or byte becomes at most as
+  // many bytes as it had.
+  out.resize(utf8.size());
+  char* to = out.data();
   std::size_t i = 0;
   while (i < utf8.size()) {
     auto b = static_cast<std::uint8_t>(utf8[i]);
     if (b < 0x80) {
-      out += utf8[i++];
+      *to++ = utf8[i++];
       continue;
     }
     Decoded d = decodeUtf8(utf8, i);
     if (d.length == 0) {
-      out += utf8[i++];  // not UTF-8: the raw byte
+      *to++ = utf8[i++];  // not UTF-8: the raw byte
       continue;
     }
     i += d.length;
     std::uint16_t code = encode(d.codePoint);
     if (code == 0) {
-      out += '?';
+      *to++ = '?';
     } else {
-      if (code > 0xFF) out += static_cast<char>(code >> 8);
-      out += static_cast<char>(code & 0xFF);
+      if (code > 0xFF) *to++ = static_cast<char>(code >> 8);
+      *to++ = static_cast<char>(code & 0xFF);
     }
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+std::string fromUtf8(std::string_view utf8) {
+  std::string out;
+  fromUtf8(utf8, out);
   return out;
 }
 

@@ -11,7 +11,7 @@
 namespace console::sjis {
 
 // The first byte of a double-byte character: 0x81..0x9F and 0xE0..0xFC.
-bool isLeadByte(std::uint8_t b);
+inline bool isLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // UTF-8 to Shift-JIS bytes. ASCII stays as it is. A valid UTF-8 sequence of
 // a character cp932 knows becomes its one or two bytes; a character it does
@@ -19,6 +19,9 @@ bool isLeadByte(std::uint8_t b);
 // sequence passes through as that one byte, so raw byte strings (key codes)
 // survive the conversion.
 std::string fromUtf8(std::string_view utf8);
+// The same into out (its old content replaced, its room kept); utf8 must not
+// lie in out.
+void fromUtf8(std::string_view utf8, std::string& out);
 
 // Shift-JIS bytes to UTF-8, for text dumps. A double-byte character becomes
 // its character once. A byte that does not decode becomes a space, so the

@@ -50,6 +50,26 @@ SDL_BlendMode invertingBlendMode() {
                                     SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
 }
 
+// Whether the renderer draws through an OpenGL that rasterises in software
+// (Mesa's llvmpipe or softpipe, as on Xvfb and many virtual machines): there
+// each frame costs milliseconds of CPU, against a plain copy for SDL's own
+// software renderer.
+bool openGlInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  if (!SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (std::strstr(name, software)) return true;
+  }
+  return false;
+}
+
 // The X connection's loss. Xlib's default answer to a broken connection is
 // exit() from deep inside whatever call met it (or, past its handler, a
 // spin in a wait for an event that never comes). Instead its handler only
@@ -188,6 +208,16 @@ class SdlPlatform final : public Platform {
     // At the top-left corner of the screen, as the game has always opened.
     window_ = SDL_CreateWindow(title.c_str(), 0, 0, kScreenWidth * scale, kScreenHeight * scale, flags);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // An OpenGL drawn in software gives way to SDL's software renderer (on a
+    // window surface of its own, not a texture of that same OpenGL), unless
+    // a renderer was asked for by name.
+    const char* askedFor = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (renderer_ && (!askedFor || !*askedFor) && openGlInSoftware(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    }
     if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_) {
       SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
@@ -204,10 +234,10 @@ class SdlPlatform final : public Platform {
     SDL_StopTextInput();
     setIcon();
 
-    // The only blended drawing is the caret's.
-    if (SDL_SetRenderDrawBlendMode(renderer_, invertingBlendMode()) != 0) {
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    }
+    // The only blended drawing is the caret's; a renderer without the
+    // inverting blend gets the caret's pixels inverted from the picture.
+    invertingBlend_ = SDL_SetRenderDrawBlendMode(renderer_, invertingBlendMode()) == 0;
+    if (!invertingBlend_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     focus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     closed_ = false;
     havePicture_ = false;
@@ -243,6 +273,7 @@ class SdlPlatform final : public Platform {
   void closeWindow() override {
     if (lost()) {
       // Nothing of it may be touched: the pointers are dropped.
+      caretTexture_ = nullptr;
       texture_ = nullptr;
       renderer_ = nullptr;
       window_ = nullptr;
@@ -254,9 +285,11 @@ class SdlPlatform final : public Platform {
     xClosing = initialised_ ? 1 : 0;
     if (audio_) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
+    if (caretTexture_) SDL_DestroyTexture(caretTexture_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    caretTexture_ = nullptr;
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -351,7 +384,9 @@ class SdlPlatform final : public Platform {
           // The texture's contents are gone with the device: make it again
           // from the copy of the last picture.
           if (texture_) SDL_DestroyTexture(texture_);
+          if (caretTexture_) SDL_DestroyTexture(caretTexture_);
           texture_ = nullptr;
+          caretTexture_ = nullptr;
           createTexture();
           if (texture_ && havePicture_) {
             SDL_UpdateTexture(texture_, nullptr, last_.data(), kScreenWidth * sizeof(std::uint32_t));
@@ -559,10 +594,41 @@ class SdlPlatform final : public Platform {
       const SDL_Rect screen{0, 0, kScreenWidth, kScreenHeight};
       SDL_Rect visible;
       if (SDL_IntersectRect(&rect, &screen, &visible)) {
-        SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
-        SDL_RenderFillRect(renderer_, &visible);
+        if (invertingBlend_ || !drawInvertedCaret(visible)) {
+          SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+          SDL_RenderFillRect(renderer_, &visible);
+        }
       }
     }
+  }
+
+  // The caret as the inverting blend draws it: the picture's pixels under
+  // it inverted, through a small texture of their own.
+  bool drawInvertedCaret(const SDL_Rect& visible) {
+    if (last_.size() != static_cast<std::size_t>(kScreenWidth) * kScreenHeight) return false;
+    if (caretTexture_ && (caretTextureSize_.w < visible.w || caretTextureSize_.h < visible.h)) {
+      SDL_DestroyTexture(caretTexture_);
+      caretTexture_ = nullptr;
+    }
+    if (!caretTexture_) {
+      caretTexture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, visible.w, visible.h);
+      if (!caretTexture_) return false;
+      caretTextureSize_ = SDL_Rect{0, 0, visible.w, visible.h};
+    }
+    std::vector<std::uint32_t> inverted(static_cast<std::size_t>(visible.w) * visible.h);
+    for (int y = 0; y < visible.h; ++y) {
+      for (int x = 0; x < visible.w; ++x) {
+        const std::uint32_t under = last_[static_cast<std::size_t>(visible.y + y) * kScreenWidth + visible.x + x];
+        inverted[static_cast<std::size_t>(y) * visible.w + x] = ~under & 0x00FFFFFF;
+      }
+    }
+    const SDL_Rect part{0, 0, visible.w, visible.h};
+    if (SDL_UpdateTexture(caretTexture_, &part, inverted.data(), visible.w * static_cast<int>(sizeof(std::uint32_t))) !=
+        0) {
+      return false;
+    }
+    return SDL_RenderCopy(renderer_, caretTexture_, &part, &visible) == 0;
   }
 
   void windowEvent(const SDL_WindowEvent& event, bool& repaint) {
@@ -679,6 +745,9 @@ class SdlPlatform final : public Platform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  bool invertingBlend_ = false;          // the renderer draws the caret with the inverting blend
+  SDL_Texture* caretTexture_ = nullptr;  // else the caret's inverted pixels go through this one
+  SDL_Rect caretTextureSize_{0, 0, 0, 0};
 
   bool closed_ = false;  // the user closed the window; stays so
   bool lost_ = false;    // the display went away; stays so

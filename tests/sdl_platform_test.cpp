@@ -354,6 +354,35 @@ TEST_F(OffscreenWindow, CaretShowsOnlyWithFocus) {
   EXPECT_EQ(caretPixels(), 2 * 16);
 }
 
+TEST_F(OffscreenWindow, CaretInvertsWhatIsUnderIt) {
+  // The software renderer has no inverting blend: the caret is drawn from
+  // the picture's own pixels, inverted.
+  auto platform = open(1);
+  pushWindowEventForTest(*platform, TestWindowEvent::FocusGained);
+  drain(*platform);
+  std::vector<std::uint32_t> picture = testPicture();
+  const std::uint32_t under[] = {0x123456, 0xFFFFFF, 0x000000, 0x808000};
+  for (int y = 32; y < 48; ++y) {
+    for (int x = 16; x < 18; ++x) picture[y * kScreenWidth + x] = under[(y + x) % 4];
+  }
+  const Caret caret{true, 16, 32, 2, 16};
+  platform->present(picture.data(), caret);
+  WindowPicture shown = readBackForTest(*platform);
+  ASSERT_EQ(shown.pixels.size(), picture.size());
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::uint32_t p = picture[y * kScreenWidth + x];
+      const bool inCaret = x >= 16 && x < 18 && y >= 32 && y < 48;
+      ASSERT_EQ(shown.pixels[y * kScreenWidth + x], inCaret ? (~p & 0xFFFFFF) : p) << x << "," << y;
+    }
+  }
+  // At the right edge, cut to the picture.
+  platform->present(picture.data(), Caret{true, kScreenWidth - 1, 0, 2, 16});
+  shown = readBackForTest(*platform);
+  EXPECT_EQ(shown.pixels[kScreenWidth - 1], ~picture[kScreenWidth - 1] & 0xFFFFFF);
+  EXPECT_EQ(shown.pixels[kScreenWidth - 2], picture[kScreenWidth - 2]);
+}
+
 TEST_F(OffscreenWindow, KeyPressesBecomeCodes) {
   auto platform = open(1);
   pushKeyDownForTest(SDLK_c, KMOD_LCTRL);

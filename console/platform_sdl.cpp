@@ -1,11 +1,12 @@
 // The platform with a real window: SDL2 video, a streaming texture scaled by
 // whole pixels, key presses translated to the game's key codes, and empty
-// polls paced against the performance counter.
+// polls paced against the steady clock.
 //
-// Waiting costs next to nothing: the X connection is read only when SDL has
-// seen something arrive or a few milliseconds have passed, a present uploads
-// only the rows that changed, and at most one picture goes to the screen per
-// refresh (repaints for expose and focus included).
+// Waiting costs next to nothing: the X connection is read only when something
+// has arrived on it (while the game is busy its socket is looked at every few
+// milliseconds; while it waits, the wait is on that socket alone), a present
+// uploads only the rows that changed, and at most one picture goes to the
+// screen per refresh (repaints for expose and focus included).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -32,9 +34,12 @@ namespace console {
 
 namespace {
 
-// While the game is busy, the X connection is read at most this often unless
-// SDL already holds events; a waiting game reads it as it wakes.
+// While the game is busy, the X connection is looked at at most this often
+// unless SDL already holds events; a waiting game sleeps on its socket.
 constexpr std::int64_t kEventReadInterval = 4'000;
+// SDL itself is pumped at least this often, quiet connection or not: it
+// hands on some events only some time after they came (a window's focus).
+constexpr std::int64_t kSdlPumpInterval = 100'000;
 
 int millisRoundedUp(std::int64_t micros) {
   if (micros <= 0) return 0;
@@ -125,6 +130,8 @@ void onXIOErrorExit(void*, void*) {
 struct XConnection {
   void* display = nullptr;
   int fd = -1;
+  int (*eventsQueued)(void* display, int mode) = nullptr;  // XEventsQueued
+  int (*flush)(void* display) = nullptr;                   // XFlush
 };
 
 XConnection watchXConnection(SDL_Window* window) {
@@ -147,6 +154,8 @@ XConnection watchXConnection(SDL_Window* window) {
     setExitHandler(x.display, onXIOErrorExit, nullptr);
   }
   if (connectionNumber) x.fd = connectionNumber(x.display);
+  x.eventsQueued = reinterpret_cast<int (*)(void*, int)>(::dlsym(xlib, "XEventsQueued"));
+  x.flush = reinterpret_cast<int (*)(void*)>(::dlsym(xlib, "XFlush"));
   ::dlclose(xlib);
 #else
   (void)window;
@@ -167,10 +176,7 @@ bool connectionClosed(int fd) {
 
 class SdlPlatform final : public Platform {
  public:
-  explicit SdlPlatform(const WindowOptions& options)
-      : options_(options),
-        counterStart_(SDL_GetPerformanceCounter()),
-        counterFrequency_(SDL_GetPerformanceFrequency()) {}
+  explicit SdlPlatform(const WindowOptions& options) : options_(options), start_(std::chrono::steady_clock::now()) {}
 
   ~SdlPlatform() override { closeWindow(); }
 
@@ -246,6 +252,7 @@ class SdlPlatform final : public Platform {
     framePeriod_ = refreshPeriod();
     pacer_.start(nowMicros());
     lastEventRead_ = -kEventReadInterval;
+    lastSdlPump_ = -kSdlPumpInterval;
     lastShown_ = -framePeriod_;
     // Black until the first picture, at the first pump unless a picture comes first.
     repaintPending_ = true;
@@ -344,17 +351,60 @@ class SdlPlatform final : public Platform {
     if (closed_ || lost()) return false;
     if (!window_) return true;
     const std::int64_t now = nowMicros();
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || now - lastEventRead_ >= kEventReadInterval) {
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
       readEvents(keys);
+    } else if (now - lastEventRead_ >= kEventReadInterval) {
+      // Read only when the connection holds something (looking is one
+      // system call, reading is several) or SDL's own time has come.
+      if (now - lastSdlPump_ >= kSdlPumpInterval || xInputWaiting()) {
+        readEvents(keys);
+      } else {
+        lastEventRead_ = now;
+      }
     }
     showRepaintIfDue();
     return !closed_ && !lost();
   }
 
+  // Whether the X connection has events for SDL: read already by Xlib, or
+  // waiting on the socket. Without the connection's details: always.
+  bool xInputWaiting() {
+    if (x_.fd < 0 || !x_.eventsQueued) return true;
+    constexpr int kQueuedAlready = 0;
+    if (x_.eventsQueued(x_.display, kQueuedAlready) > 0) return true;
+    pollfd p{x_.fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0;
+  }
+
+  // Waits up to ms for input: the X connection's socket alone, once SDL and
+  // Xlib hold nothing; what arrives is moved into SDL's queue for the next
+  // pump. (SDL's own wait reads the connection several times around it.)
+  void waitForInput(int ms) {
+    if (x_.fd < 0 || !x_.eventsQueued || !x_.flush) {
+      SDL_WaitEventTimeout(nullptr, ms);
+      // The wait has read the X connection as it ended.
+      lastEventRead_ = lastSdlPump_ = nowMicros();
+      return;
+    }
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    constexpr int kQueuedAlready = 0;
+    if (x_.eventsQueued(x_.display, kQueuedAlready) == 0) {
+      x_.flush(x_.display);  // what was asked of the server goes out before the sleep
+      pollfd p{x_.fd, POLLIN, 0};
+      if (::poll(&p, 1, ms) == 0) {
+        // Nothing came: the connection is as if read now.
+        lastEventRead_ = nowMicros();
+        return;
+      }
+    }
+    SDL_PumpEvents();
+    lastEventRead_ = lastSdlPump_ = nowMicros();
+  }
+
   // Reads the X connection into SDL's queue and drains it.
   void readEvents(std::vector<std::uint8_t>& keys) {
     SDL_PumpEvents();
-    lastEventRead_ = nowMicros();
+    lastEventRead_ = lastSdlPump_ = nowMicros();
     handleEvents(keys);
   }
 
@@ -415,9 +465,7 @@ class SdlPlatform final : public Platform {
     // A null event only looks: an arriving key ends the wait and stays queued
     // for the next pumpEvents.
     if (window_) {
-      SDL_WaitEventTimeout(nullptr, ms);
-      // The wait has read the X connection as it ended.
-      lastEventRead_ = nowMicros();
+      waitForInput(ms);
     } else {
       SDL_Delay(static_cast<Uint32>(ms));
     }
@@ -432,7 +480,10 @@ class SdlPlatform final : public Platform {
     constexpr int kSliceMs = 20;
     for (;;) {
       if (window_ && !closed_ && !lost()) {
-        readEvents(heldKeys_);
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || nowMicros() - lastSdlPump_ >= kSdlPumpInterval ||
+            xInputWaiting()) {
+          readEvents(heldKeys_);
+        }
         showRepaintIfDue();
       }
       if (closed_ || lost() || endRequested()) {
@@ -443,7 +494,7 @@ class SdlPlatform final : public Platform {
       if (left <= 0) break;
       const int ms = std::min(kSliceMs, millisRoundedUp(left));
       if (window_) {
-        SDL_WaitEventTimeout(nullptr, ms);
+        waitForInput(ms);
       } else {
         SDL_Delay(static_cast<Uint32>(ms));
       }
@@ -455,17 +506,15 @@ class SdlPlatform final : public Platform {
     if (lost()) return;
     const int ms = millisRoundedUp(timeoutMicros);
     if (window_) {
-      SDL_WaitEventTimeout(nullptr, ms);
+      waitForInput(ms);
     } else {
       SDL_Delay(static_cast<Uint32>(ms));
     }
   }
 
   std::int64_t nowMicros() const override {
-    const Uint64 elapsed = SDL_GetPerformanceCounter() - counterStart_;
-    const Uint64 whole = elapsed / counterFrequency_;
-    const Uint64 part = elapsed % counterFrequency_;
-    return static_cast<std::int64_t>(whole * 1'000'000 + part * 1'000'000 / counterFrequency_);
+    // The steady clock itself: read for every empty poll, so no divisions.
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
   }
 
   bool hasKeyboard() const override { return true; }
@@ -738,8 +787,7 @@ class SdlPlatform final : public Platform {
   }
 
   WindowOptions options_;
-  Uint64 counterStart_;
-  Uint64 counterFrequency_;
+  std::chrono::steady_clock::time_point start_;
 
   bool initialised_ = false;
   SDL_Window* window_ = nullptr;
@@ -760,7 +808,8 @@ class SdlPlatform final : public Platform {
   SDL_Rect windowed_{0, 0, kScreenWidth, kScreenHeight};  // where the window was before full screen
   bool repaintPending_ = false;                           // the window needs the picture again (expose, focus, size)
   std::int64_t lastShown_ = 0;                            // when a picture last went to the screen
-  std::int64_t lastEventRead_ = 0;                        // when the X connection was last read
+  std::int64_t lastEventRead_ = 0;                        // when the X connection was last read or looked at
+  std::int64_t lastSdlPump_ = 0;                          // when SDL's events were last pumped
   bool focus_ = false;
   bool havePicture_ = false;
   Caret caret_;

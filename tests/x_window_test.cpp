@@ -8,6 +8,7 @@
 #include <SDL_keycode.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -52,15 +53,20 @@ struct Geometry {
   bool operator==(const Geometry&) const = default;
 };
 
-class XWindow : public ::testing::Test {
+// Each test runs with the renderer players get (on Xvfb, whose OpenGL Mesa
+// draws in software, SDL's software renderer) and with OpenGL asked for by
+// name. The GL libraries' allocations outlive SDL_Quit, so the leak checker
+// is off for these tests (tests/CMakeLists.txt).
+class XWindow : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display: run through tests/with_xvfb.sh";
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    // The renderer players get (OpenGL, drawn by Mesa on Xvfb); the GL
-    // libraries' allocations outlive SDL_Quit, so the leak checker is off
-    // for these tests (tests/CMakeLists.txt).
-    setenv("SDL_RENDER_DRIVER", "opengl", 0);
+    if (*GetParam()) {
+      setenv("SDL_RENDER_DRIVER", GetParam(), 1);
+    } else {
+      unsetenv("SDL_RENDER_DRIVER");
+    }
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr);
     const char* wm = std::getenv("NORZA_TEST_WM");
@@ -154,7 +160,7 @@ class XWindow : public ::testing::Test {
 
 const Geometry kFullScreen{0, 0, kScreenW, kScreenH};
 
-TEST_F(XWindow, FullScreenAndBackKeepTheWholePicture) {
+TEST_P(XWindow, FullScreenAndBackKeepTheWholePicture) {
   WindowOptions options;
   options.scale = 2;
   open(options);
@@ -180,7 +186,7 @@ TEST_F(XWindow, FullScreenAndBackKeepTheWholePicture) {
   }
 }
 
-TEST_F(XWindow, StartsInFullScreenWithTheWholePicture) {
+TEST_P(XWindow, StartsInFullScreenWithTheWholePicture) {
   WindowOptions options;
   options.scale = 1;
   options.fullscreen = true;
@@ -195,7 +201,7 @@ TEST_F(XWindow, StartsInFullScreenWithTheWholePicture) {
   })) << showsWholePicture().message();
 }
 
-TEST_F(XWindow, NeverSmallerThanOnePicture) {
+TEST_P(XWindow, NeverSmallerThanOnePicture) {
   WindowOptions options;
   options.scale = 2;
   open(options);
@@ -221,7 +227,7 @@ TEST_F(XWindow, NeverSmallerThanOnePicture) {
   EXPECT_GE(g.height, kScreenHeight);
 }
 
-TEST_F(XWindow, ScaleLargerThanTheDesktopIsLowered) {
+TEST_P(XWindow, ScaleLargerThanTheDesktopIsLowered) {
   struct Case {
     int asked, shown;
     const char* says;
@@ -251,5 +257,39 @@ TEST_F(XWindow, ScaleLargerThanTheDesktopIsLowered) {
     platform_.reset();
   }
 }
+
+TEST_P(XWindow, AKeyFromAnotherClientReachesTheWaitingGame) {
+  WindowOptions options;
+  options.scale = 1;
+  open(options);
+  ASSERT_TRUE(pumpUntil([&] { return bool(showsWholePicture()); })) << showsWholePicture().message();
+  // The game waits as it does for a key: empty polls, a pump every 11th
+  // statement; the polls' pacing sleeps on the connection.
+  std::vector<std::uint8_t> keys;
+  auto waitOneRound = [&] {
+    for (int i = 0; i < 10; ++i) platform_->idle(200, -1);
+    platform_->pumpEvents(keys);
+  };
+  for (int i = 0; i < 100; ++i) waitOneRound();
+  ASSERT_TRUE(keys.empty());
+  XKeyEvent press{};
+  press.type = KeyPress;
+  press.display = display_;
+  press.window = window_;
+  press.root = DefaultRootWindow(display_);
+  press.time = CurrentTime;
+  press.same_screen = True;
+  press.keycode = XKeysymToKeycode(display_, XK_q);
+  XSendEvent(display_, window_, True, KeyPressMask, reinterpret_cast<XEvent*>(&press));
+  XFlush(display_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (keys.empty() && std::chrono::steady_clock::now() < deadline) waitOneRound();
+  EXPECT_EQ(keys, std::vector<std::uint8_t>{'q'});
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, XWindow, ::testing::Values("", "opengl"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param ? info.param : "AsPlayersGetIt");
+                         });
 
 }  // namespace

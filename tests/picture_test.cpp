@@ -290,10 +290,12 @@ TEST_F(PictureTest, TextDrawnLateShowsWhatTextDrawnAtOnceShows) {
             drawShape(0, s);
             break;
           }
-          case 4:
+          case 4: {
             // Whole cells and cell edges: 8 x 16 boxes at and off the grid.
-            fillBox(0, x / 8 * 8 + pick(2), y / 16 * 16, x / 8 * 8 + 7 + 8 * pick(3), y / 16 * 16 + 15, pick(16));
+            const int cellX = x / 8 * 8, cellY = y / 16 * 16;
+            fillBox(0, cellX + pick(2), cellY, cellX + 7 + 8 * pick(3), cellY + 15, pick(16));
             break;
+          }
           case 5:
             putImage(0, std::abs(x), std::abs(y), true, 20, 20, image, std::array{0, 0, 2, 3, 4, 5}[pick(6)]);
             break;

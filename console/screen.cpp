@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -95,7 +96,7 @@ void drawCell(MainWindow& w, int column, int row) {
   std::uint32_t ink = textRgb(cell.color, cell.mode);
   std::uint32_t paper = kGraphicsColors[w.backColorNumber];
   if (reverse) std::swap(ink, paper);
-  std::size_t at = static_cast<std::size_t>(row * kCellHeight * kScreenWidth + column * kCellWidth);
+  const std::ptrdiff_t at = std::ptrdiff_t{row} * kCellHeight * kScreenWidth + std::ptrdiff_t{column} * kCellWidth;
   std::uint32_t* out = w.screenPixels.data() + at;
   const std::uint32_t* under = w.graphicsLayer.data() + at;
   static constexpr std::uint8_t kBlank[32] = {};
@@ -161,9 +162,8 @@ constexpr std::uint64_t kWholeRowHigh = (std::uint64_t{1} << (kColumns - 64)) - 
 // Brings a whole stale row up to date: the graphics layer's pixels in one
 // copy, then only the cells that draw something over them.
 void drawWholeRow(MainWindow& w, int row) {
-  std::size_t from = static_cast<std::size_t>(row * kCellHeight * kScreenWidth);
-  std::copy_n(w.graphicsLayer.begin() + static_cast<std::ptrdiff_t>(from), kCellHeight * kScreenWidth,
-              w.screenPixels.begin() + static_cast<std::ptrdiff_t>(from));
+  const std::ptrdiff_t from = std::ptrdiff_t{row} * kCellHeight * kScreenWidth;
+  std::copy_n(w.graphicsLayer.begin() + from, kCellHeight * kScreenWidth, w.screenPixels.begin() + from);
   for (int column = 0; column < kColumns; ++column) {
     const Cell& cell = w.textLayer[row][column];
     bool blank = cell.byteKind == 0 && cell.character == ' ';

@@ -44,15 +44,15 @@ void fireDepthChargeSection() {
     for (int i = 1; i <= unitCount; ++i) {
       if (unitKindOf(i) != Submarine || UnitTable[i].defense < 1 || !inReachOfBattleship(i, 1)) continue;
       int defense = UnitTable[i].defense;
+      // As many charges as the squadron's strength, or one fewer when only
+      // that many are left; none when fewer still.
       int salvo = 0;
       if (shotsLeft > 2 && defense == 3) {
         salvo = 3;
-      } else if (shotsLeft > 1 && defense == 2) {
+      } else if (shotsLeft > 1 && (defense == 2 || defense == 3)) {
         salvo = 2;
       } else if (shotsLeft > 0 && (defense == 1 || defense == 2)) {
         salvo = 1;
-      } else if (shotsLeft > 1 && defense == 3) {
-        salvo = 2;
       }
       if (salvo == 0) continue;
       shotStrength = static_cast<int16_t>(salvo);

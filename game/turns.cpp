@@ -126,9 +126,7 @@ bool runCombatChecks() {
     showResult("攻撃側勝利", 3);
   } else if (enemyAfloat == 0 && hqIntact == 0) {
     showResult("攻撃側辛勝", 6);
-  } else if (enemyCol < 3 && hqIntact == 1) {
-    showResult("防衛側辛勝", 4);
-  } else if (enemyAfloat == 1 && s < 1 && hqIntact == 1 && !propulsionLeft) {
+  } else if ((enemyCol < 3 && hqIntact == 1) || (enemyAfloat == 1 && s < 1 && hqIntact == 1 && !propulsionLeft)) {
     showResult("防衛側辛勝", 4);
   } else if (enemyAfloat == 0 && hqIntact == 1 && s > t) {
     showResult("防衛側完全勝利", 7);

@@ -26,6 +26,11 @@
 #include "console/platform_sdl_test_access.h"
 #include "console/session.h"
 #include "console/window_scale.h"
+// Here and not beside X11's headers below: X11 defines a macro None, a name the game's headers use.
+#include "game/frames.h"
+#include "game/sprites.h"
+#include "game/start.h"
+#include "game/state.h"
 
 namespace {
 
@@ -300,11 +305,6 @@ void presentCost() {
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "game/frames.h"
-#include "game/sprites.h"
-#include "game/start.h"
-#include "game/state.h"
 
 namespace {
 

@@ -134,7 +134,10 @@ bool runCombatChecks() {
     showResult("攻撃側勝利", TextMagenta);
   } else if (enemyAfloat == 0 && hqIntact == 0) {
     showResult("攻撃側辛勝", TextYellow);
-  } else if ((enemyCol < 3 && hqIntact == 1) || (enemyAfloat == 1 && s < 1 && hqIntact == 1 && !propulsionLeft)) {
+    // NOLINTNEXTLINE(bugprone-branch-clone): the grades are tested in this order, and several tests give this one
+  } else if (enemyCol < 3 && hqIntact == 1) {
+    showResult("防衛側辛勝", TextGreen);
+  } else if (enemyAfloat == 1 && s < 1 && hqIntact == 1 && !propulsionLeft) {
     showResult("防衛側辛勝", TextGreen);
   } else if (enemyAfloat == 0 && hqIntact == 1 && s > t) {
     showResult("防衛側完全勝利", TextWhite);

@@ -99,7 +99,7 @@ int codeFor(SDL_Keycode key, std::uint16_t mod, bool keypadDigits) {
   }
   switch (key) {
     case SDLK_SPACE: return ' ';
-    case SDLK_RETURN: return 13;
+    case SDLK_RETURN:
     case SDLK_EXECUTE: return 13;
     case SDLK_BACKSPACE: return 8;
     case SDLK_TAB: return 9;

@@ -140,7 +140,6 @@ struct Run {
   std::string programName;
   int exitCode = 0;
   bool ended = false;
-  bool terminating = false;
   bool inShutdown = false;
   std::uint16_t currentLine = 0;
   std::int32_t statementCountdown = 0;

@@ -67,7 +67,7 @@ inline void startRuntime(const std::vector<console::ScriptStep>& script = {}) {
 // A running runtime whose program has not ended.
 inline void ensureRuntime() {
   console::Run* r = console::runIfAny();
-  if (!r || r->ended || r->terminating || r->inErrorReport || !r->windowOpen) startRuntime();
+  if (!r || r->ended || r->inErrorReport || !r->windowOpen) startRuntime();
 }
 
 // The character grid as the printing code must leave it.

@@ -13,10 +13,9 @@
 
 namespace {
 
-// The JavaScript of the page's functions, laid out by hand: clang-format
-// takes it for C++.
+// The JavaScript bodies below are not C++ and keep their own layout:
+// clang-format would split === and !== into two tokens.
 // clang-format off
-
 // The value of the page's URL parameter name, or null when it is not given.
 EM_JS(char*, norza_web_parameter, (const char* name), {
   var value = new URLSearchParams(window.location.search).get(UTF8ToString(name));

@@ -10,10 +10,9 @@
 #include "console/fault.h"
 #include "console/runtime.h"
 
-// The JavaScript of the page's functions, laid out by hand: clang-format
-// takes it for C++.
+// The JavaScript bodies below are not C++ and keep their own layout:
+// clang-format would split === and !== into two tokens.
 // clang-format off
-
 EM_JS(void, norza_web_fault_install, (const char* caption, const char* moduleName,
                                       const char* recordBase, const char* recordFile,
                                       const void* lineAddress), {

@@ -20,10 +20,9 @@
 
 // ---- the page's side -----------------------------------------------------------
 
-// The JavaScript of the page's functions, laid out by hand: clang-format
-// takes it for C++.
+// The JavaScript bodies below are not C++ and keep their own layout:
+// clang-format would split === and !== into two tokens.
 // clang-format off
-
 // Sizes the canvas and lets the page lay it out (scale 0: the largest whole
 // scale that fits the viewport).
 EM_JS(void, norza_web_open, (const char* title, int scale), {

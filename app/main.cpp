@@ -10,7 +10,7 @@
 #include "app/state_dump.h"
 #include "console/session.h"
 #include "game/icon.h"
-#include "game/state.h"
+#include "game/start.h"
 
 namespace {
 

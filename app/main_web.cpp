@@ -9,7 +9,7 @@
 
 #include "app/options.h"
 #include "console/session.h"
-#include "game/state.h"
+#include "game/start.h"
 
 namespace {
 

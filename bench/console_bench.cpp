@@ -16,9 +16,9 @@
 #include "console/runtime.h"
 #include "console/session.h"
 #include "game/sprites.h"
+#include "game/start.h"
 #include "game/state.h"
 #include "random_script.h"
-#include "reset_game.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ struct GameCount {
 // One whole game from program start to its end; counts the keys it read and
 // its polls of the keyboard.
 GameCount playGame(const std::vector<console::ScriptStep>& script) {
-  test::resetGame();
+  game::resetTables();
   GameCount count;
   console::shutdown();
   console::SessionOptions options;

@@ -303,6 +303,7 @@ void presentCost() {
 
 #include "game/frames.h"
 #include "game/sprites.h"
+#include "game/start.h"
 #include "game/state.h"
 
 namespace {

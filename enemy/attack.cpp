@@ -142,7 +142,8 @@ void fireMissileSection() {
   }
 }
 
-// The outcome of a shot at t: sunk (defense 0), damaged, or unchanged.
+// The outcome of a shot at t: sunk (defense 0), damaged, or unchanged,
+// written into t's slot, where fireAtUnit reads it.
 void rollOutcome(int t) {
   UnitSlot& unit = UnitTable[t];
   int n = storeInteger(std::floor(shotStrength / static_cast<double>(unit.defense)));

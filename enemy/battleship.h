@@ -35,23 +35,32 @@ enum ThreatCounter : int16_t {
 int propulsionThird();
 // Moves per phase from the present Propulsion count: 3, 2, 1 by thirds, 0 for none.
 int moveAllowance();
-// Counts the player's surface ships into ThreatSurvey, by zone and side.
+// Counts the player's surface ships into ThreatSurvey, by zone and side: adds
+// to the counters, which the move phase zeroes before.
 void surveyThreats();
 // After a ramming step or a withdrawal step onto a unit: destroys the
 // headquarters or rams the first unit on the hex, and spends the move.
+// Writes hqIntact, the rammed unit's slot and Board element and the
+// Propulsion count, and takes one from enemyMovesLeft, which the caller reads.
 void resolveBattleshipArrival();
 
 // ---- attack phase ----------------------------------------------------------------
 
 // (44 - enemyCol) + |enemyRow - 9| < 2 x reach + 1: no separate row bound.
 bool hqWithinReach(int reach);
-// One shot of this weapon at unit t, of strength shotStrength.
+// One shot of this weapon at unit t, of strength shotStrength. The outcome
+// goes into unit t's slot (and its Board element when it goes), where the
+// target passes read it; a depth charge sets firedThisPass, which the depth
+// charge passes read to go round again.
 void fireAtUnit(int t, EquipmentKind weapon);
-// The entries of fireAtUnit; fireDepthCharges takes the salvo's shotStrength as set.
+// The entries of fireAtUnit. The missile and the guns set shotStrength (6, 4,
+// 3); fireDepthCharges takes the salvo's shotStrength as the caller set it.
 void fireDepthCharges(int t);
 void fireMissile(int t);
 void fireMainGun(int t);
 void fireSecondaryGun(int t);
+// The messages of a shot's outcome, with unit t's image. showSunk also sets
+// a fort's Board element to Land and shotStrength to 0.
 void showSunk(int t);
 void showDamaged(int t);
 void showEvaded(int t);

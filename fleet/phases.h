@@ -5,15 +5,22 @@ namespace game {
 
 // The movement command of every movement phase: offers the movable units one
 // by one in slot order and steps them with the keypad's direction keys; on
-// return every afloat ship stands drawn Ready on its new start hex.
+// return every afloat ship stands drawn Ready on its new start hex. Reads
+// destroyerPhase, which the destroyer move phase sets around the call so
+// that only destroyers are offered; redoMode is 0 when it returns.
 void moveCommand();
 
-// Turn phase 3: every sound unit moves with the movement command.
+// The player move phase, after the battleship's attack: every sound unit
+// moves with the movement command.
 void playerMovePhase();
-// Turn phase 4. Returns true when an attack left every EnemyEquipment count
-// below 1 (the rest of the phase is skipped and the checks decide).
+// The player attack phase, after the move phase. Returns true when an attack
+// left every EnemyEquipment count below 1 (the rest of the phase is skipped
+// and the checks decide). Its hits lower the EnemyEquipment counts; sets
+// targetKey for every firing unit.
 bool playerAttackPhase();
-// Turn phase 5, run while a destroyer is afloat.
+// The destroyer move phase that ends a turn, run while a destroyer is afloat:
+// the sound destroyers move once more, up to three steps each. Sets
+// destroyerPhase to 1 for the movement command, and back to 0.
 void destroyerMovePhase();
 // The first turn of a game asked for with keys 6 to 9: the fleet is
 // rearranged; ends by setting typeKey to gameType.

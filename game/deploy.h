@@ -4,10 +4,13 @@
 
 namespace game {
 
+// Sets unitCount and fills the UnitTable, the units' Board elements and
+// EnemyEquipment; ends with chooseStartingHex.
 void deployForces();
 
-// Step four of the deployment: the battleship's starting hex on the west
-// edge, from the fleet's attack strength by row band.
+// The last task of deployForces, once the fleet stands and the equipment is
+// filled: the battleship's starting hex on the west edge, from the fleet's
+// attack strength by row band. Sets enemyCol and enemyRow.
 void chooseStartingHex();
 
 }  // namespace game

@@ -3,6 +3,7 @@
 
 namespace game {
 
+// Fills the Board's play area, the headquarters' hex included, and draws it.
 void generateMap();
 
 }  // namespace game

@@ -1,7 +1,29 @@
-// The slot-number rule that fixes each unit's kind, and the key wait.
+// The slot-number rule that fixes each unit's kind, and the tables' reset.
 #include "game/state.h"
 
+#include <type_traits>
+
 namespace game {
+
+namespace {
+
+// A table back to its value at program start: every element value-initialised.
+template <typename T>
+void clearTable(T& table) {
+  if constexpr (std::is_array_v<T>) {
+    for (auto& element : table) clearTable(element);
+  } else {
+    table = T{};
+  }
+}
+
+}  // namespace
+
+void resetTables() {
+#define NORZA_CLEAR_TABLE(type, name, extents, form, key) clearTable(name);
+  NORZA_GAME_TABLES(NORZA_CLEAR_TABLE)
+#undef NORZA_CLEAR_TABLE
+}
 
 UnitKind unitKindOf(int slot) {
   switch (slot % 10) {
@@ -27,12 +49,6 @@ const char* unitNameOf(int slot) {
     case Submarine: return "潜水艦";
   }
   return "";
-}
-
-std::string waitForKey(console::Where where) {
-  std::string key;
-  while (key.empty()) key = console::readKey(0, where);
-  return key;
 }
 
 }  // namespace game

@@ -1,11 +1,10 @@
 // The game's shared tables: every value the phases of a game share lives
-// here, for the whole run. All of them are signed 16-bit integers; every
-// table is zero at program start.
+// here, for the whole run. All of them are signed 16-bit integers but the
+// last result's text; every table is zero at program start.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 #include "console/console.h"
 
@@ -34,11 +33,6 @@ enum Occupant : int16_t {
   OccupantShip = 2,  // a cruiser, destroyer, carrier or fort
 };
 
-// Board[c][r] = terrain + 10 x occupant of element (column c, row r). A hex is
-// an element whose column + row is odd; the element right of it is its right
-// half. The battleship never marks the Board.
-inline int16_t Board[kBoardColumns][kBoardRows];
-
 // ---- the UnitTable -----------------------------------------------------------
 
 inline constexpr int kSlots = 49;  // slots 0..48; 1 .. unitCount are in use
@@ -59,8 +53,6 @@ struct UnitSlot {
 static_assert(sizeof(UnitSlot) == 10 * sizeof(int16_t));
 
 enum Damage : int16_t { DamageNone = 0, DamagedNew = 1, DamagedOld = 2 };
-
-inline UnitSlot UnitTable[kSlots];
 
 // The kind of unit a slot holds; also the first index of shipImages.
 enum UnitKind : int16_t { Cruiser = 0, Carrier = 1, Destroyer = 2, Submarine = 3, Fort = 4 };
@@ -85,64 +77,123 @@ struct EquipmentRow {
 };
 static_assert(sizeof(EquipmentRow) == 6 * sizeof(int16_t));
 
-inline EquipmentRow EnemyEquipment[6];
-
 // ---- the SpriteBank ------------------------------------------------------------
 
 using console::ImageArray;
 
 enum SpriteVariant : int16_t { Commanded = 0, Ready = 1, Held = 2, Finished = 3, Damaged = 4 };
 
-inline ImageArray battleshipImage;   // the enemy battleship
-inline ImageArray hqImages[2];       // 0 the headquarters standing, 1 destroyed
-inline ImageArray shipImages[5][5];  // by UnitKind and SpriteVariant
-inline ImageArray scratchImage;      // the image last copied for drawing
-inline int16_t patternGrid[20][20];  // the pixel pattern being turned into images
+// ---- the list of tables --------------------------------------------------------
 
-// ---- settings and per-game values ------------------------------------------------
+// How the state dump writes a table.
+enum class DumpForm {
+  None,     // left out of the dump
+  Number,   // one number
+  Row,      // one array of numbers
+  Records,  // one array per element, of its fields in order
+  ByRow,    // a [column][row] grid, one array per row: dump[row][column]
+  Text,     // a text, or null
+};
 
-inline int16_t gameType;                  // 1..5: number of ten-slot blocks in use
-inline int16_t typeKey;                   // the game-type key as pressed; 6..9 asks for free placement
-inline int16_t difficulty;                // 0..4: the difficulty key minus one
-inline int16_t messageTime;               // 0..9
-inline int16_t pauseLength;               // messageTime x 50, in pause units of 10 ms
-inline int16_t completeVictoryThreshold;  // fleetStrength a complete defensive victory must exceed
-inline int16_t hqIntact;                  // 1 while the headquarters stands
-inline int16_t enemyCol;                  // the battleship's hex
-inline int16_t enemyRow;
-inline int16_t enemyAfloat;    // 0 when every EnemyEquipment count is below 1
-inline int16_t fleetStrength;  // attack of the units still in existence
-inline int16_t unitCount;      // gameType x 10 - 2: the last slot in use
+// Every shared table, once, as X(type, name, extents, form, key). The
+// declarations below, resetTables and the state dump are all made from this
+// list: a table added here is declared, reset and, unless its form is None,
+// dumped under key. The dump writes the numbers in the list's order, then the
+// random generator's state, then the texts.
+#define NORZA_GAME_TABLES(X)                                                                                    \
+  /* Board[c][r] = terrain + 10 x occupant of element (column c, row r). A hex is an element whose */           \
+  /* column + row is odd; the element right of it is its right half. The battleship never marks the Board. */   \
+  X(int16_t, Board, [kBoardColumns][kBoardRows], ByRow, "board")                                                \
+  X(UnitSlot, UnitTable, [kSlots], Records, "units")                                                            \
+  X(EquipmentRow, EnemyEquipment, [6], Records, "equipment")                                                    \
+                                                                                                                \
+  /* ---- settings and per-game values */                                                                       \
+  /* 1..5: number of ten-slot blocks in use */                                                                  \
+  X(int16_t, gameType, , Number, "gameType")                                                                    \
+  /* the game-type key as pressed; 6..9 asks for free placement */                                              \
+  X(int16_t, typeKey, , Number, "typeKey")                                                                      \
+  /* 0..4: the difficulty key minus one */                                                                      \
+  X(int16_t, difficulty, , Number, "difficulty")                                                                \
+  /* 0..9 */                                                                                                    \
+  X(int16_t, messageTime, , Number, "messageTime")                                                              \
+  /* messageTime x 50, in pause units of 10 ms */                                                               \
+  X(int16_t, pauseLength, , Number, "pauseLength")                                                              \
+  /* fleetStrength a complete defensive victory must exceed */                                                  \
+  X(int16_t, completeVictoryThreshold, , Number, "completeVictoryThreshold")                                    \
+  /* 1 while the headquarters stands */                                                                         \
+  X(int16_t, hqIntact, , Number, "hqIntact")                                                                    \
+  /* the battleship's hex */                                                                                    \
+  X(int16_t, enemyCol, , Number, "enemyCol")                                                                    \
+  X(int16_t, enemyRow, , Number, "enemyRow")                                                                    \
+  /* 0 when every EnemyEquipment count is below 1 */                                                            \
+  X(int16_t, enemyAfloat, , Number, "enemyAfloat")                                                              \
+  /* attack of the units still in existence */                                                                  \
+  X(int16_t, fleetStrength, , Number, "fleetStrength")                                                          \
+  /* gameType x 10 - 2: the last slot in use */                                                                 \
+  X(int16_t, unitCount, , Number, "unitCount")                                                                  \
+                                                                                                                \
+  /* ---- the enemy move phase's values that live for the whole run */                                          \
+  X(int16_t, openingDone, , Number, "openingDone")                                                              \
+  X(int16_t, mainGunsSeen, , Number, "mainGunsSeen")                                                            \
+                                                                                                                \
+  /* ---- the player's movement command and attack phase: values that live for the whole run */                 \
+  /* 1 from the player's Y to the redo question until the command returns */                                    \
+  X(int16_t, redoMode, , Number, "redoMode")                                                                    \
+  /* 1 once a unit has been held in the current sweep */                                                        \
+  X(int16_t, holdPending, , Number, "holdPending")                                                              \
+  /* 1 only while the destroyer move phase runs the command */                                                  \
+  X(int16_t, destroyerPhase, , Number, "destroyerPhase")                                                        \
+  /* keyboard polls counted in the redo question's wait, 0..19 */                                               \
+  X(int16_t, redoWaitPolls, , Number, "redoWaitPolls")                                                          \
+  /* completed groups of 20 polls in that wait */                                                               \
+  X(int16_t, redoWaitTicks, , Number, "redoWaitTicks")                                                          \
+  /* the digit value of the key pressed for the firing unit */                                                  \
+  X(int16_t, targetKey, , Number, "targetKey")                                                                  \
+                                                                                                                \
+  /* ---- the enemy phases' working values, shared by their routines and rebuilt by each phase */               \
+  /* moves still open to the battleship in this move phase */                                                   \
+  X(int16_t, enemyMovesLeft, , Number, "enemyMovesLeft")                                                        \
+  /* ramming checks ended by a ramming step or a pass, 0..2 */                                                  \
+  X(int16_t, rammingTries, , Number, "rammingTries")                                                            \
+  /* shots still open to the weapon kind now firing */                                                          \
+  X(int16_t, shotsLeft, , Number, "shotsLeft")                                                                  \
+  /* strength of the shot fireAtUnit resolves */                                                                \
+  X(int16_t, shotStrength, , Number, "shotStrength")                                                            \
+  /* 1 once a shot was fired in the current target pass */                                                      \
+  X(int16_t, firedThisPass, , Number, "firedThisPass")                                                          \
+  /* 1 in the second submarine pass, which takes one-boat squadrons */                                          \
+  X(int16_t, smallSubsPass, , Number, "smallSubsPass")                                                          \
+  /* the move phase's threat counters, indexed by ThreatCounter */                                              \
+  X(int16_t, ThreatSurvey, [17], Row, "threatSurvey")                                                           \
+                                                                                                                \
+  /* ---- the SpriteBank */                                                                                     \
+  /* the enemy battleship */                                                                                    \
+  X(ImageArray, battleshipImage, , None, nullptr)                                                               \
+  /* 0 the headquarters standing, 1 destroyed */                                                                \
+  X(ImageArray, hqImages, [2], None, nullptr)                                                                   \
+  /* by UnitKind and SpriteVariant */                                                                           \
+  X(ImageArray, shipImages, [5][5], None, nullptr)                                                              \
+  /* the image last copied for drawing */                                                                       \
+  X(ImageArray, scratchImage, , None, nullptr)                                                                  \
+  /* the pixel pattern being turned into images */                                                              \
+  X(int16_t, patternGrid, [20][20], None, nullptr)                                                              \
+                                                                                                                \
+  /* ---- a game the fleet has lost while the headquarters stands, with the battleship afloat: the hexes */     \
+  /* the checks found the battleship on, and how many checks in a row found it on one it had stood on before */ \
+  X(int16_t, enemyHexSeen, [kBoardColumns][kBoardRows], None, nullptr)                                          \
+  X(int16_t, enemyHexRepeats, , None, nullptr)                                                                  \
+                                                                                                                \
+  /* ---- the last result's text, as shown; null before any result */                                           \
+  X(const char*, grade, , Text, "grade")
 
-// The enemy move phase's values that live for the whole run.
-inline int16_t openingDone;
-inline int16_t mainGunsSeen;
+#define NORZA_DECLARE_TABLE(type, name, extents, form, key) inline type name extents;
+NORZA_GAME_TABLES(NORZA_DECLARE_TABLE)
+#undef NORZA_DECLARE_TABLE
 
-// The player's movement command and attack phase: values that live for the whole run.
-inline int16_t redoMode;        // 1 from the player's Y to the redo question until the command returns
-inline int16_t holdPending;     // 1 once a unit has been held in the current sweep
-inline int16_t destroyerPhase;  // 1 only while the destroyer move phase runs the command
-inline int16_t redoWaitPolls;   // keyboard polls counted in the redo question's wait, 0..19
-inline int16_t redoWaitTicks;   // completed groups of 20 polls in that wait
-inline int16_t targetKey;       // the digit value of the key pressed for the firing unit
-
-// The enemy phases' working values, shared by their routines and rebuilt by each phase.
-inline int16_t enemyMovesLeft;    // moves still open to the battleship in this move phase
-inline int16_t rammingTries;      // ramming checks ended by a ramming step or a pass, 0..2
-inline int16_t ThreatSurvey[17];  // the move phase's threat counters, indexed by ThreatCounter
-inline int16_t shotsLeft;         // shots still open to the weapon kind now firing
-inline int16_t shotStrength;      // strength of the shot fireAtUnit resolves
-inline int16_t firedThisPass;     // 1 once a shot was fired in the current target pass
-inline int16_t smallSubsPass;     // 1 in the second submarine pass, which takes one-boat squadrons
-
-// A game the fleet has lost while the headquarters stands, with the
-// battleship afloat: the hexes the checks found the battleship on, and how
-// many checks in a row found it on one it had stood on before.
-inline int16_t enemyHexSeen[kBoardColumns][kBoardRows];
-inline int16_t enemyHexRepeats;
-
-// The last result's text, as shown; null before any result.
-inline const char* grade = nullptr;
+// Every table of the list back to zero (grade to null), as at program start:
+// for the tests, the soak and the fuzz targets, which run many games in one
+// process.
+void resetTables();
 
 // ---- board geometry --------------------------------------------------------------
 
@@ -201,12 +252,5 @@ enum GraphicsColor : int16_t {
   GfxLand = GfxGreen,  // land and forts
   GfxSea = GfxCyan,    // the sea
 };
-
-// ---- the program -------------------------------------------------------------------
-
-// The game's main routine.
-void programStart();
-// Waits for a key and returns it (never empty).
-std::string waitForKey(console::Where where = console::Where::current());
 
 }  // namespace game

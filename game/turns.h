@@ -1,6 +1,8 @@
 // The turn loop, the end-of-game tests and the result screen.
 #pragma once
 
+#include "game/state.h"
+
 namespace game {
 
 // Runs turn after turn until a result; returns once the player has chosen to
@@ -9,9 +11,13 @@ void turnLoop();
 
 // The end-of-game tests. Returns true when a grade was found, shown and the
 // replay chosen; false when the turn goes on with the player move phase.
+// Sets enemyAfloat and fleetStrength from the tables before it tests, and
+// notes the battleship's hex for the circling check.
 bool runCombatChecks();
 
 // The result screen and the replay question, for a grade text and its colour.
-void showResult(const char* gradeText, int color);
+// Sets grade; N ends the program, Y clears the Board, the UnitTable and
+// EnemyEquipment for the next game (the other tables carry over).
+void showResult(const char* gradeText, TextColor color);
 
 }  // namespace game

@@ -7,8 +7,8 @@
 #include "app/state_dump.h"
 #include "console/runtime.h"
 #include "console/session.h"
+#include "game/start.h"
 #include "game/state.h"
-#include "reset_game.h"
 
 namespace corpus {
 
@@ -112,7 +112,7 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
   auto fold = [&pauses](std::uint64_t value) {
     for (int i = 0; i < 8; ++i) pauses = (pauses ^ ((value >> (8 * i)) & 0xff)) * 1099511628211ull;
   };
-  test::resetGame();
+  game::resetTables();
   console::SessionOptions session;
   session.script = std::move(steps);
   session.record = options.record;

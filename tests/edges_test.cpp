@@ -21,6 +21,7 @@
 #include "console/errors.h"
 #include "console/fault.h"
 #include "console/platform_sdl_test_access.h"
+#include "game/frames.h"
 #include "game/instructions.h"
 #include "game_fixture.h"
 
@@ -48,7 +49,7 @@ template <typename F>
 Outcome play(bool window, const std::string& script, F f, const std::function<void()>& prepare = {},
              bool sprites = false) {
   test::testDataHome();
-  test::resetGame();
+  game::resetTables();
   SessionOptions options;
   options.clockSeconds = 36007;
   options.record = true;

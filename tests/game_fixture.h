@@ -13,7 +13,6 @@
 #include "console_fixture.h"
 #include "game/sprites.h"
 #include "game/state.h"
-#include "reset_game.h"
 
 namespace test {
 
@@ -202,7 +201,7 @@ inline game::UnitSlot& place(int slot, int c, int r, const UnitFields& fields = 
 class GameTest : public ConsoleTest {
  protected:
   void SetUp() override {
-    resetGame();
+    game::resetTables();
     begin("");
   }
   // A fresh runtime with this script and the game's module registered.

@@ -15,7 +15,7 @@ using namespace console;
 
 namespace {
 
-using test::resetGame;
+using game::resetTables;
 
 // The eight pixel patterns, # for a pixel of the figure.
 // clang-format off
@@ -233,7 +233,7 @@ bool imageShows(const ImageArray& image, int pattern, int figure, int background
 
 class GameTitleTest : public test::ConsoleTest {
  protected:
-  void SetUp() override { resetGame(); }
+  void SetUp() override { resetTables(); }
 
   // Runs the program with this script until it ends; returns how.
   EndReason play(const std::string& script, int clock = 10 * 3600 + 7) {
@@ -334,7 +334,7 @@ TEST_F(GameTitleTest, KeyRulesOfTheThreeQuestions) {
       {"1650Z", 1, 1, 4, 0, 0},
   };
   for (const Case& c : cases) {
-    resetGame();
+    resetTables();
     EXPECT_EQ(play(c.script), EndReason::ScriptEnded) << c.script;
     EXPECT_EQ(game::gameType, c.gameType) << c.script;
     EXPECT_EQ(game::typeKey, c.typeKey) << c.script;
@@ -342,7 +342,7 @@ TEST_F(GameTitleTest, KeyRulesOfTheThreeQuestions) {
     EXPECT_EQ(game::messageTime, c.messageTime) << c.script;
     EXPECT_EQ(game::pauseLength, c.pauseLength) << c.script;
   }
-  resetGame();
+  resetTables();
   EXPECT_EQ(play("195"), EndReason::ScriptEnded);  // stops at the message-time question
   EXPECT_EQ(game::typeKey, 9);
   EXPECT_EQ(game::gameType, 4);
@@ -359,7 +359,7 @@ TEST_F(GameTitleTest, MessageTimeZeroKeepsThePauseLength) {
 TEST_F(GameTitleTest, VictoryThresholdByGameType) {
   const int expected[] = {18, 30, 50, 66, 66};
   for (int t = 1; t <= 5; ++t) {
-    resetGame();
+    resetTables();
     EXPECT_EQ(play("1" + std::to_string(t) + "11"), EndReason::ScriptEnded);
     EXPECT_EQ(game::completeVictoryThreshold, expected[t - 1]) << t;
   }

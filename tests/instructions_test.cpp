@@ -216,7 +216,7 @@ ImageArray builtBattleship;
 
 class InstructionsTest : public test::ConsoleTest {
  protected:
-  void SetUp() override { test::resetGame(); }
+  void SetUp() override { game::resetTables(); }
 
   // Key 2 at the menu, then this many presses of key: the run stops, its
   // script used up, waiting on page keys + 1.
@@ -263,7 +263,7 @@ class InstructionsTest : public test::ConsoleTest {
 TEST_F(InstructionsTest, EveryPageShowsExactlyItsTextsInTheirColours) {
   for (int page = 1; page <= 11; ++page) {
     SCOPED_TRACE(testing::Message() << "page " << page);
-    test::resetGame();
+    game::resetTables();
     ASSERT_EQ(turnPages(page - 1), EndReason::ScriptEnded);
     EXPECT_EQ(test::dumpLines(), pageRows(page));
     for (const PageText& t : kPageTexts) {
@@ -333,7 +333,7 @@ TEST_F(InstructionsTest, AfterTheLastPageTheTitleAndMenuReturnWithoutRebuildingS
 TEST_F(InstructionsTest, AnyKeyTurnsAPage) {
   // The last one comes only after the page has polled for a while.
   for (const char* key : {"{esc}", "x", "{key 30}", "{space}", "{enter}", "0", "{key 255}", "{wait 20}x"}) {
-    test::resetGame();
+    game::resetTables();
     EXPECT_EQ(turnPages(2, key), EndReason::ScriptEnded) << key;
     EXPECT_EQ(test::dumpLines(), pageRows(3)) << key;
   }

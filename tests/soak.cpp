@@ -16,9 +16,9 @@
 
 #include "console/runtime.h"
 #include "console/session.h"
+#include "game/start.h"
 #include "game/state.h"
 #include "random_script.h"
-#include "reset_game.h"
 #include "table_invariants.h"
 
 namespace {
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     currentSeed = first + static_cast<std::uint32_t>(g);
     // The clock's start stands in the script, so that a saved game replays.
     currentScript = test::makeGameScript(currentSeed, keys);
-    test::resetGame();
+    game::resetTables();
     console::SessionOptions options;
     options.script = console::parseKeyScript(currentScript);
     console::startUp(options, console::makeHeadlessPlatform());

@@ -78,7 +78,7 @@ TEST_F(TurnsTest, GradesInTheOrderOfTheTests) {
       {1, 0, 4, 1, 20, nullptr, 0},
   };
   for (const Case& c : cases) {
-    test::resetGame();
+    game::resetTables();
     begin("Y");
     prepare(c.missiles, c.propulsion, c.strength, c.hq, c.col);
     bool ended = runCombatChecks();
@@ -132,7 +132,7 @@ TEST_F(TurnsTest, LostFleetWithTheBattleshipOnAHexSeenBeforeForTheTenthCheckInAR
   // Hexes are not noted while the fleet has strength left, nor once a new
   // game begins.
   for (bool fleetLeft : {true, false}) {
-    test::resetGame();
+    game::resetTables();
     begin(fleetLeft ? "" : "1");
     prepare(1, 5, fleetLeft ? 4 : 0, 1, 20);
     for (int i = 0; i < 10; ++i) EXPECT_FALSE(runCombatChecks());
@@ -195,7 +195,7 @@ TEST_F(TurnsTest, GamesThatCouldNeverEndGetTheirResult) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::resetGame();
+    game::resetTables();
     begin("");
     battleshipAt(c.gameType, c.col, c.row);
     if (c.boxedIn) {
@@ -215,7 +215,7 @@ TEST_F(TurnsTest, GamesThatCouldNeverEndGetTheirResult) {
 
   // A lost fleet does not save the headquarters: the battleship that reaches
   // it still wins completely.
-  test::resetGame();
+  game::resetTables();
   begin("");
   battleshipAt(1, 36, 9);
   for (int k = Missile; k <= Propulsion; ++k) EnemyEquipment[k].count = 30;

@@ -7,6 +7,7 @@
 
 #include "console/errors.h"
 #include "console/platform_sdl_test_access.h"
+#include "game/frames.h"
 #include "game/instructions.h"
 #include "game_fixture.h"
 
@@ -18,7 +19,7 @@ class WindowFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::testDataHome();
-    test::resetGame();
+    game::resetTables();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);

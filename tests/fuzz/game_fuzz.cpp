@@ -24,8 +24,8 @@
 #include "console/runtime.h"
 #include "console/session.h"
 #include "fuzz_support.h"
+#include "game/start.h"
 #include "game/state.h"
-#include "reset_game.h"
 #include "table_invariants.h"
 
 namespace {
@@ -155,7 +155,7 @@ std::string runErrorText() {
 Outcome play(const std::vector<ScriptStep>& script, bool record, int clockSeconds) {
   fuzz::useScratchDataHome();
   console::shutdown();
-  test::resetGame();
+  game::resetTables();
   Checker checker;
   long polls = 0;
   console::SessionOptions options;

@@ -81,12 +81,14 @@ web_flags=$(printf '%s\n' "${web_args[@]}")
 export -f check_one
 export CLANG_TIDY results web_flags
 
-count=$(wc -l <<<"$list")
+count=0
+[[ -z $list ]] || count=$(wc -l <<<"$list")
 echo "$("$CLANG_TIDY" --version | grep -o 'LLVM version [0-9.]*'): $count files, $jobs at a time"
-nl -w1 -s' ' <<<"$list" | tr '\t' ' ' | xargs -P "$jobs" -L 1 bash -c 'check_one "$@"' _
+[[ $count -eq 0 ]] || nl -w1 -s' ' <<<"$list" | tr '\t' ' ' | xargs -P "$jobs" -L 1 bash -c 'check_one "$@"' _
 failed=0
-for f in $(ls "$results" | sort -n); do
-  cat "$results/$f"
+for n in $(seq "$count"); do
+  [[ -f $results/$n ]] || continue
+  cat "$results/$n"
   failed=$((failed + 1))
 done
 echo "$((count - failed)) passed, $failed failed"

@@ -25,8 +25,8 @@ enum class Next { Decision, Ramming, Standard, Withdrawal, End };
 // order are part of the game.
 enum class StandardPart {
   CheckMovesLeft,     // ends the phase when no move is left
-  ShortcutOrFunnel,   // now and then straight east from the rear; off row 9 east of the funnel line, mostly funnel
-  EastOrLean,         // east of the funnel line: on row 9 mostly east, off it now and then lean
+  ShortcutOrFunnel,   // rear heavy, west of the funnel line: now and then east; east of it, off row 9: mostly funnel
+  EastOrLean,         // east of the funnel line: on row 9 mostly east; failing that, now and then lean
   StepEast,           // step east if open
   LeanEastByThreats,  // lean north-east or south-east as the threat sums and the funnel bounds allow
   FunnelOrToss,       // mostly the funnel steps, now and then the toss between the east diagonals

@@ -21,6 +21,8 @@ operator on that line), so the same source gives the same ids. Operators:
   delete     a call or assignment statement line removed
   table      a number in a brace initialiser +-1
   pixel      a coordinate or colour argument of a drawing call or locate +-1
+  colour     a text or graphics colour name (game/state.h) swapped for the
+             colour numbered one below or above it
 
 Each worker has its own copy under --workdir (default $TMPDIR/norza-mutants),
 configured once with the default preset and rebuilt incrementally for each
@@ -57,7 +59,26 @@ WINDOW_CALLS = {"captureImage", "clearScreen", "clearText", "drawBox", "drawLine
                 "locate", "plotPoint", "printText", "printUsing", "putImage", "readKey", "setColor"}
 # Drawing calls and the arguments (by position) that are coordinates or colours.
 PIXEL_ARGS = {"fillBox": (1, 2, 3, 4, 5), "drawBox": (1, 2, 3, 4, 5), "drawLine": (1, 2, 3, 4, 5),
-              "plotPoint": (1, 2, 3), "putImage": (1, 2), "locate": (1, 2)}
+              "plotPoint": (1, 2, 3), "putImage": (1, 2), "locate": (1, 2), "paintHex": (0, 1)}
+
+
+def colour_names():
+    """The colour enumerators of game/state.h, each with the names of the
+    colours numbered one below and one above it in its own enum."""
+    text = (ROOT / "game/state.h").read_text(encoding="utf-8")
+    neighbours = {}
+    for body in re.findall(r"enum (?:TextColor|GraphicsColor)\b[^{]*\{([^}]*)\}", text):
+        values, first_name = {}, {}
+        for name, value in re.findall(r"(\w+)\s*=\s*(\w+)", body):
+            values[name] = int(value) if value.isdigit() else values[value]
+            first_name.setdefault(values[name], name)
+        for name, value in values.items():
+            neighbours[name] = [first_name[v] for v in (value - 1, value + 1) if v in first_name]
+    return neighbours
+
+
+COLOURS = colour_names()
+COLOUR = re.compile(r"\b(" + "|".join(sorted(COLOURS, key=len, reverse=True)) + r")\b") if COLOURS else None
 KEYWORDS = {"return", "break", "continue", "case", "default", "if", "else", "for", "while", "do", "switch",
             "goto", "namespace", "using", "struct", "enum", "class", "template", "typedef"}
 
@@ -261,6 +282,8 @@ def file_mutants(rel):
                         skip_cols.update(range(s, e))
         for s, e in pixel_cols:
             arg = line[s:e]
+            if COLOUR and COLOUR.fullmatch(arg):
+                continue  # the colour operator swaps it
             if re.fullmatch(r"\d+", arg):
                 variants = [str(int(arg) + 1), str(int(arg) - 1)]
             else:
@@ -268,6 +291,11 @@ def file_mutants(rel):
                 variants = [f"{inner} + 1", f"{inner} - 1"]
             for v in variants:
                 add(no, "pixel", [line], [replace(no, s, e, v)])
+
+        if COLOUR:
+            for m in COLOUR.finditer(code):
+                for v in COLOURS[m.group(1)]:
+                    add(no, "colour", [line], [replace(no, m.start(), m.end(), v)])
 
         for m in re.finditer(r"(?<=\s)(<=|>=|==|!=|<|>)(?=\s)", code):
             for v in COMPARE_VARIANTS[m.group(1)]:

@@ -13,10 +13,13 @@
 
 namespace {
 
+// The JavaScript bodies below are not C++ and keep their own layout:
+// clang-format would split === and !== into two tokens.
+// clang-format off
 // The value of the page's URL parameter name, or null when it is not given.
 EM_JS(char*, norza_web_parameter, (const char* name), {
   var value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
-  if (value == = null) return 0;
+  if (value === null) return 0;
   var size = lengthBytesUTF8(value) + 1;
   var buffer = _malloc(size);
   stringToUTF8(value, buffer, size);
@@ -39,9 +42,10 @@ EM_JS(void, norza_web_key_read, (), {
 
 EM_JS(void, norza_web_poll_state, (int scriptDone, int waiting), {
   if (!Module.page) return;
-  Module.page.scriptDone = scriptDone != = 0;
-  Module.page.waiting = waiting != = 0;
+  Module.page.scriptDone = scriptDone !== 0;
+  Module.page.waiting = waiting !== 0;
 });
+// clang-format on
 
 // The parameters the page understands, as the options they stand for.
 std::vector<std::string> pageArguments() {

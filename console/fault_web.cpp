@@ -10,39 +10,42 @@
 #include "console/fault.h"
 #include "console/runtime.h"
 
-EM_JS(void, norza_web_fault_install,
-      (const char* caption, const char* moduleName, const char* recordBase, const char* recordFile,
-       const void* lineAddress),
-      {
-        var fault = Module.norzaFaultState || (Module.norzaFaultState = {});
-        fault.caption = UTF8ToString(caption);
-        fault.module = UTF8ToString(moduleName);
-        fault.base = UTF8ToString(recordBase);
-        fault.file = UTF8ToString(recordFile);
-        fault.line = lineAddress;
-        fault.installed = true;
-        Module.norzaFault = function(what) {
-          var f = Module.norzaFaultState;
-          if (!f || !f.installed) return;
-          f.installed = false;
-          var line = f.line ? HEAPU16[f.line >> 1] : 0;
-          var module = f.module || '(モジュール名不明)';
-          var message = f.caption + ': 続行不可能なエラーが発生しました ' + module + ' [' + line + '行]';
-          console.error(message + ' (' + what + ')');
-          if (Module.page && Module.page.message) Module.page.message(f.caption, message, true);
-          if (!f.file) return;
-          try {
-            window.localStorage.setItem('norza95:' + f.file, f.base + 'XMODL=' + f.module + '\nXLINE=' + line +
-                                                                 '\nXMODE=独立型\n' +
-                                                                 'XRTL=V6.30 L10 U002+1\nXADDR=0\nXCODE=6\n');
-          } catch (e) {
-          }
-        };
-      });
+// The JavaScript bodies below are not C++ and keep their own layout:
+// clang-format would split === and !== into two tokens.
+// clang-format off
+EM_JS(void, norza_web_fault_install, (const char* caption, const char* moduleName,
+                                      const char* recordBase, const char* recordFile,
+                                      const void* lineAddress), {
+  var fault = Module.norzaFaultState || (Module.norzaFaultState = {});
+  fault.caption = UTF8ToString(caption);
+  fault.module = UTF8ToString(moduleName);
+  fault.base = UTF8ToString(recordBase);
+  fault.file = UTF8ToString(recordFile);
+  fault.line = lineAddress;
+  fault.installed = true;
+  Module.norzaFault = function(what) {
+    var f = Module.norzaFaultState;
+    if (!f || !f.installed) return;
+    f.installed = false;
+    var line = f.line ? HEAPU16[f.line >> 1] : 0;
+    var module = f.module || '(モジュール名不明)';
+    var message = f.caption + ': 続行不可能なエラーが発生しました ' + module + ' [' + line + '行]';
+    console.error(message + ' (' + what + ')');
+    if (Module.page && Module.page.message) Module.page.message(f.caption, message, true);
+    if (!f.file) return;
+    try {
+      window.localStorage.setItem('norza95:' + f.file,
+          f.base + 'XMODL=' + f.module + '\nXLINE=' + line + '\nXMODE=独立型\n' +
+          'XRTL=V6.30 L10 U002+1\nXADDR=0\nXCODE=6\n');
+    } catch (e) {
+    }
+  };
+});
 
 EM_JS(void, norza_web_fault_remove, (), {
   if (Module.norzaFaultState) Module.norzaFaultState.installed = false;
 });
+// clang-format on
 
 namespace console {
 

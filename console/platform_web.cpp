@@ -20,6 +20,9 @@
 
 // ---- the page's side -----------------------------------------------------------
 
+// The JavaScript bodies below are not C++ and keep their own layout:
+// clang-format would split === and !== into two tokens.
+// clang-format off
 // Sizes the canvas and lets the page lay it out (scale 0: the largest whole
 // scale that fits the viewport).
 EM_JS(void, norza_web_open, (const char* title, int scale), {
@@ -28,7 +31,7 @@ EM_JS(void, norza_web_open, (const char* title, int scale), {
   if (!canvas) return;
   canvas.width = 640;
   canvas.height = 384;
-  Module.norzaContext = canvas.getContext('2d', {alpha : false});
+  Module.norzaContext = canvas.getContext('2d', {alpha: false});
   if (Module.page && Module.page.windowOpened) Module.page.windowOpened(scale);
 });
 
@@ -46,19 +49,19 @@ EM_JS(void, norza_web_present, (const unsigned char* rgba, int caretShown, int x
   var page = Module.page;
   if (page) {
     page.presents = (page.presents || 0) + 1;
-    if (page.showCaret) page.showCaret(caretShown != = 0, x, y, w, h);
+    if (page.showCaret) page.showCaret(caretShown !== 0, x, y, w, h);
   }
 });
 
 EM_JS(int, norza_web_has_focus, (), {
   var canvas = document.getElementById('screen');
-  return canvas && document.activeElement == = canvas && document.hasFocus() ? 1 : 0;
+  return canvas && document.activeElement === canvas && document.hasFocus() ? 1 : 0;
 });
 
 // Whether the last wait for input had a picture held back (the page's test
 // looks at it to know the canvas shows what the game drew).
 EM_JS(void, norza_web_held_back, (int heldBack), {
-  if (Module.page) Module.page.heldBack = heldBack != = 0;
+  if (Module.page) Module.page.heldBack = heldBack !== 0;
 });
 
 // Sleeps ms milliseconds, or less when input arrives (interruptible != 0).
@@ -67,7 +70,7 @@ EM_ASYNC_JS(void, norza_web_wait, (int ms, int interruptible), {
     var timer = 0;
     function done() {
       clearTimeout(timer);
-      if (Module.norzaWake == = done) Module.norzaWake = null;
+      if (Module.norzaWake === done) Module.norzaWake = null;
       resolve();
     }
     timer = setTimeout(done, ms);
@@ -112,7 +115,7 @@ EM_JS(void, norza_web_beep, (), {
 EM_JS(void, norza_web_message, (const char* caption, const char* text, int error), {
   var c = UTF8ToString(caption), t = UTF8ToString(text);
   console.error(c + ': ' + t);
-  if (Module.page && Module.page.message) Module.page.message(c, t, error != = 0);
+  if (Module.page && Module.page.message) Module.page.message(c, t, error !== 0);
 });
 
 // The folder of the runtime's records lives in memory and is mirrored to the
@@ -128,7 +131,7 @@ EM_JS(void, norza_web_mirror_folder, (const char* folderName), {
   } catch (e) {
   }
   if (!storage) return;
-  var inside = function(path) { return path.indexOf(folder + '/') == = 0; };
+  var inside = function(path) { return path.indexOf(folder + '/') === 0; };
   if (!Module.norzaMirrored) {
     Module.norzaMirrored = {};
     var rename = FS.rename, unlink = FS.unlink;
@@ -136,7 +139,7 @@ EM_JS(void, norza_web_mirror_folder, (const char* folderName), {
       rename(from, to);
       if (!Module.norzaMirrored[folder] || !inside(to)) return;
       try {
-        storage.setItem(prefix + to, FS.readFile(to, {encoding : 'utf8'}));
+        storage.setItem(prefix + to, FS.readFile(to, {encoding: 'utf8'}));
         if (inside(from)) storage.removeItem(prefix + from);
       } catch (e) {
       }
@@ -155,7 +158,7 @@ EM_JS(void, norza_web_mirror_folder, (const char* folderName), {
   try {
     for (var i = 0; i < storage.length; ++i) {
       var key = storage.key(i);
-      if (key.indexOf(prefix) != = 0) continue;
+      if (key.indexOf(prefix) !== 0) continue;
       var path = key.substring(prefix.length);
       if (!inside(path)) continue;
       FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
@@ -164,6 +167,7 @@ EM_JS(void, norza_web_mirror_folder, (const char* folderName), {
   } catch (e) {
   }
 });
+// clang-format on
 
 namespace console {
 

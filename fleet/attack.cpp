@@ -41,7 +41,7 @@ void updateCount(int k) {
   if (count < 0) count = 0;
   clearText(58, 18 + k, 3);
   locate(0, 58, 18 + k);
-  setColor(0, 6);
+  setColor(0, TextYellow);
   printUsing(0, "###", count);
 }
 
@@ -77,7 +77,7 @@ void printChance(int u, int k) {
 
 void showAttackPanel(int u) {
   const UnitSlot& unit = UnitTable[u];
-  setColor(0, 5);
+  setColor(0, TextCyan);
   clearText(61, 3, 19);
   locate(0, 65, 3);
   printText(0, unitNameOf(u));
@@ -85,35 +85,25 @@ void showAttackPanel(int u) {
   locate(0, 59, 5);
   printText(0, "どこを射撃しますか ?");
   locate(0, 63, 7);
-  setColor(0, 7);
+  setColor(0, TextWhite);
   printText(0, "Hit 1 - 5 Key");
-  setColor(0, 5);
+  setColor(0, TextCyan);
   locate(0, 61, 9);
   printText(0, "(集中射撃の場合は");
   locate(0, 63, 10);
   printText(0, "Hit 6 - 9 Key)");
-  struct Line {
-    int row;
-    int16_t value;
-    const char* label;
-  };
-  const Line lines[] = {
+  const StatLine lines[] = {
       {13, unit.attack, "   攻撃力　"},
       {14, unit.defense, "   防御力　"},
       {15, unit.range, "   射程距離"},
   };
-  for (const Line& line : lines) {
-    locate(0, 71, line.row);
-    printText(0, line.value);
-    locate(0, 57, line.row);
-    printText(0, line.label);
-  }
-  setColor(0, 7);
+  printStatLines(lines, 71, 57);
+  setColor(0, TextWhite);
   for (int k = Missile; k <= Propulsion; ++k) {
     locate(0, 62, 18 + k);
     printUsing(0, "#", k);
   }
-  setColor(0, 5);
+  setColor(0, TextCyan);
   clearText(64, 18, 16);
   locate(0, 71, 18);
   printText(0, "命中率(%)");
@@ -138,7 +128,7 @@ int16_t readTargetKey() {
 // Unit u fires as the key tells it.
 void fireUnit(int u) {
   int16_t attack = UnitTable[u].attack;
-  setColor(0, 6);
+  setColor(0, TextYellow);
   if (targetKey == 5) {
     showAttackStart();
     if (rnd(1) < 0.33) {
@@ -163,12 +153,12 @@ void fireUnit(int u) {
 
 bool playerAttackPhase() {
   locate(0, 59, 0);
-  setColor(0, 5);
+  setColor(0, TextCyan);
   printText(0, "味方艦隊 攻撃フェイズ");
   for (int row = 1; row <= 16; ++row) clearText(55, row, 25);
   clearText(15, 23, 25);
-  fillBox(0, 480, 20, 634, 323, 0);
-  putImage(0, 390, 375, true, 20, 20, battleshipImage);
+  clearPanel(634, 323);
+  putImage(0, kEquipmentPictureX, kEquipmentPictureY, true, 20, 20, battleshipImage);
 
   for (int u = 1; u <= unitCount; ++u) {
     const UnitSlot& unit = UnitTable[u];

@@ -8,16 +8,14 @@ namespace game {
 
 using namespace console;
 
-namespace {}  // namespace
-
 void destroyerMovePhase() {
   locate(0, 59, 0);
-  setColor(0, 6);
+  setColor(0, TextYellow);
   printText(0, "駆逐艦 移動フェイズ　");
   for (int row = 18; row <= 22; ++row) clearText(61, row, 19);
   clearText(61, 23, 18);
   for (int row = 1; row <= 16; ++row) clearText(55, row, 25);
-  fillBox(0, 480, 20, 634, 360, 0);
+  clearPanel(634, 360);
   showEnemyEquipment();
 
   // Sound destroyers get three steps; damaged ones are shown but not offered.
@@ -35,7 +33,7 @@ void destroyerMovePhase() {
 
 void freePlacement() {
   locate(0, 59, 0);
-  setColor(0, 7);
+  setColor(0, TextWhite);
   printText(0, "艦船自由配置モード");
   for (int u = 1; u <= unitCount; ++u) {
     if (unitKindOf(u) != Fort) UnitTable[u].movesLeft = 99;

@@ -59,26 +59,16 @@ void showCommandPanel(int u) {
   printText(0, spaces(20));
   putImage(0, 486, 32, true, 20, 20, scratchImage);
   locate(0, 65, 2);
-  setColor(0, 6);
+  setColor(0, TextYellow);
   printText(0, unitNameOf(u));
   printText(0, " は");
-  struct Line {
-    int row;
-    int16_t value;
-    const char* label;
-  };
-  const Line lines[] = {
+  const StatLine lines[] = {
       {12, unit.movesLeft, "   移動力　     "},
       {13, unit.attack, "   攻撃力　     "},
       {14, unit.defense, "   防御力     　"},
       {15, unit.range, "   射程距離"},
   };
-  for (const Line& line : lines) {
-    locate(0, 61, line.row);
-    printText(0, line.value);
-    locate(0, 64, line.row);
-    printText(0, line.label);
-  }
+  printStatLines(lines, 61, 64);
   locate(0, 60, 5);
   printText(0, "( 保留は Hit 5 Key");
   locate(0, 62, 6);
@@ -89,9 +79,10 @@ void showCommandPanel(int u) {
   printText(0, "4      6");
   locate(0, 66, 10);
   printText(0, "1    3   Key");
-  drawLine(0, 536, 171, 566, 171, 13);
-  drawLine(0, 541, 153, 561, 189, 13);
-  drawLine(0, 561, 153, 541, 189, 13);
+  // The keypad's six directions as a star of three lines.
+  drawLine(0, 536, 171, 566, 171, GfxYellow);
+  drawLine(0, 541, 153, 561, 189, GfxYellow);
+  drawLine(0, 561, 153, 541, 189, GfxYellow);
 }
 
 // The element whose terrain marks a minefield on the edge a step crosses,
@@ -153,10 +144,7 @@ void stopUnit(int u) {
 // player ends every move.
 Order commandUnit(int u) {
   drawUnit(u, Commanded);
-  if (typeKey <= 5) {
-    putImage(0, cellX(enemyCol), cellY(enemyRow), true, 20, 20, battleshipImage);
-    frameEnemyCell();
-  }
+  if (typeKey <= 5) drawBattleship();
   showCommandPanel(u);
   for (;;) {
     locate(0, 59, 4);
@@ -166,9 +154,9 @@ Order commandUnit(int u) {
     if (k == '7' || k == '9' || k == '4' || k == '6' || k == '1' || k == '3') {
       if (!stepUnit(u, k)) {
         locate(0, 58, 4);
-        setColor(0, 3);
+        setColor(0, TextMagenta);
         printText(0, " そちらへは いけません");
-        setColor(0, 6);
+        setColor(0, TextYellow);
         pause(100);
       } else if (UnitTable[u].movesLeft < 1) {
         stopUnit(u);
@@ -190,7 +178,7 @@ Order commandUnit(int u) {
 // The redo question with its timed wait. Returns true for Y.
 bool askRedo() {
   locate(0, 60, 4);
-  setColor(0, 3);
+  setColor(0, TextMagenta);
   printText(0, "やりなおしますか ?");
   redoWaitPolls = 0;
   redoWaitTicks = 0;
@@ -231,7 +219,7 @@ void finalPass() {
 void moveCommand() {
   for (;;) {
     preparationPass();
-    setColor(0, 7);
+    setColor(0, TextWhite);
     locate(0, 19, 23);
     printText(0, "Z Key ですべて終了");
 
@@ -254,7 +242,7 @@ void moveCommand() {
       locate(0, 53, row);
       printText(0, spaces(27));
     }
-    fillBox(0, 480, 20, 630, 300, 0);
+    clearPanel(630, 300);
     if (messageTime == 0) break;
     if (!askRedo()) break;
     redoMode = 1;
@@ -264,11 +252,11 @@ void moveCommand() {
 
 void playerMovePhase() {
   locate(0, 59, 0);
-  setColor(0, 7);
+  setColor(0, TextWhite);
   printText(0, "味方艦隊 移動フェイズ");
   locate(0, 58, 13);
   printText(0, spaces(12));
-  putImage(0, 390, 375, true, 20, 20, battleshipImage);
+  putImage(0, kEquipmentPictureX, kEquipmentPictureY, true, 20, 20, battleshipImage);
   for (int u = 1; u <= unitCount; ++u) {
     UnitSlot& unit = UnitTable[u];
     if (unit.defense > 0 && unit.damage == DamageNone) unit.movesLeft = unit.move;

@@ -8,12 +8,15 @@ namespace game {
 // return every afloat ship stands drawn Ready on its new start hex.
 void moveCommand();
 
-// Turn phase 3: every sound unit moves with the movement command.
+// The player move phase, after the battleship's attack: every sound unit
+// moves with the movement command.
 void playerMovePhase();
-// Turn phase 4. Returns true when an attack left every EnemyEquipment count
-// below 1 (the rest of the phase is skipped and the checks decide).
+// The player attack phase, after the move phase. Returns true when an attack
+// left every EnemyEquipment count below 1 (the rest of the phase is skipped
+// and the checks decide).
 bool playerAttackPhase();
-// Turn phase 5, run while a destroyer is afloat.
+// The destroyer move phase that ends a turn, run while a destroyer is afloat:
+// the sound destroyers move once more, up to three steps each.
 void destroyerMovePhase();
 // The first turn of a game asked for with keys 6 to 9: the fleet is
 // rearranged; ends by setting typeKey to gameType.

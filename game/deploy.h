@@ -6,8 +6,9 @@ namespace game {
 
 void deployForces();
 
-// Step four of the deployment: the battleship's starting hex on the west
-// edge, from the fleet's attack strength by row band.
+// The last task of deployForces, once the fleet stands and the equipment is
+// filled: the battleship's starting hex on the west edge, from the fleet's
+// attack strength by row band.
 void chooseStartingHex();
 
 }  // namespace game

@@ -1,4 +1,4 @@
-// Hex frames, message pauses and the battleship's equipment panel.
+// Hex frames, message pauses, the panels and the printing of text tables.
 #include "game/frames.h"
 
 namespace game {
@@ -10,14 +10,16 @@ namespace {
 // The outline of hex (c, r) and the marks of the minefields on its left
 // edges; a fort's hex gets the outline only.
 void frameCell(int c, int r, bool marks) {
-  drawBox(0, 10 * c - 9, 20 * r - 20, 10 * c + 11, 20 * r, 0);
+  outlineHex(c, r);
   if (!marks) return;
-  if (Board[c][r] % 10 == MineLowerLeft) fillBox(0, 10 * c - 8, 20 * r - 2, 10 * c - 1, 20 * r - 1, 0);
-  if (Board[c][r] % 10 == MineUpperLeft) fillBox(0, 10 * c - 8, 20 * r - 19, 10 * c - 1, 20 * r - 18, 0);
+  if (Board[c][r] % 10 == MineLowerLeft) fillBox(0, 10 * c - 8, 20 * r - 2, 10 * c - 1, 20 * r - 1, GfxBlack);
+  if (Board[c][r] % 10 == MineUpperLeft) fillBox(0, 10 * c - 8, 20 * r - 19, 10 * c - 1, 20 * r - 18, GfxBlack);
   // The edge elements beside the hex; a hex on the board's rim has none beyond it.
-  if (c > 0 && Board[c - 1][r] % 10 == MineRight) drawBox(0, 10 * c - 11, 20 * r - 18, 10 * c - 10, 20 * r - 3, 0);
+  if (c > 0 && Board[c - 1][r] % 10 == MineRight) {
+    drawBox(0, 10 * c - 11, 20 * r - 18, 10 * c - 10, 20 * r - 3, GfxBlack);
+  }
   if (c + 1 < kBoardColumns && Board[c + 1][r] % 10 == MineRight) {
-    drawBox(0, 10 * c + 9, 20 * r - 18, 10 * c + 10, 20 * r - 3, 0);
+    drawBox(0, 10 * c + 9, 20 * r - 18, 10 * c + 10, 20 * r - 3, GfxBlack);
   }
 }
 
@@ -35,6 +37,10 @@ void pauseFor(int length) {
 void paintHex(int c, int r, GraphicsColor color) {
   fillBox(0, 10 * c - 9, 20 * r - 20, 10 * c + 10, 20 * r - 1, color);
 }
+
+void outlineHex(int c, int r) { drawBox(0, 10 * c - 9, 20 * r - 20, 10 * c + 11, 20 * r, GfxBlack); }
+
+void clearPanel(int right, int bottom) { fillBox(0, kPanelLeft, kPanelTop, right, bottom, GfxBlack); }
 
 void drawBattleship() {
   putImage(0, cellX(enemyCol), cellY(enemyRow), true, 20, 20, battleshipImage);
@@ -57,6 +63,25 @@ void clearText(int column, int row, int width) {
   printText(0, spaces(width));
 }
 
+void printPageText(const PageText& text) {
+  locate(0, text.column, text.row);
+  if (text.color != kSameColor) setColor(0, text.color);
+  printText(0, text.text);
+}
+
+void printPageTexts(std::span<const PageText> texts) {
+  for (const PageText& text : texts) printPageText(text);
+}
+
+void printStatLines(std::span<const StatLine> lines, int valueColumn, int labelColumn) {
+  for (const StatLine& line : lines) {
+    locate(0, valueColumn, line.row);
+    printText(0, line.value);
+    locate(0, labelColumn, line.row);
+    printText(0, line.label);
+  }
+}
+
 void frameUnitCell(int slot) {
   bool fort = slot % 10 == 0 || slot % 10 == 9;
   frameCell(UnitTable[slot].col, UnitTable[slot].row, !fort);
@@ -69,7 +94,7 @@ void messagePause() { pauseFor(pauseLength); }
 void shortPause() { pauseFor(roundArgument(pauseLength / 2.0)); }
 
 void waitAnyKey() {
-  setColor(0, 4);
+  setColor(0, TextGreen);
   int polls = 0;
   for (;;) {
     std::string key = readKey(0);
@@ -88,8 +113,8 @@ void waitAnyKey() {
 }
 
 void showEnemyEquipment() {
-  putImage(0, 390, 375, true, 20, 20, battleshipImage);
-  setColor(0, 6);
+  putImage(0, kEquipmentPictureX, kEquipmentPictureY, true, 20, 20, battleshipImage);
+  setColor(0, TextYellow);
   locate(0, 48, 22);
   printText(0, "敵艦 装備");
   locate(0, 64, 18);

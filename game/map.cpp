@@ -42,44 +42,44 @@ int16_t decideElement(int c, int r) {
 void drawElement(int c, int r) {
   int16_t v = Board[c][r];
   if (v == Land) {
-    fillBox(0, 10 * c - 9, 20 * r - 20, 10 * c + 1, 20 * r, 9);
-  } else if (v % 10 == 7) {
-    fillBox(0, 10 * c - 8, 20 * r - 2, 10 * c - 1, 20 * r - 1, 0);
-  } else if (v % 10 == 8) {
-    fillBox(0, 10 * c - 8, 20 * r - 19, 10 * c - 1, 20 * r - 18, 0);
-  } else if (v % 10 == 9 && !isHex(c, r)) {
-    fillBox(0, 10 * c - 1, 20 * r - 18, 10 * c, 20 * r - 3, 0);
+    fillBox(0, 10 * c - 9, 20 * r - 20, 10 * c + 1, 20 * r, GfxLand);
+  } else if (v % 10 == MineLowerLeft) {
+    fillBox(0, 10 * c - 8, 20 * r - 2, 10 * c - 1, 20 * r - 1, GfxBlack);
+  } else if (v % 10 == MineUpperLeft) {
+    fillBox(0, 10 * c - 8, 20 * r - 19, 10 * c - 1, 20 * r - 18, GfxBlack);
+  } else if (v % 10 == MineRight && !isHex(c, r)) {
+    fillBox(0, 10 * c - 1, 20 * r - 18, 10 * c, 20 * r - 3, GfxBlack);
   }
 }
 
 void drawGrid() {
-  drawLine(0, 21, 20, 441, 20, 0);
-  for (int i = 1; i <= 14; ++i) drawLine(0, 10, 20 * i + 20, 451, 20 * i + 20, 0);
+  drawLine(0, 21, 20, 441, 20, GfxBlack);
+  for (int i = 1; i <= 14; ++i) drawLine(0, 10, 20 * i + 20, 451, 20 * i + 20, GfxBlack);
   for (int i = 1; i <= 8; ++i) {
-    for (int j = 1; j <= 22; ++j) drawLine(0, 20 * j + 1, 40 * i - 20, 20 * j + 1, 40 * i, 0);
+    for (int j = 1; j <= 22; ++j) drawLine(0, 20 * j + 1, 40 * i - 20, 20 * j + 1, 40 * i, GfxBlack);
   }
   for (int i = 1; i <= 7; ++i) {
-    for (int j = 1; j <= 23; ++j) drawLine(0, 20 * j - 9, 40 * i, 20 * j - 9, 40 * i + 20, 0);
+    for (int j = 1; j <= 23; ++j) drawLine(0, 20 * j - 9, 40 * i, 20 * j - 9, 40 * i + 20, GfxBlack);
   }
-  drawLine(0, 21, 320, 441, 320, 0);
+  drawLine(0, 21, 320, 441, 320, GfxBlack);
 }
 
 }  // namespace
 
 void generateMap() {
   clearScreen(0, 0);
-  fillBox(0, 1, 0, 461, 340, 11);
+  fillBox(0, 1, 0, 461, 340, GfxSea);
   for (int r = 1; r <= 17; ++r) {
     for (int c = 1; c <= 46; ++c) {
-      if (c == 1 && (r == 1 || r == 17)) fillBox(0, 1, 20 * r - 20, 461, 20 * r, 9);
+      if (c == 1 && (r == 1 || r == 17)) fillBox(0, 1, 20 * r - 20, 461, 20 * r, GfxLand);
       Board[c][r] = decideElement(c, r);
       if (r >= 2 && r <= 16) drawElement(c, r);
     }
   }
   drawGrid();
-  putImage(0, 431, 160, true, 20, 20, hqImages[0]);
-  Board[44][9] = Sea + 10 * OccupantSub;
-  setColor(0, 4);
+  putImage(0, cellX(kHeadquartersCol), cellY(kHeadquartersRow), true, 20, 20, hqImages[0]);
+  Board[kHeadquartersCol][kHeadquartersRow] = Sea + 10 * OccupantSub;
+  setColor(0, TextGreen);
 }
 
 }  // namespace game

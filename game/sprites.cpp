@@ -188,7 +188,7 @@ static_assert(std::size(kPixelData) == 160);
 constexpr int kScreenBottom = 383;
 
 // The figure colours of the five variants, Commanded to Damaged.
-constexpr int kVariantColors[5] = {3, 13, 15, 7, 5};
+constexpr GraphicsColor kVariantColors[5] = {GfxBlue, GfxYellow, GfxWhite, GfxMagenta, GfxRed};
 
 void readPattern() {
   for (int y = 0; y < 20; ++y) {
@@ -196,7 +196,7 @@ void readPattern() {
   }
 }
 
-void plotPattern(int left, int top, int color) {
+void plotPattern(int left, int top, GraphicsColor color) {
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 20; ++x) {
       if (patternGrid[y][x] == 1) plotPoint(0, left + x, top + y, color);
@@ -214,12 +214,12 @@ void buildSprites() {
   // The battleship, plotted straight from the data.
   locate(0, 26, 12);
   printText(0, "敵戦艦");
-  fillBox(0, 168, 216, 187, 235, 11);
+  fillBox(0, 168, 216, 187, 235, GfxSea);
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 20; ++x) {
       int16_t value;
       readData(value);
-      if (value == 1) plotPoint(0, 168 + x, 216 + y, 5);
+      if (value == 1) plotPoint(0, 168 + x, 216 + y, GfxRed);
     }
   }
   captureImage(0, 168, 216, false, 187, 235, battleshipImage);
@@ -228,9 +228,9 @@ void buildSprites() {
   locate(0, 26, 18);
   printText(0, "指令部");
   readPattern();
-  fillBox(0, 168, 324, 187, 343, 1);
+  fillBox(0, 168, 324, 187, 343, GfxGrey);
   for (int variant = 1; variant >= 0; --variant) {
-    plotPattern(168, 324, variant == 1 ? 5 : 13);
+    plotPattern(168, 324, variant == 1 ? GfxRed : GfxYellow);
     captureImage(0, 168, 324, false, 187, 343, hqImages[variant]);
   }
 
@@ -244,7 +244,7 @@ void buildSprites() {
     locate(0, 54, 3 * kind + 9);
     printText(0, kNames[kind]);
     readPattern();
-    fillBox(0, 400, top, 419, top + 19, kind == Fort ? 9 : 11);
+    fillBox(0, 400, top, 419, top + 19, kind == Fort ? GfxLand : GfxSea);
     for (int variant = Damaged; variant >= Commanded; --variant) {
       plotPattern(400, top, kVariantColors[variant]);
       captureImage(0, 400, top, false, 419, top + 19, shipImages[kind][variant]);
@@ -260,7 +260,7 @@ void drawWreck(int c, int r) {
     for (int x = 0; x < 20; ++x) {
       int16_t value;
       readData(value);
-      if (value == 1) plotPoint(0, cellX(c) + x, cellY(r) + y, 5);
+      if (value == 1) plotPoint(0, cellX(c) + x, cellY(r) + y, GfxRed);
     }
   }
 }

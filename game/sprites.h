@@ -17,7 +17,7 @@ std::span<const console::DataRecord> pixelData();
 // Draws every pattern under the title and captures the SpriteBank from it.
 void buildSprites();
 
-// Plots the wreck pattern in colour 5 over hex (c, r) (its background is the
+// Plots the wreck pattern in red over hex (c, r) (its background is the
 // caller's).
 void drawWreck(int c, int r);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/deploy.h"
+#include "game/frames.h"
 #include "game/instructions.h"
 #include "game/map.h"
 #include "game/sprites.h"
@@ -47,32 +48,27 @@ void newGameEntry() {
 }
 
 void titleScreen() {
+  // The first line's colour is set before its cursor is placed.
+  static constexpr PageText kTitle[] = {
+      {26, 1, kSameColor, "ミニシミュレーションゲーム"},
+      {20, 4, TextWhite, "ノルザーグ！  for  WINDOWS 95 以降      Ver. 4.0"},
+  };
   clearScreen(0, 0);
-  setColor(0, 6);
-  locate(0, 26, 1);
-  printText(0, "ミニシミュレーションゲーム");
-  locate(0, 20, 4);
-  setColor(0, 7);
-  printText(0, "ノルザーグ！  for  WINDOWS 95 以降      Ver. 4.0");
+  setColor(0, TextYellow);
+  printPageTexts(kTitle);
   if (!spritesBuilt()) buildSprites();
 }
 
 bool mainMenu() {
-  fillBox(0, 30, 160, 600, 420, 0);
-  for (int row = 9; row <= 21; ++row) {
-    locate(0, 0, row);
-    printText(0, spaces(78));
-  }
-  locate(0, 30, 9);
-  setColor(0, 4);
-  printText(0, "どちらにしますか ？");
-  locate(0, 29, 13);
-  setColor(0, 6);
-  printText(0, "１　ゲームをおこなう");
-  locate(0, 29, 16);
-  printText(0, "２　説明を見る");
-  locate(0, 32, 20);
-  printText(0, "Hit 1 - 2 Key");
+  static constexpr PageText kMenu[] = {
+      {30, 9, TextGreen, "どちらにしますか ？"},
+      {29, 13, TextYellow, "１　ゲームをおこなう"},
+      {29, 16, kSameColor, "２　説明を見る"},
+      {32, 20, kSameColor, "Hit 1 - 2 Key"},
+  };
+  fillBox(0, 30, 160, 600, 420, GfxBlack);
+  for (int row = 9; row <= 21; ++row) clearText(0, row, 78);
+  printPageTexts(kMenu);
   for (;;) {
     int16_t choice = keyValue(waitForKey());
     if (choice == 1) break;
@@ -81,19 +77,28 @@ bool mainMenu() {
       return false;
     }
   }
-  for (int row = 9; row <= 21; ++row) {
-    locate(0, 29, row);
-    printText(0, spaces(30));
-  }
+  for (int row = 9; row <= 21; ++row) clearText(29, row, 30);
   askGameOptions();
   return true;
 }
 
 void askGameOptions() {
-  locate(0, 16, 10);
-  printText(0, "ＧＡＭＥ ＴＹＰＥは　？　  Hit  1  -  5  Key");
-  locate(0, 45, 11);
-  printText(0, "(簡略) (複雑)");
+  // The three questions, in the menu's yellow, each with the meaning of its
+  // keys under it.
+  static constexpr PageText kGameTypeQuestion[] = {
+      {16, 10, kSameColor, "ＧＡＭＥ ＴＹＰＥは　？　  Hit  1  -  5  Key"},
+      {45, 11, kSameColor, "(簡略) (複雑)"},
+  };
+  static constexpr PageText kDifficultyQuestion[] = {
+      {27, 15, kSameColor, "難易度は　？　  Hit  1  -  3  Key"},
+      {46, 16, kSameColor, "(易)   (難)"},
+  };
+  static constexpr PageText kMessageTimeQuestion[] = {
+      {15, 20, kSameColor, "メッセージ表示時間は　？    Hit  0  -  9  Key"},
+      {46, 21, kSameColor, "(短)   (長)"},
+      {34, 22, kSameColor, "9 では 何かキーを 押すまで停止"},
+  };
+  printPageTexts(kGameTypeQuestion);
   int16_t k;
   for (;;) {
     k = keyValue(waitForKey());
@@ -107,22 +112,14 @@ void askGameOptions() {
     gameType = k;
   }
 
-  locate(0, 27, 15);
-  printText(0, "難易度は　？　  Hit  1  -  3  Key");
-  locate(0, 46, 16);
-  printText(0, "(易)   (難)");
+  printPageTexts(kDifficultyQuestion);
   int16_t v;
   do {
     v = keyValue(waitForKey());
   } while (v < 1 || v > 5);
   difficulty = storeInteger(v - 1);
 
-  locate(0, 15, 20);
-  printText(0, "メッセージ表示時間は　？    Hit  0  -  9  Key");
-  locate(0, 46, 21);
-  printText(0, "(短)   (長)");
-  locate(0, 34, 22);
-  printText(0, "9 では 何かキーを 押すまで停止");
+  printPageTexts(kMessageTimeQuestion);
   for (;;) {
     std::string key = waitForKey();
     if (key == "0") {

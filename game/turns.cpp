@@ -24,15 +24,21 @@ bool destroyerAfloat() {
   return false;
 }
 
+// The result screen's texts beside the grade, and the replay question.
+constexpr PageText kGameOver[] = {
+    {60, 2, TextWhite, "ノルザーグ ！"},
+    {62, 5, kSameColor, "全ゲーム終了"},
+};
+constexpr PageText kReplayQuestion = {9, 23, TextWhite, "もっとやりますか ?   Hit Y - N Key"};
+
 void clearRows(int column, int firstRow, int lastRow, int width) {
   for (int row = firstRow; row <= lastRow; ++row) clearText(column, row, width);
 }
 
 void drawWreckHex() {
-  int c = enemyCol, r = enemyRow;
-  fillBox(0, 10 * c - 9, 20 * r - 20, 10 * c + 10, 20 * r - 1, 11);
-  drawWreck(c, r);
-  drawBox(0, 10 * c - 9, 20 * r - 20, 10 * c + 11, 20 * r, 0);
+  paintHex(enemyCol, enemyRow, GfxSea);
+  drawWreck(enemyCol, enemyRow);
+  outlineHex(enemyCol, enemyRow);
 }
 
 // Whether a game the fleet has lost while the headquarters stands goes round
@@ -53,8 +59,11 @@ bool battleshipGoesInCircles() {
   return enemyHexRepeats >= 10;
 }
 
-// Steps 7 to 9 of a turn, and the checks they can lead to. Returns true when
-// the game has ended and the replay was chosen.
+// The player's move and attack phases, and the end-of-game checks they can
+// lead to: a battleship left without equipment, by an attack or by its own
+// ramming, is checked at once, and a game the checks let go on starts the
+// player's phases again. Returns true when the game has ended and the replay
+// was chosen; false when the turn goes on with the destroyers.
 bool playerPhases() {
   for (;;) {
     playerMovePhase();
@@ -85,9 +94,8 @@ void turnLoop() {
     if (typeKey >= 6) freePlacement();
 
     clearRows(53, 0, 16, 27);
-    fillBox(0, 480, 20, 630, 280, 0);
-    locate(0, 19, 23);
-    printText(0, spaces(20));
+    clearPanel(630, 280);
+    clearText(19, 23, 20);
     for (int slot = 1; slot <= unitCount; ++slot) {
       if (unitKindOf(slot) == Fort && UnitTable[slot].defense > 0) drawUnit(slot, Ready);
     }
@@ -100,7 +108,7 @@ void turnLoop() {
     if (destroyerAfloat()) destroyerMovePhase();
 
     clearRows(55, 2, 16, 25);
-    fillBox(0, 480, 20, 620, 190, 0);
+    clearPanel(620, 190);
   }
 }
 
@@ -116,58 +124,46 @@ bool runCombatChecks() {
 
   clearRows(55, 0, 15, 25);
   if (enemyAfloat == 0) drawWreckHex();
-  fillBox(0, 480, 20, 634, 320, 0);
+  clearPanel(634, 320);
 
   int s = fleetStrength, t = completeVictoryThreshold;
   bool propulsionLeft = EnemyEquipment[Propulsion].count >= 1;
   if (s < 1 && hqIntact == 0) {
-    showResult("攻撃側完全勝利", 2);
+    showResult("攻撃側完全勝利", TextRed);
   } else if (enemyCol < 3 && hqIntact == 0) {
-    showResult("攻撃側勝利", 3);
+    showResult("攻撃側勝利", TextMagenta);
   } else if (enemyAfloat == 0 && hqIntact == 0) {
-    showResult("攻撃側辛勝", 6);
+    showResult("攻撃側辛勝", TextYellow);
   } else if (enemyCol < 3 && hqIntact == 1) {
-    showResult("防衛側辛勝", 4);
+    showResult("防衛側辛勝", TextGreen);
   } else if (enemyAfloat == 1 && s < 1 && hqIntact == 1 && !propulsionLeft) {
-    showResult("防衛側辛勝", 4);
+    showResult("防衛側辛勝", TextGreen);
   } else if (enemyAfloat == 0 && hqIntact == 1 && s > t) {
-    showResult("防衛側完全勝利", 7);
+    showResult("防衛側完全勝利", TextWhite);
   } else if (enemyAfloat == 0 && hqIntact == 1 && s > 0) {
-    showResult("防衛側勝利", 5);
+    showResult("防衛側勝利", TextCyan);
   } else if (enemyAfloat == 0 && hqIntact == 1) {
     // The battleship sunk with the headquarters standing and no unit left:
     // none of the tests above holds, and the game would never end. The
     // headquarters survived, so the defender has won, narrowly.
-    showResult("防衛側辛勝", 4);
+    showResult("防衛側辛勝", TextGreen);
   } else if (battleshipGoesInCircles()) {
     // The headquarters survived and the battleship reaches it no more: as
     // when it turns back or is left without propulsion.
-    showResult("防衛側辛勝", 4);
+    showResult("防衛側辛勝", TextGreen);
   } else {
     return false;
   }
   return true;
 }
 
-void showResult(const char* gradeText, int color) {
+void showResult(const char* gradeText, TextColor color) {
   grade = gradeText;
-  locate(0, 62, 9);
-  setColor(0, color);
-  printText(0, gradeText);
-  for (int row = 19; row <= 23; ++row) {
-    locate(0, 62, row);
-    printText(0, spaces(1));
-  }
-  locate(0, 60, 2);
-  setColor(0, 7);
-  printText(0, "ノルザーグ ！");
-  locate(0, 62, 5);
-  printText(0, "全ゲーム終了");
-  locate(0, 19, 23);
-  printText(0, spaces(20));
-  locate(0, 9, 23);
-  setColor(0, 7);
-  printText(0, "もっとやりますか ?   Hit Y - N Key");
+  printPageText({62, 9, color, gradeText});
+  for (int row = 19; row <= 23; ++row) clearText(62, row, 1);
+  printPageTexts(kGameOver);
+  clearText(19, 23, 20);
+  printPageText(kReplayQuestion);
   for (;;) {
     std::string key = waitForKey();
     if (key == "N" || key == "n") {

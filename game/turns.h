@@ -1,6 +1,8 @@
 // The turn loop, the end-of-game tests and the result screen.
 #pragma once
 
+#include "game/state.h"
+
 namespace game {
 
 // Runs turn after turn until a result; returns once the player has chosen to
@@ -12,6 +14,6 @@ void turnLoop();
 bool runCombatChecks();
 
 // The result screen and the replay question, for a grade text and its colour.
-void showResult(const char* gradeText, int color);
+void showResult(const char* gradeText, TextColor color);
 
 }  // namespace game

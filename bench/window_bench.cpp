@@ -26,6 +26,11 @@
 #include "console/platform_sdl_test_access.h"
 #include "console/session.h"
 #include "console/window_scale.h"
+// Here and not beside X11's headers below: X11 defines a macro None, a name the game's headers use.
+#include "game/frames.h"
+#include "game/sprites.h"
+#include "game/start.h"
+#include "game/state.h"
 
 namespace {
 
@@ -52,7 +57,7 @@ double median(std::vector<double> samples) { return percentile(std::move(samples
 double cpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 

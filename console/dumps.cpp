@@ -26,10 +26,10 @@ std::string textDump() {
     std::string bytes;
     for (std::size_t c = 0; c < row.size(); ++c) {
       const Cell& cell = row[c];
-      if (cell.byteKind == 1 && c + 1 < row.size() && row[c + 1].byteKind == 2) {
+      if (cell.byteKind == ByteKind::Lead && c + 1 < row.size() && row[c + 1].byteKind == ByteKind::Trail) {
         bytes += static_cast<char>(cell.character);
         bytes += static_cast<char>(row[++c].character);
-      } else if (cell.byteKind == 0) {
+      } else if (cell.byteKind == ByteKind::Single) {
         bytes += static_cast<char>(cell.character);
       } else {
         bytes += ' ';  // half of a character whose other half is gone

@@ -124,10 +124,24 @@ void keyWait(bool printPrompt) {
   presentIfDirty(true);
 }
 
-[[noreturn]] void endAfterReport(EndReason reason) {
+// Shows a report, which starts with a line break: in the window, followed by
+// the key-wait (which prints the key prompt first when the report does not
+// end with it), or without a window in a message box. The program ends
+// after it, however the wait ends.
+void showReport(const char* report, bool promptAfterReport) {
   Run& r = run();
-  r.terminating = true;
-  throw ProgramEnd{reason};
+  try {
+    if (windowTakesText()) {
+      printToWindow(report);
+      keyWait(promptAfterReport);
+    } else if (r.platform) {
+      std::string_view text = report;
+      text.remove_prefix(2);  // the message box shows no leading line break
+      r.platform->messageBox(r.programName + ".EXE", std::string(text), MessageIcon::Warning);
+    }
+  } catch (const ProgramEnd&) {
+    // A close during the key-wait: the program ends all the same.
+  }
 }
 
 }  // namespace
@@ -198,19 +212,8 @@ void raiseError(int code, int errorLocation, std::optional<std::uint16_t> line) 
   char report[256];
   std::snprintf(report, sizeof report, "\r\n%s [%u行]:エラー[%d]", moduleName().c_str(),
                 static_cast<unsigned>(r.errorLine), code);
-  try {
-    if (windowTakesText()) {
-      printToWindow(report);
-      keyWait(true);
-    } else if (r.platform) {
-      // Without a window the report goes to a message box.
-      std::string text = report;
-      text.erase(0, 2);
-      r.platform->messageBox(r.programName + ".EXE", text, MessageIcon::Warning);
-    }
-  } catch (const ProgramEnd&) {
-  }
-  endAfterReport(EndReason::RuntimeError);
+  showReport(report, true);
+  throw ProgramEnd{EndReason::RuntimeError};
 }
 
 void breakReport() {
@@ -220,19 +223,9 @@ void breakReport() {
   char report[256];
   std::snprintf(report, sizeof report, "%s %s[%u行] %s", "\r\n中断しました", moduleName().c_str(),
                 static_cast<unsigned>(r.currentLine), kKeyPrompt);
-  try {
-    if (windowTakesText()) {
-      printToWindow(report);
-      keyWait(false);
-    } else if (r.platform) {
-      std::string text = report;
-      text.erase(0, 2);
-      r.platform->messageBox(r.programName + ".EXE", text, MessageIcon::Warning);
-    }
-  } catch (const ProgramEnd&) {
-  }
+  showReport(report, false);
   r.ended = true;
-  endAfterReport(EndReason::Break);
+  throw ProgramEnd{EndReason::Break};
 }
 
 }  // namespace console

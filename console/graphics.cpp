@@ -281,6 +281,19 @@ Corners imageCorners(int x1, int y1, bool step, int x2, int y2, int operation) {
   return c;
 }
 
+// The common forms: both points given and absolute, the default function.
+Shape commonShape(Shape::Kind kind, double x1, double y1, double x2, double y2, int color, int style) {
+  Shape s;
+  s.x1 = x1;
+  s.y1 = y1;
+  s.x2 = x2;
+  s.y2 = y2;
+  s.color = color;
+  s.kind = kind;
+  s.style = style;
+  return s;
+}
+
 }  // namespace
 
 void drawShape(int window, const Shape& s, Where where) {
@@ -325,39 +338,15 @@ void drawShape(int window, const Shape& s, Where where) {
 }
 
 void drawLine(int window, double x1, double y1, double x2, double y2, int color, int style, Where where) {
-  Shape s;
-  s.x1 = x1;
-  s.y1 = y1;
-  s.x2 = x2;
-  s.y2 = y2;
-  s.color = color;
-  s.kind = Shape::Line;
-  s.style = style;
-  drawShape(window, s, where);
+  drawShape(window, commonShape(Shape::Line, x1, y1, x2, y2, color, style), where);
 }
 
 void drawBox(int window, double x1, double y1, double x2, double y2, int color, int style, Where where) {
-  Shape s;
-  s.x1 = x1;
-  s.y1 = y1;
-  s.x2 = x2;
-  s.y2 = y2;
-  s.color = color;
-  s.kind = Shape::Box;
-  s.style = style;
-  drawShape(window, s, where);
+  drawShape(window, commonShape(Shape::Box, x1, y1, x2, y2, color, style), where);
 }
 
 void fillBox(int window, double x1, double y1, double x2, double y2, int color, int style, Where where) {
-  Shape s;
-  s.x1 = x1;
-  s.y1 = y1;
-  s.x2 = x2;
-  s.y2 = y2;
-  s.color = color;
-  s.kind = Shape::FilledBox;
-  s.style = style;
-  drawShape(window, s, where);
+  drawShape(window, commonShape(Shape::FilledBox, x1, y1, x2, y2, color, style), where);
 }
 
 void plotPoint(int window, bool step, double x, double y, std::optional<int> color, int function, Where where) {

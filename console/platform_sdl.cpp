@@ -573,8 +573,8 @@ class SdlPlatform final : public Platform {
     if (!texture_) return picture;
     float scaleX = 1, scaleY = 1;
     SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-    const int width = static_cast<int>(kScreenWidth * scaleX + 0.5f);
-    const int height = static_cast<int>(kScreenHeight * scaleY + 0.5f);
+    const int width = static_cast<int>(std::lround(kScreenWidth * scaleX));
+    const int height = static_cast<int>(std::lround(kScreenHeight * scaleY));
     picture.pixels.resize(static_cast<std::size_t>(width) * height);
     render();
     const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, picture.pixels.data(),

@@ -24,12 +24,38 @@ inline constexpr int kRows = 24;
 inline constexpr int kCellWidth = 8;
 inline constexpr int kCellHeight = 16;
 
+// What a cell of the grid holds: a single-byte character, or one half of a
+// double-byte character, which is drawn across its two cells from the lead.
+enum class ByteKind : std::uint8_t {
+  Single = 0,
+  Lead = 1,   // the first byte; its trail stands in the next cell
+  Trail = 2,  // the second byte; drawn with the lead in the cell before
+};
+
+// The text modes, as setColor takes them: bit 0 reverse (an opaque cell in
+// the text colour, the glyph in the background colour), bit 2 the bright half
+// of the text colours. 2, 3 and anything above 5 are no mode.
+enum class TextMode : std::uint8_t { NormalDark = 0, ReverseDark = 1, NormalBright = 4, ReverseBright = 5 };
+
+constexpr bool isReverseMode(TextMode mode) { return mode == TextMode::ReverseDark || mode == TextMode::ReverseBright; }
+constexpr bool isBrightMode(TextMode mode) { return mode == TextMode::NormalBright || mode == TextMode::ReverseBright; }
+// The mode a setColor number names, or nullopt when it names none.
+constexpr std::optional<TextMode> textModeOf(int number) {
+  switch (number) {
+    case 0: return TextMode::NormalDark;
+    case 1: return TextMode::ReverseDark;
+    case 4: return TextMode::NormalBright;
+    case 5: return TextMode::ReverseBright;
+    default: return std::nullopt;
+  }
+}
+
 // One cell of the character grid.
 struct Cell {
   std::uint8_t character = ' ';
   std::uint8_t color = 7;
-  std::uint8_t mode = 4;
-  std::uint8_t byteKind = 0;  // 0 single byte, 1 first and 2 second byte of a double-byte character
+  TextMode mode = TextMode::NormalBright;  // the mode it was printed in
+  ByteKind byteKind = ByteKind::Single;
 };
 
 using TextRow = std::array<Cell, kColumns>;
@@ -67,7 +93,7 @@ struct MainWindow {
   int textColorNumber = 7;
   int backColorNumber = 0;
   int graphicsColorNumber = 15;
-  int textMode = 4;
+  TextMode textMode = TextMode::NormalBright;
   int lineWidth = kColumns;
   int regionTop = 0, regionHeight = kRows;
   bool cursorVisible = false;
@@ -115,7 +141,6 @@ struct Run {
   std::string programName;
   int exitCode = 0;
   bool ended = false;
-  bool terminating = false;
   bool inShutdown = false;
   std::uint16_t currentLine = 0;
   std::int32_t statementCountdown = 0;

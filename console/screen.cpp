@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -24,10 +25,11 @@ constexpr std::array<std::uint32_t, 16> kGraphicsColors = {0x000000, 0x808080, 0
                                                            0x800080, 0xFF00FF, 0x008000, 0x00FF00, 0x008080, 0x00FFFF,
                                                            0x808000, 0xFFFF00, 0xC0C0C0, 0xFFFFFF};
 
-bool isReverse(int color, int mode) { return color >= 8 || mode == 1 || mode == 5; }
+// Colours 8 to 15 print reverse in every mode.
+bool isReverse(int color, TextMode mode) { return color >= 8 || isReverseMode(mode); }
 
-std::uint32_t textRgb(int color, int mode) {
-  int index = (color % 8) + ((mode == 4 || mode == 5) ? 8 : 0);
+std::uint32_t textRgb(int color, TextMode mode) {
+  int index = (color % 8) + (isBrightMode(mode) ? 8 : 0);
   return kTextColors[index];
 }
 
@@ -80,7 +82,7 @@ void drawCell(MainWindow& w, int column, int row) {
   const Cell& cell = w.textLayer[row][column];
   int width = 1;
   const std::uint8_t* glyph = nullptr;
-  if (cell.byteKind == 1 && column + 1 < kColumns) {
+  if (cell.byteKind == ByteKind::Lead && column + 1 < kColumns) {
     width = 2;
     glyph = font::fullWidthGlyph(cell.character, w.textLayer[row][column + 1].character);
   } else {
@@ -95,7 +97,7 @@ void drawCell(MainWindow& w, int column, int row) {
   std::uint32_t ink = textRgb(cell.color, cell.mode);
   std::uint32_t paper = kGraphicsColors[w.backColorNumber];
   if (reverse) std::swap(ink, paper);
-  std::size_t at = static_cast<std::size_t>(row * kCellHeight * kScreenWidth + column * kCellWidth);
+  const std::ptrdiff_t at = std::ptrdiff_t{row} * kCellHeight * kScreenWidth + std::ptrdiff_t{column} * kCellWidth;
   std::uint32_t* out = w.screenPixels.data() + at;
   const std::uint32_t* under = w.graphicsLayer.data() + at;
   static constexpr std::uint8_t kBlank[32] = {};
@@ -137,8 +139,8 @@ inline void markStale(MainWindow& w, int column, int row, int count) {
 // Draws a stale cell, with the other half of its double-byte character.
 void drawStaleCell(MainWindow& w, int column, int row) {
   const TextRow& text = w.textLayer[row];
-  if (text[column].byteKind == 2) {
-    if (column > 0 && text[column - 1].byteKind == 1) {
+  if (text[column].byteKind == ByteKind::Trail) {
+    if (column > 0 && text[column - 1].byteKind == ByteKind::Lead) {
       --column;  // drawn with its first byte
     } else {
       // Half of a character whose first half is gone shows the graphics.
@@ -149,7 +151,7 @@ void drawStaleCell(MainWindow& w, int column, int row) {
   }
   drawCell(w, column, row);
   clearStale(w, column, row);
-  if (text[column].byteKind == 1 && column + 1 < kColumns) clearStale(w, column + 1, row);
+  if (text[column].byteKind == ByteKind::Lead && column + 1 < kColumns) clearStale(w, column + 1, row);
 }
 
 void updateRowFlag(MainWindow& w, int row) {
@@ -161,13 +163,12 @@ constexpr std::uint64_t kWholeRowHigh = (std::uint64_t{1} << (kColumns - 64)) - 
 // Brings a whole stale row up to date: the graphics layer's pixels in one
 // copy, then only the cells that draw something over them.
 void drawWholeRow(MainWindow& w, int row) {
-  std::size_t from = static_cast<std::size_t>(row * kCellHeight * kScreenWidth);
-  std::copy_n(w.graphicsLayer.begin() + static_cast<std::ptrdiff_t>(from), kCellHeight * kScreenWidth,
-              w.screenPixels.begin() + static_cast<std::ptrdiff_t>(from));
+  const std::ptrdiff_t from = std::ptrdiff_t{row} * kCellHeight * kScreenWidth;
+  std::copy_n(w.graphicsLayer.begin() + from, kCellHeight * kScreenWidth, w.screenPixels.begin() + from);
   for (int column = 0; column < kColumns; ++column) {
     const Cell& cell = w.textLayer[row][column];
-    bool blank = cell.byteKind == 0 && cell.character == ' ';
-    if (cell.byteKind != 2 && (!blank || isReverse(cell.color, cell.mode))) drawCell(w, column, row);
+    bool blank = cell.byteKind == ByteKind::Single && cell.character == ' ';
+    if (cell.byteKind != ByteKind::Trail && (!blank || isReverse(cell.color, cell.mode))) drawCell(w, column, row);
   }
   w.staleCells[row] = {0, 0};
   w.staleRows &= ~(1u << row);
@@ -178,28 +179,31 @@ void drawWholeRow(MainWindow& w, int row) {
 inline void breakPairAt(MainWindow& w, int column, int row) {
   Cell& cell = w.textLayer[row][column];
   int partner = -1;
-  if (cell.byteKind == 1 && column + 1 < kColumns) partner = column + 1;
-  if (cell.byteKind == 2 && column > 0) partner = column - 1;
+  if (cell.byteKind == ByteKind::Lead && column + 1 < kColumns) partner = column + 1;
+  if (cell.byteKind == ByteKind::Trail && column > 0) partner = column - 1;
   if (partner < 0) return;
   Cell& other = w.textLayer[row][partner];
   other.character = ' ';
-  other.byteKind = 0;
+  other.byteKind = ByteKind::Single;
   markStale(w, partner, row, 1);
 }
 
-inline void storeCell(MainWindow& w, int column, int row, std::uint8_t character, std::uint8_t kind) {
+inline void storeCell(MainWindow& w, int column, int row, std::uint8_t character, ByteKind kind) {
   breakPairAt(w, column, row);
   Cell& cell = w.textLayer[row][column];
   cell.character = character;
   cell.color = static_cast<std::uint8_t>(w.textColorNumber);
-  cell.mode = static_cast<std::uint8_t>(w.textMode);
+  cell.mode = w.textMode;
   cell.byteKind = kind;
 }
 
+// A space in the current colour and mode.
+Cell blankCell(const MainWindow& w) {
+  return Cell{' ', static_cast<std::uint8_t>(w.textColorNumber), w.textMode, ByteKind::Single};
+}
+
 void clearRow(MainWindow& w, int row) {
-  for (Cell& cell : w.textLayer[row]) {
-    cell = Cell{' ', static_cast<std::uint8_t>(w.textColorNumber), static_cast<std::uint8_t>(w.textMode), 0};
-  }
+  w.textLayer[row].fill(blankCell(w));
   markStale(w, 0, row, kColumns);
 }
 
@@ -259,7 +263,7 @@ inline void wrapIfAtEnd(MainWindow& w) {
 
 inline void putSingle(MainWindow& w, std::uint8_t byte) {
   int c = w.cursorColumn, r = w.cursorRow;
-  storeCell(w, c, r, byte, 0);
+  storeCell(w, c, r, byte, ByteKind::Single);
   markStale(w, c, r, 1);
   ++w.cursorColumn;
   wrapIfAtEnd(w);
@@ -272,8 +276,8 @@ void putDouble(MainWindow& w, std::uint8_t lead, std::uint8_t trail) {
     putSingle(w, ' ');
   }
   int c = w.cursorColumn, r = w.cursorRow;
-  storeCell(w, c, r, lead, 1);
-  storeCell(w, c + 1, r, trail, 2);
+  storeCell(w, c, r, lead, ByteKind::Lead);
+  storeCell(w, c + 1, r, trail, ByteKind::Trail);
   markStale(w, c, r, 2);
   w.cursorColumn += 2;
   wrapIfAtEnd(w);
@@ -556,8 +560,10 @@ void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::in
         // counts as covered when both its cells are.
         const TextRow& text = w.textLayer[row];
         int first = column, last = column;
-        if (text[column].byteKind == 2 && column > 0 && text[column - 1].byteKind == 1) first = column - 1;
-        if (text[column].byteKind == 1 && column + 1 < kColumns) last = column + 1;
+        if (text[column].byteKind == ByteKind::Trail && column > 0 && text[column - 1].byteKind == ByteKind::Lead) {
+          first = column - 1;
+        }
+        if (text[column].byteKind == ByteKind::Lead && column + 1 < kColumns) last = column + 1;
         if (inside(first, row) && inside(last, row)) {
           for (int c = first; c <= last; ++c) clearStale(w, c, row);
           continue;
@@ -601,11 +607,7 @@ void clearScreen(int window, int mode, Where where) {
       w.cursorRow = w.regionTop;
       w.regionTop = 0;
       w.regionHeight = kRows;
-      for (int row = 0; row < kRows; ++row) {
-        for (Cell& cell : w.textLayer[row]) {
-          cell = Cell{' ', static_cast<std::uint8_t>(w.textColorNumber), static_cast<std::uint8_t>(w.textMode), 0};
-        }
-      }
+      for (TextRow& row : w.textLayer) row.fill(blankCell(w));
       std::fill(w.graphicsLayer.begin(), w.graphicsLayer.end(), graphicsColor(w.backColorNumber));
       break;
     case 1:
@@ -654,13 +656,13 @@ void setColor(int window, std::optional<int> textColor, std::optional<int> backC
   if (!colorOk(textColor)) raiseError(5, location(op::SetColor, 2));
   if (!colorOk(backColor)) raiseError(5, location(op::SetColor, 3));
   if (!colorOk(graphicsColorNumber)) raiseError(5, location(op::SetColor, 4));
-  if (textMode && !(*textMode == 0 || *textMode == 1 || *textMode == 4 || *textMode == 5)) {
-    raiseError(5, location(op::SetColor, 5));
-  }
+  std::optional<TextMode> mode = textMode ? textModeOf(*textMode) : std::nullopt;
+  if (textMode && !mode) raiseError(5, location(op::SetColor, 5));
   if (textColor) {
+    // Leaving the reverse colours 8 to 15 for 0 to 7 leaves a reverse mode too.
     if (w.textColorNumber >= 8 && *textColor < 8) {
-      if (w.textMode == 1) w.textMode = 0;
-      if (w.textMode == 5) w.textMode = 4;
+      if (w.textMode == TextMode::ReverseDark) w.textMode = TextMode::NormalDark;
+      if (w.textMode == TextMode::ReverseBright) w.textMode = TextMode::NormalBright;
     }
     w.textColorNumber = *textColor;
   }
@@ -670,7 +672,7 @@ void setColor(int window, std::optional<int> textColor, std::optional<int> backC
     w.backColorNumber = *backColor;
   }
   if (graphicsColorNumber) w.graphicsColorNumber = *graphicsColorNumber;
-  if (textMode) w.textMode = *textMode;
+  if (mode) w.textMode = *mode;
 }
 
 void locate(int window, int column, int row, Where where) {

@@ -3,11 +3,17 @@
 // the game's cursor handling expects.
 #include "console/sdl_keys.h"
 
+#include <SDL_keycode.h>
+
 #include <cstring>
+
+#include "console/key_codes.h"
 
 namespace console {
 
 namespace {
+
+using namespace keycode;
 
 constexpr int kNone = -1;
 
@@ -24,18 +30,13 @@ int mainRowCode(SDL_Keycode key, bool shift) {
   return shift ? kShifted[at - kUnshifted] : *at;
 }
 
-// The cursor and editing codes: shared by the navigation keys and the keypad
-// without NumLock.
-constexpr std::uint8_t kHome = 11, kClear = 12, kUp = 30, kPageUp = 19, kLeft = 29, kRight = 28, kEnd = 21, kDown = 31,
-                       kPageDown = 20, kInsert = 18, kDelete = 4;
-
 int keypadCode(SDL_Keycode key, bool shift, bool digits) {
   switch (key) {
     case SDLK_KP_DIVIDE: return '/';
     case SDLK_KP_MULTIPLY: return '*';
     case SDLK_KP_MINUS: return '-';
     case SDLK_KP_PLUS: return '+';
-    case SDLK_KP_ENTER: return 13;
+    case SDLK_KP_ENTER: return kEnter;
     default: break;
   }
   if (digits) {
@@ -99,11 +100,11 @@ int codeFor(SDL_Keycode key, std::uint16_t mod, bool keypadDigits) {
   }
   switch (key) {
     case SDLK_SPACE: return ' ';
-    case SDLK_RETURN: return 13;
-    case SDLK_EXECUTE: return 13;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    case SDLK_ESCAPE: return 27;
+    case SDLK_RETURN:
+    case SDLK_EXECUTE: return kEnter;
+    case SDLK_BACKSPACE: return kBackspace;
+    case SDLK_TAB: return kTab;
+    case SDLK_ESCAPE: return kEscape;
     default: break;
   }
   if (int code = mainRowCode(key, shift); code != kNone) return code;
@@ -119,13 +120,13 @@ int codeFor(SDL_Keycode key, std::uint16_t mod, bool keypadDigits) {
 
 }  // namespace
 
-std::vector<std::uint8_t> translateKey(SDL_Keycode key, std::uint16_t mod, bool keypadDigits) {
+std::vector<std::uint8_t> translateKey(std::int32_t key, std::uint16_t mod, bool keypadDigits) {
   const int code = codeFor(key, mod, keypadDigits);
   if (code == kNone) return {};
   return {static_cast<std::uint8_t>(code)};
 }
 
-bool isFullscreenToggle(SDL_Keycode key, std::uint16_t mod) {
+bool isFullscreenToggle(std::int32_t key, std::uint16_t mod) {
   return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0;
 }
 

@@ -1,14 +1,14 @@
 #include "console/web_keys.h"
 
+#include "console/key_codes.h"
+
 namespace console {
 
 namespace {
 
-constexpr int kNone = -1;
+using namespace keycode;
 
-// The cursor and editing codes, as in the desktop window.
-constexpr std::uint8_t kHome = 11, kClear = 12, kUp = 30, kPageUp = 19, kLeft = 29, kRight = 28, kEnd = 21, kDown = 31,
-                       kPageDown = 20, kInsert = 18, kDelete = 4;
+constexpr int kNone = -1;
 
 int namedKeyCode(std::string_view key, bool shift) {
   struct Named {
@@ -16,10 +16,10 @@ int namedKeyCode(std::string_view key, bool shift) {
     int code;
   };
   static constexpr Named kNamed[] = {
-      {"Enter", 13},        {"Execute", 13},   {"Backspace", 8},        {"Tab", 9},          {"Escape", 27},
-      {"Esc", 27},          {"Clear", kClear}, {"ArrowUp", kUp},        {"Up", kUp},         {"PageUp", kPageUp},
-      {"ArrowLeft", kLeft}, {"Left", kLeft},   {"ArrowRight", kRight},  {"Right", kRight},   {"End", kEnd},
-      {"ArrowDown", kDown}, {"Down", kDown},   {"PageDown", kPageDown}, {"Insert", kInsert}, {"Delete", kDelete},
+      {"Enter", kEnter},    {"Execute", kEnter}, {"Backspace", kBackspace}, {"Tab", kTab},       {"Escape", kEscape},
+      {"Esc", kEscape},     {"Clear", kClear},   {"ArrowUp", kUp},          {"Up", kUp},         {"PageUp", kPageUp},
+      {"ArrowLeft", kLeft}, {"Left", kLeft},     {"ArrowRight", kRight},    {"Right", kRight},   {"End", kEnd},
+      {"ArrowDown", kDown}, {"Down", kDown},     {"PageDown", kPageDown},   {"Insert", kInsert}, {"Delete", kDelete},
       {"Del", kDelete},     {"Spacebar", ' '},
   };
   if (key == "Home") return shift ? kClear : kHome;
@@ -90,7 +90,7 @@ WebKeyResult translateWebKey(const WebKeyEvent& event, bool keypadDigits) {
   result.codes.push_back(static_cast<std::uint8_t>(code));
   // With Ctrl held only the break is the game's; the rest are the browser's
   // shortcuts, which the game has no use for.
-  result.taken = !event.ctrl || code == 3;
+  result.taken = !event.ctrl || code == kBreak;
   return result;
 }
 

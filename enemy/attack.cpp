@@ -33,7 +33,7 @@ void shootHeadquarters(int reach, int16_t& shots) {
   if (!hqWithinReach(reach)) return;
   hqIntact = 0;
   shots = static_cast<int16_t>(shots - 1);
-  Board[44][9] = Sea;
+  Board[kHeadquartersCol][kHeadquartersRow] = Sea;
 }
 
 void fireDepthChargeSection() {
@@ -44,15 +44,15 @@ void fireDepthChargeSection() {
     for (int i = 1; i <= unitCount; ++i) {
       if (unitKindOf(i) != Submarine || UnitTable[i].defense < 1 || !inReachOfBattleship(i, 1)) continue;
       int defense = UnitTable[i].defense;
+      // As many charges as the squadron's strength, or one fewer when only
+      // that many are left; none when fewer still.
       int salvo = 0;
       if (shotsLeft > 2 && defense == 3) {
         salvo = 3;
-      } else if (shotsLeft > 1 && defense == 2) {
+      } else if (shotsLeft > 1 && (defense == 2 || defense == 3)) {
         salvo = 2;
       } else if (shotsLeft > 0 && (defense == 1 || defense == 2)) {
         salvo = 1;
-      } else if (shotsLeft > 1 && defense == 3) {
-        salvo = 2;
       }
       if (salvo == 0) continue;
       shotStrength = static_cast<int16_t>(salvo);
@@ -174,10 +174,12 @@ void rollOutcome(int t) {
 
 }  // namespace
 
-bool hqWithinReach(int reach) { return (44 - enemyCol) + std::abs(enemyRow - 9) < 2 * reach + 1; }
+bool hqWithinReach(int reach) {
+  return (kHeadquartersCol - enemyCol) + std::abs(enemyRow - kHeadquartersRow) < 2 * reach + 1;
+}
 
 void fireAtUnit(int t, EquipmentKind weapon) {
-  setColor(0, 2);
+  setColor(0, TextRed);
   if (weapon == DepthCharge) firedThisPass = 1;
   locate(0, 60, 7);
   const char* name = weapon == DepthCharge ? "爆雷"
@@ -190,13 +192,13 @@ void fireAtUnit(int t, EquipmentKind weapon) {
   printText(0, spaces(20));
   locate(0, 59, 11);
   printText(0, spaces(20));
-  setColor(0, 6);
+  setColor(0, TextYellow);
 
   putUnitImage(t, Commanded);
   int c = UnitTable[t].col, r = UnitTable[t].row;
-  drawBox(0, 10 * c - 9, 20 * r - 19, 10 * c + 11, 20 * r, 5, kDotted);
-  drawBox(0, 10 * c - 8, 20 * r - 18, 10 * c + 10, 20 * r - 1, 5, kDotted);
-  drawBox(0, 10 * c - 7, 20 * r - 17, 10 * c + 9, 20 * r - 2, 5, kDotted);
+  drawBox(0, 10 * c - 9, 20 * r - 19, 10 * c + 11, 20 * r, GfxRed, kDotted);
+  drawBox(0, 10 * c - 8, 20 * r - 18, 10 * c + 10, 20 * r - 1, GfxRed, kDotted);
+  drawBox(0, 10 * c - 7, 20 * r - 17, 10 * c + 9, 20 * r - 2, GfxRed, kDotted);
   locate(0, 60, 9);
   printText(0, "攻撃目標 ");
   printText(0, unitNameOf(t));
@@ -251,14 +253,14 @@ void fireSecondaryGun(int t) {
 void showSunk(int t) {
   bool fort = unitKindOf(t) == Fort;
   locate(0, 60, 11);
-  setColor(0, 3);
+  setColor(0, TextMagenta);
   printText(0, fort ? "爆発 ！！        " : "沈没 ！！        ");
   putUnitImage(t, Damaged);
   frameUnitCell(t);
   messagePause();
   int c = UnitTable[t].col, r = UnitTable[t].row;
   if (fort) Board[c][r] = Land;
-  fillBox(0, 10 * c - 9, 20 * r - 20, 10 * c + 10, 20 * r - 1, fort ? 9 : 11);
+  paintHex(c, r, fort ? GfxLand : GfxSea);
   frameUnitCell(t);
   locate(0, 57, 12);
   printText(0, spaces(16));
@@ -271,7 +273,7 @@ void showDamaged(int t) {
   putUnitImage(t, Finished);
   frameUnitCell(t);
   locate(0, 60, 11);
-  setColor(0, 6);
+  setColor(0, TextYellow);
   if (unitKindOf(t) == Submarine) {
     printText(0, "一部の艦沈没 ！  ");
     putUnitImage(t, Ready);
@@ -286,7 +288,7 @@ void showDamaged(int t) {
 
 void showEvaded(int t) {
   locate(0, 60, 11);
-  setColor(0, 5);
+  setColor(0, TextCyan);
   printText(0, "回避せり ！！    ");
   putUnitImage(t, Ready);
   frameUnitCell(t);
@@ -312,7 +314,7 @@ void advanceDamageStates() {
 
 void enemyAttackPhase() {
   locate(0, 59, 0);
-  setColor(0, 3);
+  setColor(0, TextMagenta);
   printText(0, "敵戦艦 攻撃フェイズ");
   locate(0, 58, 6);
   printText(0, spaces(21));
@@ -326,8 +328,8 @@ void enemyAttackPhase() {
   showEnemyEquipment();
   advanceDamageStates();
   if (hqIntact == 0) {
-    putImage(0, 431, 160, true, 20, 20, hqImages[1]);
-    Board[44][9] = Sea;
+    putImage(0, cellX(kHeadquartersCol), cellY(kHeadquartersRow), true, 20, 20, hqImages[1]);
+    Board[kHeadquartersCol][kHeadquartersRow] = Sea;
   }
   drawBattleship();
 }

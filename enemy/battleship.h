@@ -46,7 +46,7 @@ void resolveBattleshipArrival();
 
 // ---- attack phase ----------------------------------------------------------------
 
-// (44 - enemyCol) + |enemyRow - 9| < 2 x reach + 1: no separate row bound.
+// (kHeadquartersCol - enemyCol) + |enemyRow - kHeadquartersRow| < 2 x reach + 1: no separate row bound.
 bool hqWithinReach(int reach);
 // One shot of this weapon at unit t, of strength shotStrength. The outcome
 // goes into unit t's slot (and its Board element when it goes), where the

@@ -16,8 +16,53 @@ namespace {
 // What the phase does next.
 enum class Next { Decision, Ramming, Standard, Withdrawal, End };
 
-// Labels of the standard step where it may be entered.
-enum StandardEntry { S0 = 0, S10 = 10, S11 = 11, S16 = 16, S17 = 17 };
+// The parts of the standard step, in the order they are tried. Each part
+// either takes a step, which ends the standard step, or hands on to a part
+// further down the list, never back up: one pass down the list runs them.
+// The swerves of the step decision enter at one of the four diagonal steps.
+// A part makes its draws whether or not its other terms hold, in the order
+// its terms are written: every draw is a console call, and their number and
+// order are part of the game.
+enum class StandardPart {
+  CheckMovesLeft,     // ends the phase when no move is left
+  ShortcutOrFunnel,   // rear heavy, west of the funnel line: now and then east; east of it, off row 9: mostly funnel
+  EastOrLean,         // east of the funnel line: on row 9 mostly east; failing that, now and then lean
+  StepEast,           // step east if open
+  LeanEastByThreats,  // lean north-east or south-east as the threat sums and the funnel bounds allow
+  FunnelOrToss,       // mostly the funnel steps, now and then the toss between the east diagonals
+  FunnelNorthEast,    // from row 9 or south of it, step north-east if open
+  FunnelSouthEast,    // from row 9 or north of it, step south-east if open
+  FunnelEast,         // step east if open
+  TossEastDiagonal,   // north-east if open and a coin says so, else south-east
+  StepSouthEast,      // step south-east if open
+  StepNorthEast,      // step north-east if open
+  LeanWestByThreats,  // mostly towards the west diagonal the threat sums lean to
+  FunnelSouthWest,    // from row 9 or north of it, step south-west if open
+  FunnelNorthWest,    // from row 9 or south of it, step north-west if open
+  TossWestDiagonal,   // a coin between south-west and north-west
+  StepNorthWest,      // step north-west if open
+  StepSouthWest,      // step south-west if open
+  StepWest,           // step west if open, else no step at all
+  Done,               // a step was taken, or none can be
+};
+
+// The parts of the ramming check, in the order they are tried; as with the
+// standard step every part hands on only to a later one.
+enum class RammingPart {
+  RamEast,                  // ram east if there is a unit to ram
+  PassIfRearHeavy,          // pass when more ships are behind than 0.6 of those afloat
+  ChooseFirstDiagonal,      // which of south-east and north-east is tried first
+  RamSouthEast,             // ram south-east
+  RamNorthEast,             // ram north-east
+  RamSouthEastUnlessNorth,  // from row 9 or south of it, ram south-east after all
+  PassByPropulsion,         // west of the ramming line, with propulsion to spare, mostly pass
+  ChooseFirstWestSide,      // whether north-west or south-west is tried first
+  RamShipNorthWest,         // ram a ship (not a squadron) north-west
+  RamShipSouthWest,         // ram a ship south-west
+  RamShipWest,              // ram a ship west
+  Tried,                    // a ramming step or a pass: one try spent
+  HandOver,                 // on to the standard step; no try spent
+};
 
 // The Board element one step away in direction d.
 int16_t elementToward(StepDirection d) { return Board[enemyCol + kStepCol[d]][enemyRow + kStepRow[d]]; }
@@ -29,6 +74,8 @@ bool isRammableElement(int value) { return value > 20 || (value > 10 && EnemyEqu
 bool isRammable(StepDirection d) { return isRammableElement(elementToward(d)); }
 
 bool hasShip(StepDirection d) { return elementToward(d) > 20; }
+
+bool onHeadquarters() { return enemyCol == kHeadquartersCol && enemyRow == kHeadquartersRow; }
 
 int16_t counter(ThreatCounter i) { return ThreatSurvey[i]; }
 
@@ -86,296 +133,230 @@ Next endRammingCheck() {
   return rammingTries < 2 ? Next::Decision : Next::Standard;
 }
 
-// The standard step from label `from`: at most one freeStep, then its end.
-Next standardStep(int from) {
-  int s = from;
-  for (;;) {
-    switch (s) {
-      case 0:
-        if (enemyMovesLeft < 1) return Next::End;
-        s = 1;
-        break;
-      case 1: {
-        bool west = enemyCol < funnelLine();
-        bool rear = 0.6 * counter(shipsAfloat) < rearSum();
-        bool draw = rnd(1) > 0.87;
-        if (west && rear && draw) {
-          s = 3;
-          break;
-        }
-        bool east = enemyCol > funnelLine();
-        bool offRow = enemyRow != 9;
-        bool draw2 = rnd(1) < 0.8;
-        s = east && offRow && draw2 ? 5 : 2;
-        break;
-      }
-      case 2: {
-        bool east = enemyCol > funnelLine();
-        bool onRow = enemyRow == 9;
-        bool draw = rnd(1) > 0.15;
-        if (east && onRow && draw) {
-          s = 3;
-          break;
-        }
-        bool east2 = enemyCol > funnelLine();
-        bool draw2 = rnd(1) > 0.85;
-        s = east2 && draw2 ? 4 : 3;
-        break;
-      }
-      case 3:
-        if (isPassable(East)) {
-          takeStep(East);
-          return endStandardStep();
-        }
-        s = 4;
-        break;
-      case 4: {
-        bool leans = southEastSum() <= northEastSum();
-        bool draw = rnd(1) < 0.8;
-        bool line = 4 * enemyRow - enemyCol > 5;
-        bool open = isPassable(NorthEast);
-        if (leans && draw && line && open) {
-          s = 11;
-          break;
-        }
-        bool line2 = 4 * enemyRow + enemyCol < 67;
-        bool draw2 = rnd(1) < 0.9;
-        bool open2 = isPassable(SouthEast);
-        s = line2 && draw2 && open2 ? 10 : 5;
-        break;
-      }
-      case 5: s = rnd(1) > 0.85 ? 9 : 6; break;
-      case 6:
-        if (enemyRow > 8 && isPassable(NorthEast)) {
-          takeStep(NorthEast);
-          return endStandardStep();
-        }
-        s = 7;
-        break;
-      case 7:
-        if (enemyRow < 10 && isPassable(SouthEast)) {
-          takeStep(SouthEast);
-          return endStandardStep();
-        }
-        s = 8;
-        break;
-      case 8:
-        if (isPassable(East)) {
-          takeStep(East);
-          return endStandardStep();
-        }
-        s = 9;
-        break;
-      case 9: {
-        bool open = isPassable(NorthEast);
-        bool draw = rnd(1) > 0.5;
-        s = open && draw ? 11 : 10;
-        break;
-      }
-      case 10:
-        if (isPassable(SouthEast)) {
-          takeStep(SouthEast);
-          return endStandardStep();
-        }
-        s = 11;
-        break;
-      case 11:
-        if (isPassable(NorthEast)) {
-          takeStep(NorthEast);
-          return endStandardStep();
-        }
-        s = 12;
-        break;
-      case 12: {
-        bool leans = northWestSum() < southWestSum();
-        bool draw = rnd(1) < 0.9;
-        if (leans && draw) {
-          s = 17;
-          break;
-        }
-        s = rnd(1) < 0.9 ? 16 : 13;
-        break;
-      }
-      case 13:
-        if (enemyRow < 10 && isPassable(SouthWest)) {
-          takeStep(SouthWest);
-          return endStandardStep();
-        }
-        s = 14;
-        break;
-      case 14:
-        if (enemyRow > 8 && isPassable(NorthWest)) {
-          takeStep(NorthWest);
-          return endStandardStep();
-        }
-        s = 15;
-        break;
-      case 15: s = rnd(1) < 0.5 ? 17 : 16; break;
-      case 16:
-        if (isPassable(NorthWest)) {
-          takeStep(NorthWest);
-          return endStandardStep();
-        }
-        s = 17;
-        break;
-      case 17:
-        if (isPassable(SouthWest)) {
-          takeStep(SouthWest);
-          return endStandardStep();
-        }
-        s = 18;
-        break;
-      default:
-        if (isPassable(West)) takeStep(West);
-        return endStandardStep();
-    }
+// A step in direction d when `when` holds and the hex there is open; else
+// the standard step hands on to `next`.
+StandardPart stepIf(bool when, StepDirection d, StandardPart next) {
+  if (!when || !isPassable(d)) return next;
+  takeStep(d);
+  return StandardPart::Done;
+}
+
+StandardPart stepOr(StepDirection d, StandardPart next) { return stepIf(true, d, next); }
+
+// West of the funnel line, with the rear heavy, a draw above 0.87 heads
+// straight east; east of it and off row 9 a draw below 0.8 funnels. The
+// second draw is made only when the first test fails.
+StandardPart shortcutOrFunnel() {
+  bool west = enemyCol < funnelLine();
+  bool rearHeavy = 0.6 * counter(shipsAfloat) < rearSum();
+  bool shortcutDraw = rnd(1) > 0.87;
+  if (west && rearHeavy && shortcutDraw) return StandardPart::StepEast;
+  bool east = enemyCol > funnelLine();
+  bool offRowNine = enemyRow != 9;
+  bool funnelDraw = rnd(1) < 0.8;
+  return east && offRowNine && funnelDraw ? StandardPart::FunnelOrToss : StandardPart::EastOrLean;
+}
+
+// East of the funnel line: on row 9 a draw above 0.15 keeps east; failing
+// that, a second draw above 0.85 leans instead. Everything else goes east.
+StandardPart eastOrLean() {
+  bool east = enemyCol > funnelLine();
+  bool onRowNine = enemyRow == 9;
+  bool eastDraw = rnd(1) > 0.15;
+  if (east && onRowNine && eastDraw) return StandardPart::StepEast;
+  bool leanDraw = rnd(1) > 0.85;
+  return east && leanDraw ? StandardPart::LeanEastByThreats : StandardPart::StepEast;
+}
+
+// North-east when the north-east sum is at least the south-east one, a draw
+// is below 0.8 and the step stays inside the funnel's north bound; else
+// south-east, below 0.9, inside the south bound. The bounds are the sloping
+// lines 4 x row - col = 5 and 4 x row + col = 67, crossing on row 9: east of
+// the crossing they let only steps towards row 9 through.
+StandardPart leanEastByThreats() {
+  bool leansNorthEast = southEastSum() <= northEastSum();
+  bool northEastDraw = rnd(1) < 0.8;
+  bool insideNorthBound = 4 * enemyRow - enemyCol > 5;
+  bool northEastOpen = isPassable(NorthEast);
+  if (leansNorthEast && northEastDraw && insideNorthBound && northEastOpen) return StandardPart::StepNorthEast;
+  bool insideSouthBound = 4 * enemyRow + enemyCol < 67;
+  bool southEastDraw = rnd(1) < 0.9;
+  bool southEastOpen = isPassable(SouthEast);
+  return insideSouthBound && southEastDraw && southEastOpen ? StandardPart::StepSouthEast : StandardPart::FunnelOrToss;
+}
+
+StandardPart funnelOrToss() { return rnd(1) > 0.85 ? StandardPart::TossEastDiagonal : StandardPart::FunnelNorthEast; }
+
+StandardPart tossEastDiagonal() {
+  bool northEastOpen = isPassable(NorthEast);
+  bool northEastDraw = rnd(1) > 0.5;
+  return northEastOpen && northEastDraw ? StandardPart::StepNorthEast : StandardPart::StepSouthEast;
+}
+
+// South-west when the south-west sum is the larger and a draw is below 0.9;
+// else north-west on a second draw below 0.9, else the funnel west.
+StandardPart leanWestByThreats() {
+  bool leansSouthWest = northWestSum() < southWestSum();
+  bool southWestDraw = rnd(1) < 0.9;
+  if (leansSouthWest && southWestDraw) return StandardPart::StepSouthWest;
+  return rnd(1) < 0.9 ? StandardPart::StepNorthWest : StandardPart::FunnelSouthWest;
+}
+
+StandardPart tossWestDiagonal() { return rnd(1) < 0.5 ? StandardPart::StepSouthWest : StandardPart::StepNorthWest; }
+
+// The standard step from part `from`: at most one step, then its end.
+Next standardStep(StandardPart from) {
+  using enum StandardPart;
+  StandardPart at = from;
+  if (at == CheckMovesLeft) {
+    if (enemyMovesLeft < 1) return Next::End;
+    at = ShortcutOrFunnel;
   }
+  if (at == ShortcutOrFunnel) at = shortcutOrFunnel();
+  if (at == EastOrLean) at = eastOrLean();
+  if (at == StepEast) at = stepOr(East, LeanEastByThreats);
+  if (at == LeanEastByThreats) at = leanEastByThreats();
+  if (at == FunnelOrToss) at = funnelOrToss();
+  if (at == FunnelNorthEast) at = stepIf(enemyRow > 8, NorthEast, FunnelSouthEast);
+  if (at == FunnelSouthEast) at = stepIf(enemyRow < 10, SouthEast, FunnelEast);
+  if (at == FunnelEast) at = stepOr(East, TossEastDiagonal);
+  if (at == TossEastDiagonal) at = tossEastDiagonal();
+  if (at == StepSouthEast) at = stepOr(SouthEast, StepNorthEast);
+  if (at == StepNorthEast) at = stepOr(NorthEast, LeanWestByThreats);
+  if (at == LeanWestByThreats) at = leanWestByThreats();
+  if (at == FunnelSouthWest) at = stepIf(enemyRow < 10, SouthWest, FunnelNorthWest);
+  if (at == FunnelNorthWest) at = stepIf(enemyRow > 8, NorthWest, TossWestDiagonal);
+  if (at == TossWestDiagonal) at = tossWestDiagonal();
+  if (at == StepNorthWest) at = stepOr(NorthWest, StepSouthWest);
+  if (at == StepSouthWest) at = stepOr(SouthWest, StepWest);
+  if (at == StepWest) at = stepOr(West, Done);
+  return endStandardStep();
+}
+
+// A ramming step in direction d when `when` holds; else the check hands on
+// to `next`.
+RammingPart ramIf(bool when, StepDirection d, RammingPart next) {
+  if (!when) return next;
+  ramStep(d);
+  return RammingPart::Tried;
+}
+
+// East of the ramming line the diagonal towards row 9 comes first
+// (north-east from row 9 and south of it); west of it, or on it, north-east
+// when its sum is at least the south-east one and a draw is below 0.9.
+RammingPart chooseFirstDiagonal() {
+  if (enemyCol > rammingLine()) return enemyRow > 8 ? RammingPart::RamNorthEast : RammingPart::RamSouthEast;
+  bool leansNorthEast = southEastSum() <= northEastSum();
+  bool northEastDraw = rnd(1) < 0.9;
+  return leansNorthEast && northEastDraw ? RammingPart::RamNorthEast : RammingPart::RamSouthEast;
+}
+
+// East of the ramming line, or with at most a third of the propulsion left,
+// the standard step follows. Otherwise the check passes above 0.3 with at
+// most two thirds left, else above 0.15 with more (a second draw); failing
+// both it goes on to the ships west.
+RammingPart passByPropulsion() {
+  if (enemyCol > rammingLine() || propulsionBelowOneThird()) return RammingPart::HandOver;
+  int16_t count = EnemyEquipment[Propulsion].count;
+  int base = 10 * (gameType + difficulty);
+  bool atMostTwoThirds = count < base + 11;
+  bool twoThirdsDraw = rnd(1) > 0.3;
+  if (atMostTwoThirds && twoThirdsDraw) return RammingPart::Tried;
+  bool aboveTwoThirds = count > base + 10;
+  bool aboveTwoThirdsDraw = rnd(1) > 0.15;
+  if (aboveTwoThirds && aboveTwoThirdsDraw) return RammingPart::Tried;
+  return RammingPart::ChooseFirstWestSide;
+}
+
+// South-west first when fewer ships are south-east than north-east (middle
+// and near zones south-east against far and near north-east) and a draw is
+// below 0.9; else north-west first.
+RammingPart chooseFirstWestSide() {
+  bool fewerSouthEast = counter(midEastSouth) + counter(nearEastSouth) < counter(farEastNorth) + counter(nearEastNorth);
+  bool southWestDraw = rnd(1) < 0.9;
+  return fewerSouthEast && southWestDraw ? RammingPart::RamShipSouthWest : RammingPart::RamShipNorthWest;
 }
 
 // The ramming check: a ramming step, a pass, or the standard step.
 Next rammingCheck() {
-  int t = 1;
-  for (;;) {
-    switch (t) {
-      case 1:
-        if (isRammable(East)) {
-          ramStep(East);
-          return endRammingCheck();
-        }
-        t = 2;
-        break;
-      case 2:
-        if (0.6 * counter(shipsAfloat) < rearSum()) return endRammingCheck();
-        t = 3;
-        break;
-      case 3: {
-        if (enemyCol > rammingLine()) {
-          t = 4;
-          break;
-        }
-        bool leans = southEastSum() <= northEastSum();
-        bool draw = rnd(1) < 0.9;
-        t = leans && draw ? 6 : 5;
-        break;
-      }
-      case 4: t = enemyRow > 8 ? 6 : 5; break;
-      case 5:
-        if (isRammable(SouthEast)) {
-          ramStep(SouthEast);
-          return endRammingCheck();
-        }
-        t = 6;
-        break;
-      case 6:
-        if (isRammable(NorthEast)) {
-          ramStep(NorthEast);
-          return endRammingCheck();
-        }
-        t = 7;
-        break;
-      case 7:
-        if (enemyRow >= 9 && isRammable(SouthEast)) {
-          ramStep(SouthEast);
-          return endRammingCheck();
-        }
-        t = 8;
-        break;
-      case 8: {
-        if (enemyCol > rammingLine() || propulsionBelowOneThird()) return Next::Standard;
-        int16_t count = EnemyEquipment[Propulsion].count;
-        int base = 10 * (gameType + difficulty);
-        bool twoThirds = count < base + 11;
-        bool draw = rnd(1) > 0.3;
-        if (twoThirds && draw) return endRammingCheck();
-        bool above = count > base + 10;
-        bool draw2 = rnd(1) > 0.15;
-        if (above && draw2) return endRammingCheck();
-        t = 9;
-        break;
-      }
-      case 9: {
-        bool leans = counter(midEastSouth) + counter(nearEastSouth) < counter(farEastNorth) + counter(nearEastNorth);
-        bool draw = rnd(1) < 0.9;
-        t = leans && draw ? 11 : 10;
-        break;
-      }
-      case 10:
-        if (hasShip(NorthWest)) {
-          ramStep(NorthWest);
-          return endRammingCheck();
-        }
-        t = 11;
-        break;
-      case 11:
-        if (hasShip(SouthWest)) {
-          ramStep(SouthWest);
-          return endRammingCheck();
-        }
-        t = 12;
-        break;
-      default:
-        if (hasShip(West)) {
-          ramStep(West);
-          return endRammingCheck();
-        }
-        return Next::Standard;
-    }
-  }
+  using enum RammingPart;
+  RammingPart at = RamEast;
+  if (at == RamEast) at = ramIf(isRammable(East), East, PassIfRearHeavy);
+  if (at == PassIfRearHeavy) at = 0.6 * counter(shipsAfloat) < rearSum() ? Tried : ChooseFirstDiagonal;
+  if (at == ChooseFirstDiagonal) at = chooseFirstDiagonal();
+  if (at == RamSouthEast) at = ramIf(isRammable(SouthEast), SouthEast, RamNorthEast);
+  if (at == RamNorthEast) at = ramIf(isRammable(NorthEast), NorthEast, RamSouthEastUnlessNorth);
+  if (at == RamSouthEastUnlessNorth) at = ramIf(enemyRow >= 9 && isRammable(SouthEast), SouthEast, PassByPropulsion);
+  if (at == PassByPropulsion) at = passByPropulsion();
+  if (at == ChooseFirstWestSide) at = chooseFirstWestSide();
+  if (at == RamShipNorthWest) at = ramIf(hasShip(NorthWest), NorthWest, RamShipSouthWest);
+  if (at == RamShipSouthWest) at = ramIf(hasShip(SouthWest), SouthWest, RamShipWest);
+  if (at == RamShipWest) at = ramIf(hasShip(West), West, HandOver);
+  return at == Tried ? endRammingCheck() : Next::Standard;
 }
 
-// The step decision before each step. A swerve sets `entry` to the label of
-// the standard step it goes to.
-Next stepDecision(int& entry) {
+// The step decision before each step: the first check that applies decides.
+// A swerve sets `entry` to the part of the standard step it starts with.
+Next stepDecision(StandardPart& entry) {
   showEnemyEquipment();
   drawBattleship();
+  // The opening phase: two moves, and the first is a standard step.
   if (openingDone == 0) {
     enemyMovesLeft = 2;
     openingDone = 1;
     return Next::Standard;
   }
-  if (enemyCol == 44 && enemyRow == 9) hqIntact = 0;
+  // Reached by a standard step, the headquarters falls only here; its Board
+  // element is cleared at the end of the attack phase.
+  if (onHeadquarters()) hqIntact = 0;
   if (enemyMovesLeft < 1) return Next::End;
   bool unarmed = EnemyEquipment[Missile].count < 1 && EnemyEquipment[MainGun].count < 1 &&
                  EnemyEquipment[SecondaryGun].count < 1 && enemyCol < 36;
   bool crippled = propulsionBelowOneThird() && enemyCol < 30;
   if (hqIntact == 0 || unarmed || crippled) return Next::Withdrawal;
   if (enemyCol > rammingLine()) return Next::Ramming;
+  // The hold: too many ships in gun reach keep the battleship where it is.
   if (counter(inReach) > gameType) {
     enemyMovesLeft = 0;
     return Next::End;
   }
+  // The swerves towards a cluster of more than three ships, with all moves
+  // left; the two east ones draw whether or not their other terms hold.
   bool full = moveAllowance() == 3;
   {
-    bool many = counter(midEastNorth) + counter(nearEastNorth) > 3;
-    bool line = 4 * enemyRow - enemyCol > 7;
+    bool cluster = counter(midEastNorth) + counter(nearEastNorth) > 3;
+    bool insideNorthBound = 4 * enemyRow - enemyCol > 7;
     bool open = isPassable(NorthEast);
     bool draw = rnd(1) > 0.1;
-    if (many && full && line && open && draw) {
-      entry = S11;
+    if (cluster && full && insideNorthBound && open && draw) {
+      entry = StandardPart::StepNorthEast;
       return Next::Standard;
     }
   }
   {
-    bool many = counter(midEastSouth) + counter(nearEastSouth) > 3;
-    bool line = 4 * enemyRow + enemyCol < 65;
+    bool cluster = counter(midEastSouth) + counter(nearEastSouth) > 3;
+    bool insideSouthBound = 4 * enemyRow + enemyCol < 65;
     bool open = isPassable(SouthEast);
     bool draw = rnd(1) > 0.1;
-    if (many && full && line && open && draw) {
-      entry = S10;
+    if (cluster && full && insideSouthBound && open && draw) {
+      entry = StandardPart::StepSouthEast;
       return Next::Standard;
     }
   }
   if (counter(nearWestNorth) + counter(midWestNorth) > 3 && full && 4 * enemyRow - enemyCol > 7 && enemyCol < 18 &&
       isPassable(NorthWest)) {
-    entry = S16;
+    entry = StandardPart::StepNorthWest;
     return Next::Standard;
   }
   if (counter(nearWestSouth) + counter(midWestSouth) > 3 && full && 4 * enemyRow + enemyCol < 65 && enemyCol < 18 &&
       isPassable(SouthWest)) {
-    entry = S17;
+    entry = StandardPart::StepSouthWest;
     return Next::Standard;
   }
+  // Near the west edge the fall-back's test two hexes west would leave the Board.
   if (enemyCol < 4) return Next::Ramming;
+  // The fall-back: two ramming steps west from ships in reach of the hex
+  // two steps west, when both hexes are open; it spends every move.
   if (counter(inReachBehind) > gameType + 1 && enemyMovesLeft > 1 && isPassable(West) &&
       Board[enemyCol - 4][enemyRow] > 4) {
     ramStep(West);
@@ -478,9 +459,9 @@ void surveyThreats() {
 }
 
 void resolveBattleshipArrival() {
-  if (enemyCol == 44 && enemyRow == 9) {
+  if (onHeadquarters()) {
     hqIntact = 0;
-    Board[44][9] = Sea;
+    Board[kHeadquartersCol][kHeadquartersRow] = Sea;
   } else {
     for (int i = 1; i <= unitCount; ++i) {
       UnitSlot& unit = UnitTable[i];
@@ -519,7 +500,7 @@ void resolveBattleshipArrival() {
 
 void enemyMovePhase() {
   locate(0, 59, 0);
-  setColor(0, 4);
+  setColor(0, TextGreen);
   printText(0, "敵戦艦 移動フェイズ");
   drawBattleship();
   pause(50);
@@ -530,17 +511,17 @@ void enemyMovePhase() {
   surveyThreats();
 
   Next next = Next::Decision;
-  int entry = S0;
+  StandardPart entry = StandardPart::CheckMovesLeft;
   while (next != Next::End) {
     switch (next) {
       case Next::Decision:
-        entry = S0;
+        entry = StandardPart::CheckMovesLeft;
         next = stepDecision(entry);
         break;
       case Next::Ramming: next = rammingCheck(); break;
       case Next::Standard:
         next = standardStep(entry);
-        entry = S0;
+        entry = StandardPart::CheckMovesLeft;
         break;
       case Next::Withdrawal:
         withdraw();

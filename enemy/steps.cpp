@@ -12,7 +12,7 @@ using namespace console;
 
 void clearUnitCell(int u) {
   int c = UnitTable[u].col, r = UnitTable[u].row;
-  fillBox(0, 10 * c - 9, 20 * r - 20, 10 * c + 10, 20 * r - 1, 11);
+  paintHex(c, r, GfxSea);
   frameUnitCell(u);
   Board[c][r] = static_cast<int16_t>(Board[c][r] % 10);
 }
@@ -39,27 +39,26 @@ void enterUnitCell(int u) {
   unit.defense = 0;
   unit.movesLeft = 0;
   Board[enemyCol][enemyRow] = static_cast<int16_t>(Board[enemyCol][enemyRow] % 10);
-  putImage(0, cellX(enemyCol), cellY(enemyRow), true, 20, 20, battleshipImage);
-  frameEnemyCell();
+  drawBattleship();
 }
 
 void showAttackStart() {
   locate(0, 63, 7);
-  setColor(0, 2);
+  setColor(0, TextRed);
   printText(0, "攻撃開始 ！   ");
   shortPause();
 }
 
 void showAttackHit() {
   locate(0, 63, 7);
-  setColor(0, 4);
+  setColor(0, TextGreen);
   printText(0, "命中　！！    ");
   messagePause();
 }
 
 void showAttackFailed() {
   locate(0, 63, 7);
-  setColor(0, 3);
+  setColor(0, TextMagenta);
   printText(0, "失敗　　      ");
   messagePause();
 }

@@ -134,7 +134,8 @@ void fireUnit(int u) {
     showAttackStart();
     if (rnd(1) < 0.33) {
       showAttackHit();
-      EnemyEquipment[Propulsion].count -= attack;
+      int16_t& count = EnemyEquipment[Propulsion].count;
+      count = static_cast<int16_t>(count - attack);
       updateCount(Propulsion);
     } else {
       showAttackFailed();
@@ -142,11 +143,13 @@ void fireUnit(int u) {
     resetPool(Propulsion);
   } else if (targetKey >= 1 && targetKey <= 4) {
     int k = targetKey;
-    EnemyEquipment[k].concentratedAttack += attack;
+    int16_t& pool = EnemyEquipment[k].concentratedAttack;
+    pool = static_cast<int16_t>(pool + attack);
     firePool(k);
     resetPool(k);
   } else if (targetKey >= 6 && targetKey <= 9) {
-    EnemyEquipment[targetKey - 5].concentratedAttack += attack;
+    int16_t& pool = EnemyEquipment[targetKey - 5].concentratedAttack;
+    pool = static_cast<int16_t>(pool + attack);
   }
 }
 

@@ -169,10 +169,14 @@ void chooseStartingHex() {
     enemyRow = 11;
   } else if (c + d > a + b) {
     enemyRow = 7;
-  } else if (rnd(1) > 0.3) {
-    enemyRow = 9;
   } else {
-    enemyRow = rnd(1) > 0.5 ? 11 : 7;
+    // The fleet as strong in rows 11 and 13 as in rows 5 to 9: row 9 most
+    // often, else 11 or 7 by chance.
+    if (rnd(1) > 0.3) {
+      enemyRow = 9;
+    } else {
+      enemyRow = rnd(1) > 0.5 ? 11 : 7;
+    }
   }
 }
 

@@ -17,7 +17,7 @@ std::vector<std::uint32_t> battleshipIcon(int size) {
   for (int y = 0; y < 20; ++y) {
     std::string_view row = data[kPixelDataStart + y].text;
     for (int x = 0; x < 20; ++x) {
-      if (row[static_cast<std::size_t>(2 * x)] != '1') continue;
+      if (row[2 * static_cast<std::size_t>(x)] != '1') continue;
       for (int dy = 0; dy < block; ++dy) {
         for (int dx = 0; dx < block; ++dx) {
           pixels[static_cast<std::size_t>(margin + y * block + dy) * size + margin + x * block + dx] = kFigure;

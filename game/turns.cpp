@@ -134,6 +134,7 @@ bool runCombatChecks() {
     showResult("攻撃側勝利", TextMagenta);
   } else if (enemyAfloat == 0 && hqIntact == 0) {
     showResult("攻撃側辛勝", TextYellow);
+    // NOLINTNEXTLINE(bugprone-branch-clone): the grades are tested in this order, and several tests give this one
   } else if (enemyCol < 3 && hqIntact == 1) {
     showResult("防衛側辛勝", TextGreen);
   } else if (enemyAfloat == 1 && s < 1 && hqIntact == 1 && !propulsionLeft) {

@@ -314,8 +314,9 @@ TEST_F(EnemyAttackTest, OneBoatSquadronOnlyInTheSecondSubmarinePass) {
   }
 }
 
-// Pass A takes a damaged unit of defence 1 before a sound one of a lower
-// slot; pass B runs to the last slot in use.
+// The gun pass over damaged units takes a damaged unit of defence 1 before a
+// sound one of a lower slot; the pass over surface units runs to the last slot
+// in use.
 TEST_F(EnemyAttackTest, GunPassesToTheirBounds) {
   struct Case {
     std::vector<int> slots;

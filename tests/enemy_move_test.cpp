@@ -357,8 +357,9 @@ TEST_F(EnemyMoveTest, FallsBackTwoHexesFromShipsInReachBehind) {
 }
 
 TEST_F(EnemyMoveTest, RandomTermsDrawEvenWhenAnotherTermFails) {
-  // Fall-back: the swerves R8 and R9 each draw although no cluster is east,
-  // with full propulsion and with two moves alike; nothing else draws.
+  // Fall-back: the north-east and south-east swerves each draw although no
+  // cluster is east, with full propulsion and with two moves alike; nothing
+  // else draws.
   for (int propulsion : {30, 20}) {
     SetUp();
     EnemyEquipment[Propulsion].count = static_cast<int16_t>(propulsion);
@@ -372,8 +373,9 @@ TEST_F(EnemyMoveTest, RandomTermsDrawEvenWhenAnotherTermFails) {
     EXPECT_EQ(drawsBetween(before, run().rndSeed), 2) << propulsion;
   }
 
-  // Opening standard step from column 2: S1 and S2 draw twice each though their
-  // other terms fail; then two ships in gun reach hold the battleship at R7.
+  // Opening standard step from column 2: ShortcutOrFunnel and EastOrLean draw
+  // twice each though their other terms fail; then two ships in gun reach hold
+  // the battleship.
   SetUp();
   openingDone = 0;
   test::place(5, 4, 9);
@@ -471,9 +473,9 @@ TEST_F(EnemyMoveTest, HeadquartersFallsToARamAtOnceOrToAFreeStepAtTheNextDecisio
   EXPECT_EQ(Board[44][9], Sea);
   EXPECT_EQ(enemyCol, 40);
 
-  // Without them the standard step sails onto it; the next decision destroys
-  // it and leaves the Board to the attack phase. The third draw, of S2, must
-  // exceed 0.15 for the step east.
+  // Without them the standard step sails onto it; the next decision destroys it
+  // and leaves the Board to the attack phase. The third draw, EastOrLean's
+  // first, must exceed 0.15 for the step east.
   SetUp();
   EnemyEquipment[DepthCharge].count = 0;
   enemyCol = 42;
@@ -613,8 +615,8 @@ TEST_F(EnemyMoveTest, WithdrawalStepOntoAUnit) {
   EXPECT_EQ(firstStep({2, 9}), (Hex{3, 8}));
 }
 
-// Step decision R6: east of column 2 x (12 - gameType) the ramming check
-// comes before the hold.
+// The step decision: east of column 2 x (12 - gameType), the ramming line, the
+// ramming check comes before the hold.
 TEST_F(EnemyMoveTest, HoldOnlyUpToTheRammingLine) {
   struct Case {
     Hex at;
@@ -631,9 +633,9 @@ TEST_F(EnemyMoveTest, HoldOnlyUpToTheRammingLine) {
   }
 }
 
-// Step decision R13: the fall-back needs more than gameType + 1 ships in gun
-// reach of the hex two steps west, two moves, and both hexes west passable;
-// its steps are ramming steps.
+// The step decision's fall-back needs more than gameType + 1 ships in gun reach
+// of the hex two steps west, two moves, and both hexes west passable; its steps
+// are ramming steps.
 TEST_F(EnemyMoveTest, FallBackConditions) {
   auto shipsBehind = [] {
     test::place(5, 7, 8);
@@ -709,10 +711,10 @@ TEST_F(EnemyMoveTest, StandardStepSpendsAMoveWithoutAPassableNeighbour) {
 
 namespace {
 
-// The standard step, one move east of column 30 (the ramming check there
-// hands over at once and draws nothing). The draws are steered, in the order
-// the rule makes them, to either side of each odds value; the walls force the
-// step down its later labels.
+// The standard step, one move east of column 30 (the ramming check there hands
+// over at once and draws nothing). The draws are steered, in the order the rule
+// makes them, to either side of each odds value; the walls force the step down
+// to its later parts.
 TEST_F(EnemyMoveTest, StandardStepRowBoundsAndOdds) {
   const std::vector<StepDirection> east = {East, NorthEast, SouthEast};
   struct Case {
@@ -723,120 +725,176 @@ TEST_F(EnemyMoveTest, StandardStepRowBoundsAndOdds) {
     Draws draws;
     Hex to;
   };
-  // On row 9, east of every line: S1 (2 draws), S2 above 0.15 to S3 with east
-  // blocked, S4 (2), S5 (1), S9 (1); the next draw is S12's first.
+  // On row 9, east of every line: ShortcutOrFunnel (2 draws), EastOrLean above
+  // 0.15 to StepEast, which is blocked, LeanEastByThreats (2), FunnelOrToss
+  // (1), TossEastDiagonal (1); the next draw is LeanWestByThreats' first.
   const Draws walled = {any, any, {0.2, 1}, any, any, any, any};
   auto then = [](Draws head, std::initializer_list<std::pair<double, double>> tail) {
     head.insert(head.end(), tail);
     return head;
   };
   const Case cases[] = {
-      {"off row 9, S1 below 0.8: S5, S6 north-east", {31, 10}, {}, false, {any, below(0.8), below(0.85)}, {32, 9}},
-      {"off row 9, S1 at 0.8: S2, east", {31, 10}, {}, false, {any, atLeast(0.8), any, below(0.85)}, {33, 10}},
-      {"S5 above 0.85: S9, below 0.5 south-east",
+      {"off row 9, ShortcutOrFunnel below 0.8: FunnelNorthEast",
+       {31, 10},
+       {},
+       false,
+       {any, below(0.8), below(0.85)},
+       {32, 9}},
+      {"off row 9, ShortcutOrFunnel at 0.8: EastOrLean, east",
+       {31, 10},
+       {},
+       false,
+       {any, atLeast(0.8), any, below(0.85)},
+       {33, 10}},
+      {"FunnelOrToss above 0.85: TossEastDiagonal below 0.5, south-east",
        {31, 10},
        {},
        false,
        {any, {0, 0.8}, above(0.85), {0, 0.5}},
        {32, 11}},
-      {"S5 not above 0.85: S6 north-east", {31, 10}, {}, false, {any, {0, 0.8}, below(0.85), {0, 0.5}}, {32, 9}},
-      {"S9 above 0.5: north-east", {31, 10}, {}, false, {any, {0, 0.8}, {0.9, 1}, above(0.5)}, {32, 9}},
-      {"S9 at 0.5: south-east", {31, 10}, {}, false, {any, {0, 0.8}, {0.9, 1}, exactly(0.5)}, {32, 11}},
-      {"S10 blocked: S11 north-east", {31, 10}, {SouthEast}, false, {any, {0, 0.8}, {0.9, 1}, {0, 0.5}}, {32, 9}},
-      {"row 9, S2 above 0.15: east",
+      {"FunnelOrToss not above 0.85: FunnelNorthEast",
+       {31, 10},
+       {},
+       false,
+       {any, {0, 0.8}, below(0.85), {0, 0.5}},
+       {32, 9}},
+      {"TossEastDiagonal above 0.5: north-east", {31, 10}, {}, false, {any, {0, 0.8}, {0.9, 1}, above(0.5)}, {32, 9}},
+      {"TossEastDiagonal at 0.5: south-east", {31, 10}, {}, false, {any, {0, 0.8}, {0.9, 1}, exactly(0.5)}, {32, 11}},
+      {"StepSouthEast blocked: StepNorthEast",
+       {31, 10},
+       {SouthEast},
+       false,
+       {any, {0, 0.8}, {0.9, 1}, {0, 0.5}},
+       {32, 9}},
+      {"row 9, EastOrLean above 0.15: east",
        {32, 9},
        {},
        false,
        {any, any, above(0.15), {0.9, 1}, any, any, {0, 0.85}},
        {34, 9}},
-      {"row 9, S2 not above 0.15: S4, S6 north-east on row 9",
+      {"row 9, EastOrLean not above 0.15: LeanEastByThreats, FunnelNorthEast on row 9",
        {32, 9},
        {},
        false,
        {any, any, below(0.15), {0.9, 1}, any, any, {0, 0.85}},
        {33, 8}},
-      {"S2 above 0.85: S4", {32, 9}, {}, false, {any, any, {0, 0.1}, above(0.85), any, any, {0, 0.85}}, {33, 8}},
-      {"S2 not above 0.85: east", {32, 9}, {}, false, {any, any, {0, 0.1}, below(0.85), any, any, {0, 0.85}}, {34, 9}},
-      {"S4 below 0.8 on the line 4r - c = 6: north-east",
+      {"EastOrLean second draw above 0.85: LeanEastByThreats",
+       {32, 9},
+       {},
+       false,
+       {any, any, {0, 0.1}, above(0.85), any, any, {0, 0.85}},
+       {33, 8}},
+      {"EastOrLean second draw not above 0.85: east",
+       {32, 9},
+       {},
+       false,
+       {any, any, {0, 0.1}, below(0.85), any, any, {0, 0.85}},
+       {34, 9}},
+      {"LeanEastByThreats below 0.8 on the line 4r - c = 6: north-east",
        {30, 9},
        {East},
        false,
        {any, any, {0.2, 1}, below(0.8)},
        {31, 8}},
-      {"S4 at 0.8, below 0.9 on the line 4r + c = 66: south-east",
+      {"LeanEastByThreats at 0.8, below 0.9 on the line 4r + c = 66: south-east",
        {30, 9},
        {East},
        false,
        {any, any, {0.2, 1}, atLeast(0.8), below(0.9)},
        {31, 10}},
-      {"S4 at 0.8 and at 0.9: S5, S6 north-east",
+      {"LeanEastByThreats at 0.8 and at 0.9: FunnelOrToss, FunnelNorthEast",
        {30, 9},
        {East},
        false,
        {any, any, {0.2, 1}, atLeast(0.8), atLeast(0.9), {0, 0.85}},
        {31, 8}},
-      {"S4 north-east not on 4r - c = 5: S5, S9, S10 south-east",
+      {"LeanEastByThreats, north-east not on 4r - c = 5: FunnelOrToss, TossEastDiagonal, StepSouthEast",
        {35, 10},
        {East},
        false,
        {any, {0.8, 1}, any, {0, 0.85}, {0, 0.8}, any, {0.9, 1}, {0, 0.5}},
        {36, 11}},
-      {"S4 south-east not on 4r + c = 67: S5, S9, S11 north-east",
+      {"LeanEastByThreats, south-east not on 4r + c = 67: FunnelOrToss, TossEastDiagonal, StepNorthEast",
        {35, 8},
        {East},
        false,
        {any, {0.8, 1}, any, {0, 0.85}, any, {0, 0.9}, {0.9, 1}, {0.51, 1}},
        {36, 7}},
-      {"S4 leaning south-east: no north-east step",
+      {"LeanEastByThreats leaning south-east: no north-east step",
        {30, 9},
        {East},
        true,
        {any, any, {0.2, 1}, {0, 0.8}, {0, 0.9}},
        {31, 10}},
-      {"S6 on row 8: S7 south-east", {31, 8}, {}, false, {any, {0, 0.8}, {0, 0.85}}, {32, 9}},
-      {"S7 on row 10: S8 east", {31, 10}, {NorthEast}, false, {any, {0, 0.8}, {0, 0.85}}, {33, 10}},
-      {"S7 on row 9: south-east",
+      {"FunnelNorthEast on row 8: FunnelSouthEast", {31, 8}, {}, false, {any, {0, 0.8}, {0, 0.85}}, {32, 9}},
+      {"FunnelSouthEast on row 10: FunnelEast", {31, 10}, {NorthEast}, false, {any, {0, 0.8}, {0, 0.85}}, {33, 10}},
+      {"FunnelSouthEast on row 9: south-east",
        {32, 9},
        {NorthEast},
        false,
        {any, any, {0, 0.1}, {0.9, 1}, any, any, {0, 0.85}},
        {33, 10}},
-      {"S12 below 0.9: S16 north-west", {32, 9}, east, false, then(walled, {any, below(0.9)}), {31, 8}},
-      {"S12 at 0.9: S13 south-west on row 9", {32, 9}, east, false, then(walled, {any, atLeast(0.9)}), {31, 10}},
-      {"S12 leaning south-west, below 0.9: S17", {32, 9}, east, true, then(walled, {below(0.9)}), {31, 10}},
-      {"S12 leaning south-west, at 0.9: S16", {32, 9}, east, true, then(walled, {atLeast(0.9), below(0.9)}), {31, 8}},
-      {"S13 on row 10: S14 north-west", {31, 10}, east, false, {any, {0, 0.8}, any, any, any, {0.9, 1}}, {30, 9}},
-      {"S14 on row 8: S15 below 0.5, S17 blocked, west",
+      {"LeanWestByThreats, second draw below 0.9: StepNorthWest",
+       {32, 9},
+       east,
+       false,
+       then(walled, {any, below(0.9)}),
+       {31, 8}},
+      {"LeanWestByThreats, second draw at 0.9: FunnelSouthWest on row 9",
+       {32, 9},
+       east,
+       false,
+       then(walled, {any, atLeast(0.9)}),
+       {31, 10}},
+      {"LeanWestByThreats leaning south-west, below 0.9: StepSouthWest",
+       {32, 9},
+       east,
+       true,
+       then(walled, {below(0.9)}),
+       {31, 10}},
+      {"LeanWestByThreats leaning south-west, at 0.9: StepNorthWest",
+       {32, 9},
+       east,
+       true,
+       then(walled, {atLeast(0.9), below(0.9)}),
+       {31, 8}},
+      {"FunnelSouthWest on row 10: FunnelNorthWest",
+       {31, 10},
+       east,
+       false,
+       {any, {0, 0.8}, any, any, any, {0.9, 1}},
+       {30, 9}},
+      {"FunnelNorthWest on row 8: TossWestDiagonal below 0.5, StepSouthWest blocked, west",
        {31, 8},
        {East, NorthEast, SouthEast, SouthWest},
        false,
        {any, {0, 0.8}, any, any, any, {0.9, 1}, below(0.5)},
        {29, 8}},
-      {"S15 at 0.5: S16 north-west",
+      {"TossWestDiagonal at 0.5: StepNorthWest",
        {31, 8},
        {East, NorthEast, SouthEast, SouthWest},
        false,
        {any, {0, 0.8}, any, any, any, {0.9, 1}, exactly(0.5)},
        {30, 7}},
-      {"S14 blocked on row 10: S15 below 0.5, S17 south-west",
+      {"FunnelNorthWest blocked on row 10: TossWestDiagonal below 0.5, StepSouthWest",
        {31, 10},
        {East, NorthEast, SouthEast, NorthWest},
        false,
        {any, {0, 0.8}, any, any, any, {0.9, 1}, below(0.5)},
        {30, 11}},
-      {"S14 on row 9: north-west",
+      {"FunnelNorthWest on row 9: north-west",
        {32, 9},
        {East, NorthEast, SouthEast, SouthWest},
        false,
        then(walled, {any, {0.9, 1}, {0, 0.5}}),
        {31, 8}},
-      {"S16 blocked: S17 south-west",
+      {"StepNorthWest blocked: StepSouthWest",
        {32, 9},
        {East, NorthEast, SouthEast, NorthWest},
        false,
        then(walled, {any, {0, 0.9}}),
        {31, 10}},
-      {"only west open: S18 west",
+      {"only west open: StepWest",
        {32, 9},
        {East, NorthEast, SouthEast, NorthWest, SouthWest},
        false,
@@ -899,7 +957,9 @@ TEST_F(EnemyMoveTest, SwerveBoundsAndOdds) {
   const Offsets southWest = {{-6, 2}, {-5, 1}, {-10, 2}, {-9, 3}};
   auto three = [](const Offsets& four) { return Offsets(four.begin(), four.end() - 1); };
   const Offsets threeNorthEast = three(northEast);
-  // R8 and R9 draw, then T3 and T8; below 0.15 the ramming check goes on to the standard step.
+  // The north-east and south-east swerves draw, then the ramming check's
+  // ChooseFirstDiagonal and PassByPropulsion; below 0.15 the check goes on to
+  // the standard step.
   const Draws onEast = {any, any, any, any, below(0.15)};
   struct Case {
     const char* name;
@@ -982,9 +1042,9 @@ TEST_F(EnemyMoveTest, SwerveBoundsAndOdds) {
   }
 }
 
-// Which neighbour the ramming check rams first. Squadrons and forts are
-// rammed without a draw and are not surveyed; the draws before T3 are those
-// of the swerves R8 and R9.
+// Which neighbour the ramming check rams first. Squadrons and forts are rammed
+// without a draw and are not surveyed; the draws before ChooseFirstDiagonal are
+// those of the north-east and south-east swerves.
 TEST_F(EnemyMoveTest, RammingCheckOrderOfTargets) {
   struct Unit {
     int slot;
@@ -1001,75 +1061,136 @@ TEST_F(EnemyMoveTest, RammingCheckOrderOfTargets) {
     Hex to;
   };
   const Hex s20{20, 9};
-  const Draws t3Low = {any, any, below(0.9)};
-  // Game type 2, Propulsion 45 of 45: T8 passes above 0.15; below it T9 draws.
-  const Draws t9Low = {any, any, any, any, below(0.15), below(0.9)};
-  const Draws t9High = {any, any, any, any, below(0.15), atLeast(0.9)};
+  const Draws diagonalDrawLow = {any, any, below(0.9)};
+  // Game type 2, Propulsion 45 of 45: PassByPropulsion passes above 0.15; below
+  // it ChooseFirstWestSide draws.
+  const Draws westSideDrawLow = {any, any, any, any, below(0.15), below(0.9)};
+  const Draws westSideDrawHigh = {any, any, any, any, below(0.15), atLeast(0.9)};
   const Case cases[] = {
-      {"T1 east", 1, 30, s20, {{1, {22, 9}}}, {}, {22, 9}},
-      {"T3 equal sums below 0.9: north-east first", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}}, t3Low, {21, 8}},
-      {"T3 equal sums at 0.9: south-east first",
+      {"RamEast", 1, 30, s20, {{1, {22, 9}}}, {}, {22, 9}},
+      {"ChooseFirstDiagonal, equal sums, below 0.9: north-east first",
+       1,
+       30,
+       s20,
+       {{1, {21, 8}}, {2, {21, 10}}},
+       diagonalDrawLow,
+       {21, 8}},
+      {"ChooseFirstDiagonal, equal sums, at 0.9: south-east first",
        1,
        30,
        s20,
        {{1, {21, 8}}, {2, {21, 10}}},
        {any, any, atLeast(0.9)},
        {21, 10}},
-      {"T3 south-east sum larger", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 3}}}, t3Low, {21, 10}},
-      {"T3 north-east sum larger", 1, 30, s20, {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 15}}}, t3Low, {21, 8}},
-      {"T3 on column 22", 1, 30, {22, 9}, {{1, {23, 8}}, {2, {23, 10}}, {7, {37, 3}}}, t3Low, {23, 10}},
-      {"T5 finds nothing south-east: T6 north-east",
+      {"ChooseFirstDiagonal, south-east sum larger",
+       1,
+       30,
+       s20,
+       {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 3}}},
+       diagonalDrawLow,
+       {21, 10}},
+      {"ChooseFirstDiagonal, north-east sum larger",
+       1,
+       30,
+       s20,
+       {{1, {21, 8}}, {2, {21, 10}}, {7, {35, 15}}},
+       diagonalDrawLow,
+       {21, 8}},
+      {"ChooseFirstDiagonal on the ramming line, column 22",
+       1,
+       30,
+       {22, 9},
+       {{1, {23, 8}}, {2, {23, 10}}, {7, {37, 3}}},
+       diagonalDrawLow,
+       {23, 10}},
+      {"RamSouthEast finds nothing: RamNorthEast",
        1,
        30,
        s20,
        {{1, {21, 8}}},
        {any, any, atLeast(0.9), any, below(0.15)},
        {21, 8}},
-      {"T3 south-east sum larger, T5 finds nothing south-east: T6 north-east",
+      {"ChooseFirstDiagonal, south-east sum larger, RamSouthEast finds nothing: RamNorthEast",
        1,
        30,
        s20,
        {{1, {21, 8}}, {7, {35, 3}}},
-       t3Low,
+       diagonalDrawLow,
        {21, 8}},
-      {"T4 on row 8", 1, 30, {23, 8}, {{1, {24, 7}}, {2, {24, 9}}}, {}, {24, 9}},
-      {"T4 on row 9", 1, 30, {24, 9}, {{1, {25, 8}}, {2, {25, 10}}}, {}, {25, 8}},
-      {"T4 on row 10", 1, 30, {23, 10}, {{1, {24, 9}}, {2, {24, 11}}}, {}, {24, 9}},
-      {"T7 on row 9", 1, 30, s20, {{2, {21, 10}}}, t3Low, {21, 10}},
-      {"T7 not on row 8", 1, 30, {21, 8}, {{2, {22, 9}}}, {any, any, below(0.9), any, below(0.15)}, {0, 0}},
-      {"T9 equal sums: north-west first", 2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}}, t9Low, {19, 8}},
-      {"T9 north-east far larger, below 0.9: south-west first",
+      {"ChooseFirstDiagonal east of the ramming line, on row 8",
+       1,
+       30,
+       {23, 8},
+       {{1, {24, 7}}, {2, {24, 9}}},
+       {},
+       {24, 9}},
+      {"ChooseFirstDiagonal east of the ramming line, on row 9",
+       1,
+       30,
+       {24, 9},
+       {{1, {25, 8}}, {2, {25, 10}}},
+       {},
+       {25, 8}},
+      {"ChooseFirstDiagonal east of the ramming line, on row 10",
+       1,
+       30,
+       {23, 10},
+       {{1, {24, 9}}, {2, {24, 11}}},
+       {},
+       {24, 9}},
+      {"RamSouthEastUnlessNorth on row 9", 1, 30, s20, {{2, {21, 10}}}, diagonalDrawLow, {21, 10}},
+      {"RamSouthEastUnlessNorth not on row 8",
+       1,
+       30,
+       {21, 8},
+       {{2, {22, 9}}},
+       {any, any, below(0.9), any, below(0.15)},
+       {0, 0}},
+      {"ChooseFirstWestSide, equal sums: north-west first",
        2,
        45,
        s20,
-       {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}},
-       t9Low,
-       {19, 10}},
-      {"T9 north-east far larger, at 0.9: north-west first",
-       2,
-       45,
-       s20,
-       {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}},
-       t9High,
+       {{9, {19, 8}}, {10, {19, 10}}},
+       westSideDrawLow,
        {19, 8}},
-      {"T9 north-east near larger", 2, 45, s20, {{9, {19, 8}}, {10, {19, 10}}, {5, {26, 7}}}, t9Low, {19, 10}},
-      {"T9 near north-east against near south-east",
+      {"ChooseFirstWestSide, north-east far larger, below 0.9: south-west first",
+       2,
+       45,
+       s20,
+       {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}},
+       westSideDrawLow,
+       {19, 10}},
+      {"ChooseFirstWestSide, north-east far larger, at 0.9: north-west first",
+       2,
+       45,
+       s20,
+       {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}},
+       westSideDrawHigh,
+       {19, 8}},
+      {"ChooseFirstWestSide, north-east near larger",
+       2,
+       45,
+       s20,
+       {{9, {19, 8}}, {10, {19, 10}}, {5, {26, 7}}},
+       westSideDrawLow,
+       {19, 10}},
+      {"ChooseFirstWestSide, near north-east against near south-east",
        2,
        45,
        s20,
        {{9, {19, 8}}, {10, {19, 10}}, {5, {26, 7}}, {6, {26, 11}}},
-       t9Low,
+       westSideDrawLow,
        {19, 8}},
-      {"T9 far north-east against middle south-east",
+      {"ChooseFirstWestSide, far north-east against middle south-east",
        2,
        45,
        s20,
        {{9, {19, 8}}, {10, {19, 10}}, {5, {35, 3}}, {6, {29, 12}}},
-       t9Low,
+       westSideDrawLow,
        {19, 8}},
-      {"T11 before T12", 2, 45, s20, {{9, {18, 9}}, {10, {19, 10}}}, t9Low, {19, 10}},
-      {"T12 west", 2, 45, s20, {{9, {18, 9}}}, t9Low, {18, 9}},
-      {"T10 takes ships only", 2, 45, s20, {{1, {19, 8}}}, t9Low, {22, 9}},
+      {"RamShipSouthWest before RamShipWest", 2, 45, s20, {{9, {18, 9}}, {10, {19, 10}}}, westSideDrawLow, {19, 10}},
+      {"RamShipWest", 2, 45, s20, {{9, {18, 9}}}, westSideDrawLow, {18, 9}},
+      {"RamShipNorthWest takes ships only", 2, 45, s20, {{1, {19, 8}}}, westSideDrawLow, {22, 9}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -1103,9 +1224,9 @@ TEST_F(EnemyMoveTest, SquadronEastIsRammedOnlyWithDepthCharges) {
   }
 }
 
-// T2: with more ships in the rear than 0.6 of those afloat the check passes
-// and the squadron north-east is left alone. Game type 2 on column 22, east
-// of its ramming line: the check runs first thing.
+// PassIfRearHeavy: with more ships in the rear than 0.6 of those afloat the
+// ramming check passes and the squadron north-east is left alone. Game type 2
+// on column 22, east of its ramming line: the check runs first thing.
 TEST_F(EnemyMoveTest, RammingCheckPassesWithTheRearHeavy) {
   struct Case {
     std::vector<Hex> rear, others;
@@ -1137,9 +1258,10 @@ TEST_F(EnemyMoveTest, RammingCheckPassesWithTheRearHeavy) {
   }
 }
 
-// T8: with at most two thirds of the propulsion left the check passes above
-// 0.3, with more above 0.15; otherwise it goes on and rams the ship
-// north-west. A pass spends no move: two passes, then the standard step east.
+// PassByPropulsion: with at most two thirds of the propulsion left the ramming
+// check passes above 0.3, with more above 0.15; otherwise it goes on and rams
+// the ship north-west. A pass spends no move: two passes, then the standard
+// step east.
 TEST_F(EnemyMoveTest, RammingCheckPassOddsByPropulsion) {
   struct Case {
     int difficulty, propulsion;
@@ -1234,8 +1356,9 @@ TEST_F(EnemyMoveTest, DrawnAndErasedOnItsHexes) {
     }
     return pixels;
   };
-  // One move north-east (S1 below 0.8, S5, S6), as in the standard step's
-  // table; first without images, so that only the erase paints the hex left.
+  // One move north-east (ShortcutOrFunnel below 0.8, FunnelOrToss,
+  // FunnelNorthEast), as in the standard step's table; first without images, so
+  // that only the erase paints the hex left.
   const Hex from{31, 10}, to{32, 9};
   fillBox(0, 0, 0, 470, 345, 14);
   oneStandardStep(from, {any, below(0.8), below(0.85)});
@@ -1288,9 +1411,10 @@ TEST_F(EnemyMoveTest, DrawnAndErasedOnItsHexes) {
   frameEnemyCell();
   EXPECT_EQ(region({18, 9}), drawn);
 }
-// S1: west of the funnel line with the rear heavy, a draw above 0.87 goes
-// straight to the step east; otherwise S1 and S2 draw twice each first. The
-// opening's standard step, then three ships in gun reach hold (game type 2).
+// ShortcutOrFunnel: west of the funnel line with the rear heavy, a draw above
+// 0.87 goes straight to the step east; otherwise ShortcutOrFunnel and
+// EastOrLean draw twice each first. The opening's standard step, then three
+// ships in gun reach hold (game type 2).
 TEST_F(EnemyMoveTest, StandardStepDrawsFewerWithTheRearHeavy) {
   struct Case {
     bool rearHeavy;
@@ -1332,7 +1456,7 @@ TEST_F(EnemyMoveTest, RammingCheckWithoutAStepIsNoTry) {
   EXPECT_EQ(UnitTable[1].defense, 2);
 }
 
-// T8 on the ramming line itself still draws for the pass.
+// PassByPropulsion on the ramming line itself still draws for the pass.
 TEST_F(EnemyMoveTest, RammingCheckOddsOnTheRammingLine) {
   putBattleship({22, 9});
   test::place(5, 21, 8, {.damage = DamagedOld});
@@ -1342,9 +1466,10 @@ TEST_F(EnemyMoveTest, RammingCheckOddsOnTheRammingLine) {
   EXPECT_EQ(firstStep({22, 9}), (Hex{21, 8}));
   EXPECT_EQ(UnitTable[5].defense, 0);
 }
-// S1's shortcut needs a column west of the funnel line 2 x (13 - gameType),
-// 22 for game type 2: on column 21 one draw, on column 22 four. The opening
-// step is followed by two passes (the rear is heavy) and a standard step.
+// ShortcutOrFunnel's shortcut needs a column west of the funnel line,
+// 2 x (13 - gameType), 22 for game type 2: on column 21 one draw, on column 22
+// four. The opening step is followed by two passes (the rear is heavy) and a
+// standard step.
 TEST_F(EnemyMoveTest, StandardStepShortcutWestOfTheFunnelLineOnly) {
   struct Case {
     Hex start;
@@ -1384,7 +1509,8 @@ TEST_F(EnemyMoveTest, StandardStepShortcutWestOfTheFunnelLineOnly) {
   }
 }
 // After a pass (one try) and a standard step the next move has its step
-// decision again: it rams the squadron south-east of column 22 (T7).
+// decision again: it rams the squadron south-east of column 22
+// (RamSouthEastUnlessNorth).
 TEST_F(EnemyMoveTest, StandardStepAfterOneTryLeadsToADecision) {
   EnemyEquipment[Propulsion].count = 21;
   putBattleship({20, 9});
@@ -1395,10 +1521,11 @@ TEST_F(EnemyMoveTest, StandardStepAfterOneTryLeadsToADecision) {
   EXPECT_EQ(UnitTable[1].defense, 2);
 }
 
-// S1's shortcut east needs the rear sum above 0.6 of the ships afloat: with 3
-// of 5 ships in the rear (0.6 x 5 is 3) S1 and S2 draw twice each, with 4 of
-// 5 the one draw above 0.87 goes east at once. The opening's standard step;
-// then the unarmed battleship withdraws one hex, which draws nothing.
+// ShortcutOrFunnel's shortcut east needs the rear sum above 0.6 of the ships
+// afloat: with 3 of 5 ships in the rear (0.6 x 5 is 3) ShortcutOrFunnel and
+// EastOrLean draw twice each, with 4 of 5 the one draw above 0.87 goes east at
+// once. The opening's standard step; then the unarmed battleship withdraws one
+// hex, which draws nothing.
 TEST_F(EnemyMoveTest, StandardStepShortcutNeedsTheRearAboveSixTenthsOfTheShips) {
   struct Case {
     int rearShips, draws;

@@ -54,7 +54,6 @@ TEST_F(ErrorsTest, ReportAtTheCursorThenTheKeyPromptAndOneKeyEnds) {
   EXPECT_EQ(window().cursorRow, 8);
   EXPECT_EQ(window().cursorColumn, 0);
   EXPECT_EQ(run().feed.next, run().feed.script.size());
-  EXPECT_TRUE(run().terminating);
 
   std::string record = readRecord();
   for (const std::string& value :
@@ -64,6 +63,47 @@ TEST_F(ErrorsTest, ReportAtTheCursorThenTheKeyPromptAndOneKeyEnds) {
   }
   EXPECT_TRUE(std::regex_search(record, std::regex("TIME=\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\n"))) << record;
   EXPECT_FALSE(std::filesystem::exists(recordFile().string() + ".tmp"));
+}
+
+namespace {
+
+// Programs that would go on after a statement that reports.
+void printAfterAnError() {
+  spaces(-1);
+  printText(0, "went on");
+}
+void printAfterABreak() {
+  readKey(0);
+  printText(0, "went on");
+}
+
+}  // namespace
+
+TEST_F(ErrorsTest, NothingRunsAfterAReportAndTheProgramExitsWithZero) {
+  struct Case {
+    const char* what;
+    const char* script;
+    void (*program)();
+    EndReason end;
+    const char* reportStart;
+  };
+  const Case cases[] = {
+      {"runtime error", "k", printAfterAnError, EndReason::RuntimeError, "NORZA95 ["},
+      {"break", "{ctrl-c}k", printAfterABreak, EndReason::Break, "中断しました NORZA95["},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    begin(c.script);
+    runProgram(c.program);
+    EXPECT_EQ(run().endReason, c.end);
+    std::vector<std::string> lines = dumpLines();
+    EXPECT_EQ(lines[1].rfind(c.reportStart, 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "任意のキーを押してください");
+    // The key ended the wait, and with it the program: nothing more was printed.
+    EXPECT_TRUE(scriptUsedUp());
+    EXPECT_EQ(textDump().find("went on"), std::string::npos) << textDump();
+    EXPECT_EQ(exitCode(), 0);
+  }
 }
 
 TEST_F(ErrorsTest, KeysTypedBeforeTheErrorDoNotEndTheKeyWait) {

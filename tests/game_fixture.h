@@ -128,7 +128,8 @@ inline void expectBox(int x1, int y1, int x2, int y2, int n) {
 inline void fillScreen() {
   console::fillBox(0, 0, 0, 639, 383, 15);
   for (auto& row : console::run().window->textLayer) {
-    for (console::Cell& cell : row) cell = console::Cell{'#', 7, 4, 0};
+    for (console::Cell& cell : row)
+      cell = console::Cell{'#', 7, console::TextMode::NormalBright, console::ByteKind::Single};
   }
 }
 

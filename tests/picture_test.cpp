@@ -85,17 +85,18 @@ std::vector<std::uint32_t> repainted(const std::vector<std::uint32_t>& layer, co
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       const Cell& cell = w.textLayer[row][column];
-      if (cell.byteKind == 2) continue;
+      if (cell.byteKind == ByteKind::Trail) continue;
       int width = 1;
       const std::uint8_t* glyph;
-      if (cell.byteKind == 1 && column + 1 < kColumns) {
+      if (cell.byteKind == ByteKind::Lead && column + 1 < kColumns) {
         width = 2;
         glyph = font::fullWidthGlyph(cell.character, w.textLayer[row][column + 1].character);
       } else {
         glyph = font::halfWidthGlyph(cell.character);
       }
-      bool reverse = cell.color >= 8 || cell.mode == 1 || cell.mode == 5;
-      std::uint32_t ink = kTextColors[cell.color % 8 + (cell.mode >= 4 ? 8 : 0)];
+      bool reverse = cell.color >= 8 || cell.mode == TextMode::ReverseDark || cell.mode == TextMode::ReverseBright;
+      bool bright = cell.mode == TextMode::NormalBright || cell.mode == TextMode::ReverseBright;
+      std::uint32_t ink = kTextColors[cell.color % 8 + (bright ? 8 : 0)];
       std::uint32_t paper = graphicsColor(w.backColorNumber);
       if (reverse) std::swap(ink, paper);
       for (int y = 0; y < 16; ++y) {
@@ -290,10 +291,12 @@ TEST_F(PictureTest, TextDrawnLateShowsWhatTextDrawnAtOnceShows) {
             drawShape(0, s);
             break;
           }
-          case 4:
+          case 4: {
             // Whole cells and cell edges: 8 x 16 boxes at and off the grid.
-            fillBox(0, x / 8 * 8 + pick(2), y / 16 * 16, x / 8 * 8 + 7 + 8 * pick(3), y / 16 * 16 + 15, pick(16));
+            const int cellX = x / 8 * 8, cellY = y / 16 * 16;
+            fillBox(0, cellX + pick(2), cellY, cellX + 7 + 8 * pick(3), cellY + 15, pick(16));
             break;
+          }
           case 5:
             putImage(0, std::abs(x), std::abs(y), true, 20, 20, image, std::array{0, 0, 2, 3, 4, 5}[pick(6)]);
             break;

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "program_fixture.h"
 
@@ -137,7 +138,9 @@ TEST_F(ReliabilityTest, AFailedOutputLeavesItsPathAsItWas) {
     std::string shell =
         "trap '' XFSZ; ulimit -f 0; " + command(std::string("--headless --keys=12 ") + option + "=out", "");
     // stderr through a reader that has no size limit.
-    int status = std::system(("(sh -c \"" + shell + "\"; echo \"exit $?\") 2>&1 | cat >'" + err + "'").c_str());
+    std::string line = "(sh -c \"";
+    line.append(shell).append("\"; echo \"exit $?\") 2>&1 | cat >'").append(err).append("'");
+    int status = std::system(line.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(read(err).find("exit 1"), std::string::npos) << read(err);
     EXPECT_EQ(read(dir_ / "out"), "old");
@@ -309,7 +312,11 @@ struct XServer {
   std::string lock;
 
   XServer() = default;
-  XServer(XServer&& other) noexcept : pid(other.pid), display(other.display), socket(other.socket), lock(other.lock) {
+  XServer(XServer&& other) noexcept
+      : pid(other.pid),
+        display(std::move(other.display)),
+        socket(std::move(other.socket)),
+        lock(std::move(other.lock)) {
     other.pid = -1;
   }
   XServer& operator=(XServer&&) = delete;

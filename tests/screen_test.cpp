@@ -33,9 +33,9 @@ TEST_F(ScreenTest, DoubleByteCharacterAtTheLastColumnMovesToTheNextRow) {
   outputBytes(window(), "\x90\xed");  // 戦
   EXPECT_EQ(cell(79, 2).character, ' ');
   EXPECT_EQ(cell(0, 3).character, 0x90);
-  EXPECT_EQ(cell(0, 3).byteKind, 1);
+  EXPECT_EQ(cell(0, 3).byteKind, ByteKind::Lead);
   EXPECT_EQ(cell(1, 3).character, 0xED);
-  EXPECT_EQ(cell(1, 3).byteKind, 2);
+  EXPECT_EQ(cell(1, 3).byteKind, ByteKind::Trail);
   EXPECT_EQ(window().cursorColumn, 2);
 }
 
@@ -170,7 +170,7 @@ TEST_F(ScreenTest, ColourRuleNormalAndReverse) {
   setColor(0, 10);
   locate(0, 0, 1);
   printText(0, "W");
-  EXPECT_EQ(window().textMode, 4);
+  EXPECT_EQ(window().textMode, TextMode::NormalBright);
   std::set<std::uint32_t> reverse;
   for (int y = 16; y < 32; ++y)
     for (int x = 0; x < 8; ++x) reverse.insert(pixel(x, y));
@@ -181,11 +181,11 @@ TEST_F(ScreenTest, ColourRuleNormalAndReverse) {
 TEST_F(ScreenTest, SetColorWithReverseModeDropsToNormalTwin) {
   setColor(0, 12, std::nullopt, std::nullopt, 5);
   setColor(0, 3);
-  EXPECT_EQ(window().textMode, 4);
+  EXPECT_EQ(window().textMode, TextMode::NormalBright);
   setColor(0, std::nullopt, std::nullopt, std::nullopt, 1);
   setColor(0, 9);
   setColor(0, 2);
-  EXPECT_EQ(window().textMode, 0);
+  EXPECT_EQ(window().textMode, TextMode::NormalDark);
 }
 
 TEST_F(ScreenTest, RepaintDrawsTextOverLaterGraphics) {

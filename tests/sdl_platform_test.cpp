@@ -1,6 +1,7 @@
-// The SDL window: key translation, the starting scale, the driver fallback,
-// idle pacing, and an offscreen window that shows pictures and turns queued
-// events into key codes.
+// The SDL window: the starting scale, the driver fallback, idle pacing, and
+// an offscreen window that shows pictures and turns queued events into key
+// codes (the translation itself: key_translation_test.cpp).
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 
 #include "console/platform.h"
 #include "console/platform_sdl_test_access.h"
-#include "console/sdl_keys.h"
 #include "console/window_scale.h"
 
 using namespace console;
@@ -19,124 +19,6 @@ using namespace console;
 namespace {
 
 using Codes = std::vector<std::uint8_t>;
-
-struct KeyCase {
-  const char* what;
-  SDL_Keycode key;
-  int mod;
-  bool keypadDigits;
-  Codes expected;
-};
-
-TEST(SdlKeys, TranslationTable) {
-  const KeyCase cases[] = {
-      {"letter", SDLK_a, KMOD_NONE, false, {'a'}},
-      {"shifted letter", SDLK_q, KMOD_LSHIFT, false, {'Q'}},
-      {"caps lock letter", SDLK_z, KMOD_CAPS, false, {'Z'}},
-      {"shift cancels caps lock", SDLK_m, KMOD_RSHIFT | KMOD_CAPS, false, {'m'}},
-      {"num lock leaves letters alone", SDLK_b, KMOD_NUM, false, {'b'}},
-      {"ctrl+a", SDLK_a, KMOD_LCTRL, false, {1}},
-      {"ctrl+c", SDLK_c, KMOD_RCTRL, false, {3}},
-      {"ctrl+shift+z", SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, false, {26}},
-      {"ctrl+alt+c", SDLK_c, KMOD_LCTRL | KMOD_LALT, false, {}},
-      {"alt+letter", SDLK_x, KMOD_LALT, false, {}},
-      {"digit", SDLK_7, KMOD_NONE, false, {'7'}},
-      {"shift+1", SDLK_1, KMOD_LSHIFT, false, {'!'}},
-      {"shift+2", SDLK_2, KMOD_LSHIFT, false, {'@'}},
-      {"shift+6", SDLK_6, KMOD_LSHIFT, false, {'^'}},
-      {"shift+0", SDLK_0, KMOD_RSHIFT, false, {')'}},
-      {"minus", SDLK_MINUS, KMOD_NONE, false, {'-'}},
-      {"shift+minus", SDLK_MINUS, KMOD_LSHIFT, false, {'_'}},
-      {"shift+equals", SDLK_EQUALS, KMOD_LSHIFT, false, {'+'}},
-      {"shift+[", SDLK_LEFTBRACKET, KMOD_LSHIFT, false, {'{'}},
-      {"shift+]", SDLK_RIGHTBRACKET, KMOD_LSHIFT, false, {'}'}},
-      {"backslash", SDLK_BACKSLASH, KMOD_NONE, false, {'\\'}},
-      {"shift+backslash", SDLK_BACKSLASH, KMOD_LSHIFT, false, {'|'}},
-      {"shift+;", SDLK_SEMICOLON, KMOD_LSHIFT, false, {':'}},
-      {"quote", SDLK_QUOTE, KMOD_NONE, false, {'\''}},
-      {"shift+quote", SDLK_QUOTE, KMOD_LSHIFT, false, {'"'}},
-      {"shift+comma", SDLK_COMMA, KMOD_LSHIFT, false, {'<'}},
-      {"shift+period", SDLK_PERIOD, KMOD_LSHIFT, false, {'>'}},
-      {"shift+slash", SDLK_SLASH, KMOD_LSHIFT, false, {'?'}},
-      {"shift+backquote", SDLK_BACKQUOTE, KMOD_LSHIFT, false, {'~'}},
-      {"caps lock leaves digits alone", SDLK_3, KMOD_CAPS, false, {'3'}},
-      {"a layout's own @ key", SDLK_AT, KMOD_NONE, false, {'@'}},
-      {"space", SDLK_SPACE, KMOD_NONE, false, {32}},
-      {"return", SDLK_RETURN, KMOD_NONE, false, {13}},
-      {"execute", SDLK_EXECUTE, KMOD_NONE, false, {13}},
-      {"backspace", SDLK_BACKSPACE, KMOD_NONE, false, {8}},
-      {"tab", SDLK_TAB, KMOD_NONE, false, {9}},
-      {"escape", SDLK_ESCAPE, KMOD_NONE, false, {27}},
-      {"alt+return", SDLK_RETURN, KMOD_LALT, false, {}},
-      {"alt+keypad enter", SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM, false, {}},
-      // The navigation keys, whatever NumLock says.
-      {"clear", SDLK_CLEAR, KMOD_NONE, false, {12}},
-      {"home", SDLK_HOME, KMOD_NUM, false, {11}},
-      {"shift+home", SDLK_HOME, KMOD_LSHIFT, false, {12}},
-      {"up", SDLK_UP, KMOD_NONE, false, {30}},
-      {"page up", SDLK_PAGEUP, KMOD_NONE, false, {19}},
-      {"left", SDLK_LEFT, KMOD_NONE, false, {29}},
-      {"right", SDLK_RIGHT, KMOD_NUM, false, {28}},
-      {"end", SDLK_END, KMOD_NONE, false, {21}},
-      {"down", SDLK_DOWN, KMOD_NONE, false, {31}},
-      {"page down", SDLK_PAGEDOWN, KMOD_NONE, false, {20}},
-      {"insert", SDLK_INSERT, KMOD_NONE, false, {18}},
-      {"delete", SDLK_DELETE, KMOD_NONE, false, {4}},
-      {"ctrl+right", SDLK_RIGHT, KMOD_LCTRL, false, {28}},
-      // The keypad with NumLock on.
-      {"kp 0 numlock", SDLK_KP_0, KMOD_NUM, false, {'0'}},
-      {"kp 5 numlock", SDLK_KP_5, KMOD_NUM, false, {'5'}},
-      {"kp 9 numlock", SDLK_KP_9, KMOD_NUM, false, {'9'}},
-      {"kp period numlock", SDLK_KP_PERIOD, KMOD_NUM, false, {'.'}},
-      {"kp divide numlock", SDLK_KP_DIVIDE, KMOD_NUM, false, {'/'}},
-      {"kp enter numlock", SDLK_KP_ENTER, KMOD_NUM, false, {13}},
-      // ... and with it off.
-      {"kp 7", SDLK_KP_7, KMOD_NONE, false, {11}},
-      {"shift+kp 7", SDLK_KP_7, KMOD_LSHIFT, false, {12}},
-      {"kp 8", SDLK_KP_8, KMOD_NONE, false, {30}},
-      {"kp 9", SDLK_KP_9, KMOD_NONE, false, {19}},
-      {"kp 4", SDLK_KP_4, KMOD_NONE, false, {29}},
-      {"kp 5", SDLK_KP_5, KMOD_NONE, false, {12}},
-      {"kp 6", SDLK_KP_6, KMOD_NONE, false, {28}},
-      {"kp 1", SDLK_KP_1, KMOD_NONE, false, {21}},
-      {"kp 2", SDLK_KP_2, KMOD_NONE, false, {31}},
-      {"kp 3", SDLK_KP_3, KMOD_NONE, false, {20}},
-      {"kp 0", SDLK_KP_0, KMOD_NONE, false, {18}},
-      {"kp period", SDLK_KP_PERIOD, KMOD_NONE, false, {4}},
-      {"kp divide", SDLK_KP_DIVIDE, KMOD_NONE, false, {'/'}},
-      {"kp multiply", SDLK_KP_MULTIPLY, KMOD_NONE, false, {'*'}},
-      {"kp minus", SDLK_KP_MINUS, KMOD_NONE, false, {'-'}},
-      {"kp plus", SDLK_KP_PLUS, KMOD_NONE, false, {'+'}},
-      {"kp enter", SDLK_KP_ENTER, KMOD_NONE, false, {13}},
-      // keypadDigits overrides NumLock off.
-      {"kp 7 digits", SDLK_KP_7, KMOD_NONE, true, {'7'}},
-      {"kp 0 digits", SDLK_KP_0, KMOD_NONE, true, {'0'}},
-      {"kp period digits", SDLK_KP_PERIOD, KMOD_NONE, true, {'.'}},
-      {"home digits", SDLK_HOME, KMOD_NONE, true, {11}},
-      // Nothing for the game.
-      {"f1", SDLK_F1, KMOD_NONE, false, {}},
-      {"f12", SDLK_F12, KMOD_NONE, false, {}},
-      {"left shift", SDLK_LSHIFT, KMOD_LSHIFT, false, {}},
-      {"right ctrl", SDLK_RCTRL, KMOD_RCTRL, false, {}},
-      {"caps lock", SDLK_CAPSLOCK, KMOD_CAPS, false, {}},
-      {"left alt", SDLK_LALT, KMOD_LALT, false, {}},
-      {"print screen", SDLK_PRINTSCREEN, KMOD_NONE, false, {}},
-      {"unknown", SDLK_UNKNOWN, KMOD_NONE, false, {}},
-      {"alt+digit", SDLK_1, KMOD_RALT, false, {}},
-      {"alt+up", SDLK_UP, KMOD_LALT, false, {}},
-  };
-  for (const KeyCase& c : cases) {
-    EXPECT_EQ(translateKey(c.key, static_cast<std::uint16_t>(c.mod), c.keypadDigits), c.expected) << c.what;
-  }
-}
-
-TEST(SdlKeys, OnlyAltWithEnterTogglesFullScreen) {
-  EXPECT_TRUE(isFullscreenToggle(SDLK_RETURN, KMOD_LALT));
-  EXPECT_TRUE(isFullscreenToggle(SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM));
-  EXPECT_FALSE(isFullscreenToggle(SDLK_RETURN, KMOD_NONE));
-  EXPECT_FALSE(isFullscreenToggle(SDLK_RETURN, KMOD_LCTRL));
-  EXPECT_FALSE(isFullscreenToggle(SDLK_SPACE, KMOD_LALT));
-}
 
 TEST(WindowScale, LargestComfortableScale) {
   struct Case {

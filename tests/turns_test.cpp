@@ -314,7 +314,7 @@ TEST_F(TurnsTest, MessagePausesFollowTheMessageTime) {
   for (const Case& c : cases) {
     begin("");
     messageTime = static_cast<int16_t>(c.messageTime);
-    pauseLength = c.messageTime ? static_cast<int16_t>(c.messageTime * 50) : 123;
+    pauseLength = static_cast<int16_t>(c.messageTime ? c.messageTime * 50 : 123);
     std::int64_t t0 = run().platform->nowMicros();
     messagePause();
     std::int64_t t1 = run().platform->nowMicros();

@@ -83,7 +83,7 @@ class XWindow : public ::testing::TestWithParam<const char*> {
     if (display_) XCloseDisplay(display_);
   }
 
-  void open(WindowOptions options) {
+  void open(const WindowOptions& options) {
     platform_ = makeSdlPlatform(options);
     ASSERT_TRUE(platform_->openWindow("norza95 x test"));
     window_ = x11WindowForTest(*platform_);

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The full test command, which CI runs. Installs what is missing, then builds
-# and runs every test with GCC, with Clang, under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each libFuzzer target for a few seconds over
-# its corpus, and the web page in headless Chromium against the default
-# build's screenshots; then builds the Release package (tests off, warnings as errors)
-# and checks it with tools/check-package.sh. Goes on after a failure, ends
+# The full test command, which CI runs. Installs what is missing, checks the
+# formatting (tools/check-format.sh) and runs clang-tidy over the tree
+# (tools/check-tidy.sh), one check each; then builds and runs every test with
+# GCC, with Clang, under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# each libFuzzer target for a few seconds over its corpus, and the web page in
+# headless Chromium against the default build's screenshots; then builds the
+# Release package (tests off, warnings as errors) and checks it with
+# tools/check-package.sh. Goes on after a failure, ends
 # with one line "N passed, N failed" over everything, and exits 1 when
 # anything failed. NORZA_JOBS sets the parallel jobs (default: every core).
 set -uo pipefail
@@ -38,6 +40,16 @@ count() {
   fi
   failure "$1: no results"
 }
+
+# A check of its own: counts as one passed or one failed.
+check() {
+  local name=$1
+  shift
+  echo "== $name"
+  if "$@"; then passed=$((passed + 1)); else failure "$name"; fi
+}
+check "format" tools/check-format.sh
+check "clang-tidy" env NORZA_JOBS="$jobs" tools/check-tidy.sh
 
 for preset in default clang asan fuzz web; do
   echo "== $preset"

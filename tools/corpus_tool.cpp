@@ -499,7 +499,7 @@ int offeredUnit() {
     for (int y = y0 + 2; y < y0 + 18; ++y) {
       for (int x = x0 + 2; x < x0 + 18; ++x) {
         if (x >= 0 && y >= 0 && x < 640 && y < 384 &&
-            w.graphicsLayer[static_cast<std::size_t>(y * 640 + x)] == offered) {
+            w.graphicsLayer[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] == offered) {
           return u;
         }
       }
@@ -904,7 +904,8 @@ int search(const std::string& goalName, const fs::path& file, std::uint32_t seed
       std::sort(archive.begin(), archive.end(),
                 [](const Node& a, const Node& b) { return a.score - 0.3 * a.picks > b.score - 0.3 * b.picks; });
       std::size_t top = std::min<std::size_t>(archive.size(), 24);
-      std::size_t at = static_cast<std::size_t>(std::pow(std::uniform_real_distribution<double>(0, 1)(rng), 2) * top);
+      std::size_t at = static_cast<std::size_t>(std::pow(std::uniform_real_distribution<double>(0, 1)(rng), 2) *
+                                                static_cast<double>(top));
       from = &archive[std::min(at, top - 1)];
       ++from->picks;
       prefix = from->steps;

@@ -11,11 +11,14 @@ set -euo pipefail
 play=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libx11-dev)
 # dpkg-shlibdeps (dpkg-dev) and `file` compute the package's Depends.
 package=("${play[@]}" dpkg-dev file)
-# Clang with its sanitizer and libFuzzer runtime, GoogleTest, the desktop
-# entry's validator, the key-wait benchmark's peers (brandy, yabasic);
-# Emscripten and Chromium for the web page; Xvfb, a window
-# manager and the X extensions for the window tests and benchmark.
-test=("${package[@]}" clang libclang-rt-14-dev libgtest-dev desktop-file-utils brandy yabasic
+# Clang with its sanitizer and libFuzzer runtime; clang-format and clang-tidy
+# for tools/check-format.sh and tools/check-tidy.sh (which reads the compile
+# databases with python3); GoogleTest, the desktop entry's validator, the
+# key-wait benchmark's peers (brandy, yabasic); Emscripten and Chromium for
+# the web page; Xvfb, a window manager and the X extensions for the window
+# tests and benchmark.
+test=("${package[@]}" clang libclang-rt-14-dev clang-format-14 clang-tidy-14 python3 libgtest-dev
+      desktop-file-utils brandy yabasic
       emscripten node-acorn chromium
       xvfb xauth x11-utils openbox libxtst-dev libxdamage-dev)
 

@@ -17,9 +17,14 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${NORZA_NODE_MOD
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-file(GLOB web_console_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/console/*.cpp)
-list(FILTER web_console_sources EXCLUDE REGEX "/(platform_sdl|sdl_keys|png|dumps|fault)\\.cpp$")
-add_library(norza_console STATIC ${web_console_sources})
+# The runtime: what the desktop build has too, with the page's own platform
+# (the canvas), key translation and fault report in place of the window's.
+add_library(norza_console STATIC
+  ${NORZA_CONSOLE_SHARED_SOURCES}
+  console/fault_web.cpp
+  console/platform_web.cpp
+  console/web_keys.cpp
+)
 target_include_directories(norza_console PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
 file(GLOB web_game_sources CONFIGURE_DEPENDS

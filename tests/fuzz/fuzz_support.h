@@ -67,7 +67,7 @@ inline void startRuntime(const std::vector<console::ScriptStep>& script = {}) {
 // A running runtime whose program has not ended.
 inline void ensureRuntime() {
   console::Run* r = console::runIfAny();
-  if (!r || r->ended || r->terminating || r->inErrorReport || !r->windowOpen) startRuntime();
+  if (!r || r->ended || r->inErrorReport || !r->windowOpen) startRuntime();
 }
 
 // The character grid as the printing code must leave it.
@@ -75,14 +75,17 @@ inline void checkWindow(const console::MainWindow& w) {
   FUZZ_CHECK(w.cursorColumn >= 0 && w.cursorColumn < console::kColumns);
   FUZZ_CHECK(w.cursorRow >= 0 && w.cursorRow < console::kRows);
   FUZZ_CHECK(w.pendingLeadByte == 0 || console::sjis::isLeadByte(w.pendingLeadByte));
+  FUZZ_CHECK(console::textModeOf(static_cast<int>(w.textMode)) == w.textMode);
   FUZZ_CHECK(w.screenPixels.size() == static_cast<std::size_t>(console::kScreenWidth * console::kScreenHeight));
   FUZZ_CHECK(w.graphicsLayer.size() == w.screenPixels.size());
   for (const console::TextRow& row : w.textLayer) {
     for (int c = 0; c < console::kColumns; ++c) {
-      std::uint8_t kind = row[c].byteKind;
-      FUZZ_CHECK(kind <= 2);
-      if (kind == 1) FUZZ_CHECK(c + 1 < console::kColumns && row[c + 1].byteKind == 2);
-      if (kind == 2) FUZZ_CHECK(c > 0 && row[c - 1].byteKind == 1);
+      using console::ByteKind;
+      ByteKind kind = row[c].byteKind;
+      FUZZ_CHECK(kind == ByteKind::Single || kind == ByteKind::Lead || kind == ByteKind::Trail);
+      if (kind == ByteKind::Lead) FUZZ_CHECK(c + 1 < console::kColumns && row[c + 1].byteKind == ByteKind::Trail);
+      if (kind == ByteKind::Trail) FUZZ_CHECK(c > 0 && row[c - 1].byteKind == ByteKind::Lead);
+      FUZZ_CHECK(console::textModeOf(static_cast<int>(row[c].mode)) == row[c].mode);
     }
   }
 }

@@ -144,7 +144,7 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 struct Outcome {
   console::EndReason end;
   std::string state, text, record;
-  std::vector<std::uint32_t> screen;
+  std::string screenshot;  // the picture as --screenshot writes it
 };
 
 std::string runErrorText() {
@@ -184,7 +184,7 @@ Outcome play(const std::vector<ScriptStep>& script, bool record, int clockSecond
   checker.check();
   out.state = app::stateDumpJson();
   out.text = console::textDump();
-  out.screen = console::picture(*console::run().window);
+  out.screenshot = console::screenshotPng();
   if (record) out.record = console::recordedScript();
   fuzz::checkWindowIfAny();
   console::shutdown();
@@ -208,6 +208,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (again.state != first.state)
     fail("the replay's state dump differs:\n" + firstDifference(first.state, again.state));
   if (again.text != first.text) fail("the replay's screen text differs:\n" + firstDifference(first.text, again.text));
-  if (again.screen != first.screen) fail("the replay's picture differs");
+  if (again.screenshot != first.screenshot) fail("the replay's screenshot differs");
   return 0;
 }

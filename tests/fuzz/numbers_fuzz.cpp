@@ -5,6 +5,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,9 @@ auto attempt(std::initializer_list<int> codes, F f) -> std::optional<decltype(f(
   }
 }
 
+// The same number to the bit (-0 is not 0).
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
 bool fitsInteger(double rounded) { return rounded >= -32768.0 && rounded <= 32767.0; }
 
 void checkParse(const std::string& text) {
@@ -84,13 +88,13 @@ void checkParse(const std::string& text) {
   // Leading spaces are skipped: one more changes nothing.
   std::optional<double> spaced = attempt({6}, [&] { return console::parseNumber(" " + text); });
   FUZZ_CHECK(value.has_value() == spaced.has_value());
-  if (value) FUZZ_CHECK(std::memcmp(&*value, &*spaced, sizeof(double)) == 0);
+  if (value) FUZZ_CHECK(sameBits(*value, *spaced));
   // A space ends the number: what follows it does not count (an all-blank
   // text reads as 0 before anything is looked at).
   if (text.find_first_not_of(' ') == std::string::npos) return;
   std::optional<double> cut = attempt({6}, [&] { return console::parseNumber(text + " 9e999"); });
   FUZZ_CHECK(value.has_value() == cut.has_value());
-  if (value) FUZZ_CHECK(std::memcmp(&*value, &*cut, sizeof(double)) == 0);
+  if (value) FUZZ_CHECK(sameBits(*value, *cut));
 }
 
 void checkValues(double a, double b) {

@@ -99,7 +99,7 @@ void reset() {
   w.textColorNumber = 7;
   w.backColorNumber = 0;
   w.graphicsColorNumber = 15;
-  w.textMode = 4;
+  w.textMode = console::TextMode::NormalBright;
   w.cursorVisible = false;
   w.pendingLeadByte = 0;
   console::run().statementCountdown = 0;

@@ -45,6 +45,14 @@ inline Pixels4 loadPixels(const std::uint32_t* at) {
 inline void storePixels(std::uint32_t* at, Pixels4 v) { std::memcpy(at, &v, sizeof v); }
 inline Pixels4 broadcast(std::uint32_t rgb) { return Pixels4{rgb, rgb, rgb, rgb}; }
 
+// The whole graphics layer in one colour, four pixels at a time.
+static_assert(kScreenWidth * kScreenHeight % 4 == 0);
+void fillLayer(MainWindow& w, std::uint32_t rgb) {
+  const Pixels4 four = broadcast(rgb);
+  std::uint32_t* at = w.graphicsLayer.data();
+  for (std::size_t i = 0; i < w.graphicsLayer.size(); i += 4) storePixels(at + i, four);
+}
+
 // The four pixels of a nibble of a glyph row as masks: all ones where the bit
 // is set, bit 3 leftmost.
 constexpr std::array<std::array<std::uint32_t, 4>, 16> nibbleMasks() {
@@ -608,7 +616,7 @@ void clearScreen(int window, int mode, Where where) {
       w.regionTop = 0;
       w.regionHeight = kRows;
       for (TextRow& row : w.textLayer) row.fill(blankCell(w));
-      std::fill(w.graphicsLayer.begin(), w.graphicsLayer.end(), graphicsColor(w.backColorNumber));
+      fillLayer(w, graphicsColor(w.backColorNumber));
       break;
     case 1:
       if (w.regionHeight > 0) {
@@ -636,7 +644,7 @@ void clearScreen(int window, int mode, Where where) {
       w.cursorRow = w.regionTop;
       clearRows(w, 0, kRows);
       break;
-    case 5: std::fill(w.graphicsLayer.begin(), w.graphicsLayer.end(), graphicsColor(w.backColorNumber)); break;
+    case 5: fillLayer(w, graphicsColor(w.backColorNumber)); break;
   }
   w.pendingLeadByte = 0;
   repaint(w);

@@ -4,7 +4,9 @@
 # yabasic's (where installed). The window benchmark and the key waits need a
 # display: without $DISPLAY they run under xvfb-run, and without any display
 # they are left out; a missing display is never a failure.
-# NORZA_BENCH_BUILD names another build folder (default: the default preset's).
+# NORZA_BENCH_BUILD names another build folder (default: the default preset's);
+# NORZA_XVFB_DISPLAYS (FIRST-LAST) is where xvfb-run starts looking for a free
+# display number (default: xvfb-run's own, 99).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
@@ -26,9 +28,12 @@ if [[ -n "${DISPLAY:-}" ]]; then
   window=("$build/window_bench")
   display=()
 elif command -v xvfb-run >/dev/null; then
-  echo "display: none, using Xvfb (xvfb-run -a)"
-  window=(xvfb-run -a "$build/window_bench")
-  display=(xvfb-run -a)
+  xvfb=(xvfb-run)
+  if [[ -n "${NORZA_XVFB_DISPLAYS:-}" ]]; then xvfb+=(-n "${NORZA_XVFB_DISPLAYS%%-*}"); fi
+  xvfb+=(-a)
+  echo "display: none, using Xvfb (${xvfb[*]})"
+  window=("${xvfb[@]}" "$build/window_bench")
+  display=("${xvfb[@]}")
 else
   echo "display: none, and no xvfb-run (Debian's xvfb): the window benchmark and the key waits are left out"
   window=()

@@ -167,10 +167,11 @@ double bareWindowStartUp(std::string& rendererName) {
 
 // Start-up to the first picture: the runtime's whole start-up sequence, which
 // ends by presenting the cleared screen.
-double runtimeStartUp() {
+double runtimeStartUp(std::string& rendererName) {
   const Clock::time_point start = Clock::now();
   console::Platform* platform = startWindowed();
   const double micros = platform ? microsSince(start) : 0;
+  if (platform) rendererName = console::rendererNameForTest(*platform);
   console::shutdown();
   return micros;
 }
@@ -734,20 +735,20 @@ int main() {
   const bool haveScratch = mkdtemp(scratch) != nullptr;
   if (haveScratch) setenv("XDG_DATA_HOME", scratch, 1);
 
-  std::string rendererName = "?";
+  std::string rendererName = "?", gameRendererName = "?";
   std::vector<double> bare, runtime;
   int failedStarts = 0;
   for (int i = 0; i < kStartUpRuns; ++i) {
     // A start that failed has no time: it is counted apart, never as 0 ms.
     const double b = bareWindowStartUp(rendererName);
-    const double r = runtimeStartUp();
+    const double r = runtimeStartUp(gameRendererName);
     if (b > 0) bare.push_back(b);
     if (r > 0) runtime.push_back(r);
     failedStarts += (b > 0 ? 0 : 1) + (r > 0 ? 0 : 1);
   }
   if (failedStarts > 0) std::printf("failed window starts (not counted): %d\n", failedStarts);
-  std::printf("SDL %d.%d.%d, video driver %s, render driver %s\n", SDL_MAJOR_VERSION, SDL_MINOR_VERSION, SDL_PATCHLEVEL,
-              videoDriver.c_str(), rendererName.c_str());
+  std::printf("SDL %d.%d.%d, video driver %s, render driver %s (the bare SDL window's: %s)\n", SDL_MAJOR_VERSION,
+              SDL_MINOR_VERSION, SDL_PATCHLEVEL, videoDriver.c_str(), gameRendererName.c_str(), rendererName.c_str());
 
   keyToPresent();
   waitingCpu();

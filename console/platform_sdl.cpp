@@ -11,10 +11,13 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -203,6 +206,10 @@ class SdlPlatform final : public Platform {
       return false;
     }
     initialised_ = true;
+    // An event another thread puts in SDL's queue ends a wait on the X
+    // connection too, as it ends SDL's own wait.
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    SDL_AddEventWatch(&SdlPlatform::wakeOnEvent, this);
     if (isFallbackDriver(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
       closeWindow();
       return false;
@@ -278,6 +285,9 @@ class SdlPlatform final : public Platform {
   }
 
   void closeWindow() override {
+    if (initialised_) SDL_DelEventWatch(&SdlPlatform::wakeOnEvent, this);
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+    wakeFd_ = -1;
     if (lost()) {
       // Nothing of it may be touched: the pointers are dropped.
       caretTexture_ = nullptr;
@@ -386,19 +396,52 @@ class SdlPlatform final : public Platform {
       lastEventRead_ = lastSdlPump_ = nowMicros();
       return;
     }
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    // Marked asleep before SDL's queue is looked at: an event put in it
+    // after the look wakes the poll.
+    sleeping_.store(true);
     constexpr int kQueuedAlready = 0;
-    if (x_.eventsQueued(x_.display, kQueuedAlready) == 0) {
-      x_.flush(x_.display);  // what was asked of the server goes out before the sleep
-      pollfd p{x_.fd, POLLIN, 0};
-      if (::poll(&p, 1, ms) == 0) {
-        // Nothing came: the connection is as if read now.
-        lastEventRead_ = nowMicros();
-        return;
-      }
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x_.eventsQueued(x_.display, kQueuedAlready) > 0) {
+      sleeping_.store(false);
+      if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) pumpIntoQueue();
+      return;
     }
+    x_.flush(x_.display);  // what was asked of the server goes out before the sleep
+    pollfd p[2] = {{x_.fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const int ready = ::poll(p, wakeFd_ >= 0 ? 2 : 1, ms);
+    sleeping_.store(false);
+    if (wakeFd_ >= 0 && p[1].revents) {
+      std::uint64_t count;
+      ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
+      (void)ignored;
+      // SDL calls its watches before it queues the event: give the other
+      // thread the moment it needs to queue it.
+      const std::int64_t until = nowMicros() + 2'000;
+      while (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && nowMicros() < until) sched_yield();
+    }
+    if (ready > 0 && p[0].revents) {
+      pumpIntoQueue();
+    } else if (ready == 0) {
+      // Nothing came: the connection is as if read now.
+      lastEventRead_ = nowMicros();
+    }
+  }
+
+  // Reads the X connection into SDL's queue, for the next pump to handle.
+  void pumpIntoQueue() {
     SDL_PumpEvents();
     lastEventRead_ = lastSdlPump_ = nowMicros();
+  }
+
+  // SDL's event watch: a wait on the X connection ends when another thread
+  // queues an event.
+  static int SDLCALL wakeOnEvent(void* self, SDL_Event*) {
+    auto* platform = static_cast<SdlPlatform*>(self);
+    if (platform->sleeping_.load() && platform->wakeFd_ >= 0) {
+      const std::uint64_t one = 1;
+      ssize_t ignored = ::write(platform->wakeFd_, &one, sizeof one);
+      (void)ignored;
+    }
+    return 0;
   }
 
   // Reads the X connection into SDL's queue and drains it.
@@ -567,6 +610,10 @@ class SdlPlatform final : public Platform {
   std::uint64_t beeps() const { return beeps_; }
   std::int64_t lastPresentMicros() const { return lastPresentMicros_; }
   std::uint64_t presentCount() const { return presentCount_; }
+  std::string rendererName() const {
+    SDL_RendererInfo info{};
+    return renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "";
+  }
 
   WindowPicture readBack() {
     WindowPicture picture;
@@ -810,6 +857,8 @@ class SdlPlatform final : public Platform {
   std::int64_t lastShown_ = 0;                            // when a picture last went to the screen
   std::int64_t lastEventRead_ = 0;                        // when the X connection was last read or looked at
   std::int64_t lastSdlPump_ = 0;                          // when SDL's events were last pumped
+  int wakeFd_ = -1;                                       // an eventfd that ends a wait on the X connection
+  std::atomic<bool> sleeping_{false};                     // the main thread waits on the X connection
   bool focus_ = false;
   bool havePicture_ = false;
   Caret caret_;
@@ -859,6 +908,11 @@ std::int64_t lastPresentMicrosForTest(Platform& platform) {
 std::uint64_t beepCountForTest(Platform& platform) {
   SdlPlatform* sdl = sdlPlatform(platform);
   return sdl ? sdl->beeps() : 0;
+}
+
+std::string rendererNameForTest(Platform& platform) {
+  SdlPlatform* sdl = sdlPlatform(platform);
+  return sdl ? sdl->rendererName() : "";
 }
 
 std::uint64_t presentCountForTest(Platform& platform) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/platform.h"
@@ -31,6 +32,10 @@ unsigned long x11WindowForTest(Platform& platform);
 // black frame of openWindow and repaints on expose are not presents.
 std::int64_t lastPresentMicrosForTest(Platform& platform);
 std::uint64_t presentCountForTest(Platform& platform);
+
+// The name of the renderer the open SDL window draws with ("software",
+// "opengl", ...), "" when there is none.
+std::string rendererNameForTest(Platform& platform);
 
 // How many beeps the window has queued on its audio device.
 std::uint64_t beepCountForTest(Platform& platform);

@@ -134,7 +134,6 @@ struct XConnection {
   void* display = nullptr;
   int fd = -1;
   int (*eventsQueued)(void* display, int mode) = nullptr;  // XEventsQueued
-  int (*flush)(void* display) = nullptr;                   // XFlush
 };
 
 XConnection watchXConnection(SDL_Window* window) {
@@ -158,7 +157,6 @@ XConnection watchXConnection(SDL_Window* window) {
   }
   if (connectionNumber) x.fd = connectionNumber(x.display);
   x.eventsQueued = reinterpret_cast<int (*)(void*, int)>(::dlsym(xlib, "XEventsQueued"));
-  x.flush = reinterpret_cast<int (*)(void*)>(::dlsym(xlib, "XFlush"));
   ::dlclose(xlib);
 #else
   (void)window;
@@ -380,17 +378,17 @@ class SdlPlatform final : public Platform {
   // waiting on the socket. Without the connection's details: always.
   bool xInputWaiting() {
     if (x_.fd < 0 || !x_.eventsQueued) return true;
-    constexpr int kQueuedAlready = 0;
-    if (x_.eventsQueued(x_.display, kQueuedAlready) > 0) return true;
-    pollfd p{x_.fd, POLLIN, 0};
-    return ::poll(&p, 1, 0) != 0;
+    // Xlib's queue, then what its connection holds (read without waiting):
+    // events read along with a reply wait there, not on the socket.
+    constexpr int kQueuedAfterReading = 1;
+    return x_.eventsQueued(x_.display, kQueuedAfterReading) > 0;
   }
 
   // Waits up to ms for input: the X connection's socket alone, once SDL and
   // Xlib hold nothing; what arrives is moved into SDL's queue for the next
   // pump. (SDL's own wait reads the connection several times around it.)
   void waitForInput(int ms) {
-    if (x_.fd < 0 || !x_.eventsQueued || !x_.flush) {
+    if (x_.fd < 0 || !x_.eventsQueued) {
       SDL_WaitEventTimeout(nullptr, ms);
       // The wait has read the X connection as it ended.
       lastEventRead_ = lastSdlPump_ = nowMicros();
@@ -399,13 +397,15 @@ class SdlPlatform final : public Platform {
     // Marked asleep before SDL's queue is looked at: an event put in it
     // after the look wakes the poll.
     sleeping_.store(true);
-    constexpr int kQueuedAlready = 0;
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x_.eventsQueued(x_.display, kQueuedAlready) > 0) {
+    // What was asked of the server goes out before the sleep; what came
+    // before it (on the socket, or read already along with a reply) ends it
+    // at once.
+    constexpr int kQueuedAfterFlush = 2;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x_.eventsQueued(x_.display, kQueuedAfterFlush) > 0) {
       sleeping_.store(false);
       if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) pumpIntoQueue();
       return;
     }
-    x_.flush(x_.display);  // what was asked of the server goes out before the sleep
     pollfd p[2] = {{x_.fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     const int ready = ::poll(p, wakeFd_ >= 0 ? 2 : 1, ms);
     sleeping_.store(false);

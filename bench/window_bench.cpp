@@ -24,6 +24,7 @@
 #include "console/console.h"
 #include "console/platform.h"
 #include "console/platform_sdl_test_access.h"
+#include "console/sdl_renderer.h"
 #include "console/session.h"
 #include "console/window_scale.h"
 // Here and not beside X11's headers below: X11 defines a macro None, a name the game's headers use.
@@ -143,8 +144,7 @@ double bareWindowStartUp(std::string& rendererName) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 0;
   SDL_Window* window = SDL_CreateWindow("bare", 0, 0, console::kScreenWidth, console::kScreenHeight,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-  if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* renderer = window ? console::createRenderer(window) : nullptr;
   SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                                       console::kScreenWidth, console::kScreenHeight)
                                   : nullptr;
@@ -331,8 +331,7 @@ enum class Peer { Game, BlinkingWait, BareWindow, BareBlinking };
     // Opened as the platform opens its own window.
     SDL_Window* window = SDL_CreateWindow("bare", 0, 0, console::kScreenWidth, console::kScreenHeight,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = window ? console::createRenderer(window) : nullptr;
     if (renderer) {
       SDL_RenderSetLogicalSize(renderer, console::kScreenWidth, console::kScreenHeight);
       SDL_RenderSetIntegerScale(renderer, SDL_TRUE);

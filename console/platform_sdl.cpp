@@ -30,6 +30,7 @@
 #include "console/platform.h"
 #include "console/platform_sdl_test_access.h"
 #include "console/sdl_keys.h"
+#include "console/sdl_renderer.h"
 #include "console/window_scale.h"
 #include "console/x11_window.h"
 
@@ -218,18 +219,7 @@ class SdlPlatform final : public Platform {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // At the top-left corner of the screen, as the game has always opened.
     window_ = SDL_CreateWindow(title.c_str(), 0, 0, kScreenWidth * scale, kScreenHeight * scale, flags);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    // An OpenGL drawn in software gives way to SDL's software renderer (on a
-    // window surface of its own, not a texture of that same OpenGL), unless
-    // a renderer was asked for by name.
-    const char* askedFor = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (renderer_ && (!askedFor || !*askedFor) && openGlInSoftware(renderer_)) {
-      SDL_DestroyRenderer(renderer_);
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-      if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    }
-    if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (window_) renderer_ = createRenderer(window_);
     if (renderer_) {
       SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
       SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
@@ -871,6 +861,25 @@ class SdlPlatform final : public Platform {
   std::int64_t lastPresentMicros_ = -1;
   std::uint64_t presentCount_ = 0;
 };
+
+}  // namespace
+
+SDL_Renderer* createRenderer(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  // The software renderer draws on a window surface of its own (framebuffer
+  // acceleration off), not on a texture of that same OpenGL.
+  const char* askedFor = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (renderer && (!askedFor || !*askedFor) && openGlInSoftware(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  }
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  return renderer;
+}
+
+namespace {
 
 SdlPlatform* sdlPlatform(Platform& platform) { return dynamic_cast<SdlPlatform*>(&platform); }
 

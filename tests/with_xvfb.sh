@@ -40,9 +40,20 @@ waitFor() {
   return 1
 }
 
+# A display is taken while the server named in its lock file lives; the lock
+# and socket a killed server left behind are no reason to pass it over (the
+# new server clears them).
+taken() {
+  local pid
+  [[ -e /tmp/.X$1-lock ]] || return 1
+  pid=$(tr -d ' \n' < "/tmp/.X$1-lock" 2>/dev/null) || return 0
+  [[ -z "$pid" ]] || kill -0 "$pid" 2>/dev/null
+}
+
 display=
 for ((n = first; n <= last; n++)); do
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+  taken "$n" && continue
+  [[ -e /tmp/.X$n-lock || ! -e /tmp/.X11-unix/X$n ]] || continue
   Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   # The server that answers must be ours: another run may have taken the

@@ -168,7 +168,12 @@ Played play(const Game& game, bool window, bool shortcuts) {
 std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     std::string x = i < a.size() ? a[i] : "(none)", y = i < b.size() ? b[i] : "(none)";
-    if (x != y) return "at " + std::to_string(i) + ":\n  short paths: " + x + "\n  general:     " + y;
+    if (x == y) continue;
+    std::string difference = "at " + std::to_string(i) + ":\n  short paths: ";
+    difference += x;
+    difference += "\n  general:     ";
+    difference += y;
+    return difference;
   }
   return "";
 }

@@ -349,6 +349,7 @@ class SdlPlatform final : public Platform {
     if (closed_ || lost()) return false;
     if (!window_) return true;
     const std::int64_t now = nowMicros();
+    pacer_.saw(now);
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
       readEvents(keys);
     } else if (now - lastEventRead_ >= kEventReadInterval) {
@@ -485,6 +486,8 @@ class SdlPlatform final : public Platform {
   bool displayLost() const override { return lost_ || xDisplayLost; }
 
   void idle(std::int64_t micros, std::int64_t wakeBy) override {
+    // Most polls need no wait, and the pacer knows without the clock.
+    if (!lost_ && !xDisplayLost && pacer_.chargeUnclocked(micros)) return;
     if (lost()) return;
     const std::int64_t now = nowMicros();
     std::int64_t waitMs = pacer_.charge(now, micros);

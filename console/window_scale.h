@@ -81,17 +81,32 @@ class IdlePacer {
   static constexpr std::int64_t kWaitAbove = 30'000;
   static constexpr std::int64_t kResyncBelow = 50'000;  // microseconds behind before resyncing
 
-  constexpr void start(std::int64_t now) { paced_ = now; }
+  constexpr void start(std::int64_t now) { paced_ = seen_ = now; }
 
   // Charges one empty poll costing micros at real time now; returns the whole
   // milliseconds to wait (0: none).
   constexpr std::int64_t charge(std::int64_t now, std::int64_t micros) {
+    seen_ = now;
     paced_ += micros;
     const std::int64_t ahead = paced_ - now;
     if (ahead > kWaitAbove) return ahead / 1'000;
     if (ahead < -kResyncBelow) paced_ = now;
     return 0;
   }
+
+  // Charges one empty poll without the clock when charge would neither wait
+  // nor move the paced time up: the real clock only moves on, so the paced
+  // time is ahead of it by at most what it was ahead of the clock last seen.
+  // False, with nothing charged, when the clock is needed.
+  constexpr bool chargeUnclocked(std::int64_t micros) {
+    const std::int64_t atMostAhead = paced_ + micros - seen_;
+    if (atMostAhead > kWaitAbove || atMostAhead < -kResyncBelow) return false;
+    paced_ += micros;
+    return true;
+  }
+
+  // The real clock was read elsewhere (a pump): the bound above tightens.
+  constexpr void saw(std::int64_t now) { seen_ = now; }
 
   // A pause of this length ran; the real clock moved on by as much.
   constexpr void slept(std::int64_t micros) { paced_ += micros; }
@@ -100,6 +115,7 @@ class IdlePacer {
 
  private:
   std::int64_t paced_ = 0;
+  std::int64_t seen_ = 0;  // the real clock when last read, never after now
 };
 
 }  // namespace console

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "console/platform.h"
@@ -78,12 +79,19 @@ struct PollRun {
   int waits = 0;
 };
 
+// One empty poll charged as the window charges it: without the clock when
+// the pacer can tell no wait is due, else against the clock.
+std::int64_t chargePoll(IdlePacer& pacer, std::int64_t now) {
+  return pacer.chargeUnclocked(200) ? 0 : pacer.charge(now, 200);
+}
+
 PollRun simulatePolls(IdlePacer& pacer, std::int64_t& now, int polls, std::int64_t granularity) {
   PollRun run;
   const std::int64_t start = now;
   for (int i = 0; i < polls; ++i) {
-    now += 3;  // the poll itself
-    if (std::int64_t ms = pacer.charge(now, 200); ms > 0) {
+    now += 3;                         // the poll itself
+    if (i % 11 == 0) pacer.saw(now);  // the statement hook's pump reads the clock
+    if (std::int64_t ms = chargePoll(pacer, now); ms > 0) {
       ++run.waits;
       now += (ms * 1000 + granularity - 1) / granularity * granularity;
     }
@@ -129,6 +137,45 @@ TEST(IdlePacing, SmallDelaysAreMadeUpNotForgotten) {
   // The next 100 polls (20 ms of charge) run unpaced while the stall is made up.
   PollRun run = simulatePolls(pacer, now, 100, 1'000);
   EXPECT_EQ(run.waits, 0);
+}
+
+TEST(IdlePacing, NoPollThatWouldWaitIsChargedWithoutTheClock) {
+  // Random real times between polls (a busy game, a pause, a sleep that
+  // overran) and random sightings of the clock (the pumps): a poll that
+  // charging against the clock would make wait is never charged without it,
+  // nor one that would move the paced time up when the clock was just seen.
+  std::mt19937 random(17);
+  IdlePacer pacer;
+  std::int64_t now = 1'000;
+  pacer.start(now);
+  int unclocked = 0, waits = 0;
+  for (int i = 0; i < 200'000; ++i) {
+    const int kind = static_cast<int>(random() % 1000);
+    now += kind < 990 ? 3 : kind < 997 ? static_cast<std::int64_t>(random() % 40'000) : 200'000;
+    const bool seen = random() % 11 == 0;
+    if (seen) pacer.saw(now);
+    IdlePacer clocked = pacer;
+    const std::int64_t ms = clocked.charge(now, 200);
+    const bool resynced = clocked.paced() != pacer.paced() + 200;
+    if (pacer.chargeUnclocked(200)) {
+      ++unclocked;
+      ASSERT_EQ(ms, 0) << "poll " << i;
+      if (seen) {
+        ASSERT_FALSE(resynced) << "poll " << i;
+      }
+      if (!resynced) {
+        ASSERT_EQ(pacer.paced(), clocked.paced()) << "poll " << i;
+      }
+    } else {
+      pacer = clocked;
+      if (ms > 0) {
+        now += ms * 1'000;
+        ++waits;
+      }
+    }
+  }
+  EXPECT_GT(unclocked, 100'000);  // most polls need no clock
+  EXPECT_GT(waits, 100);
 }
 
 TEST(IdlePacing, PausesKeepThePacedTimeInStep) {

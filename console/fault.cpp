@@ -57,6 +57,7 @@ void writeAll(int fd, const char* text) {
 void onFault(int signal, siginfo_t* info, void*) {
   Run* r = runIfAny();
   unsigned line = r ? r->currentLine : 0;
+  if (r && heldPolls.taken > 0) line = heldPolls.line;
   const char* module = fault.moduleName[0] ? fault.moduleName : "(モジュール名不明)";
   static char message[512];
   std::snprintf(message, sizeof message, "%s: 続行不可能なエラーが発生しました %s [%u行]\r\n", fault.caption, module,

@@ -11,6 +11,8 @@
 
 namespace console {
 
+HeldPolls heldPolls;
+
 namespace {
 
 constexpr std::int64_t kEmptyPollCost = 200;  // microseconds of idle time per empty poll
@@ -189,7 +191,7 @@ inline void takeEmptyWaitPoll(Run& r) {
   // its time and no one looks at each poll. It is, as long as readKey is
   // called again and again with no other statement between: another
   // statement ends it through run().
-  if (!r.onKeyPoll && r.platform->onlyCountsTime()) r.heldPollLimit = feed.waitsLeft - 1;
+  if (!r.onKeyPoll && r.platform->onlyCountsTime()) heldPolls.limit = feed.waitsLeft - 1;
 }
 
 // The statement countdown after n more statements, the hook pumping at
@@ -230,10 +232,11 @@ std::int32_t countdownAfter(std::int32_t countdown, std::int64_t n, std::int32_t
 }  // namespace
 
 void applyHeldPolls(Run& r) {
-  const std::int64_t n = r.heldPolls;
-  r.heldPolls = 0;
-  r.heldPollLimit = 0;
+  const std::int64_t n = heldPolls.taken;
+  heldPolls.taken = 0;
+  heldPolls.limit = 0;
   if (n == 0) return;
+  r.currentLine = heldPolls.line;
   // Every held poll was a statement (its pumps found nothing: the platform
   // has no events, and no end signal had come), reset the count since the
   // last poll (it stays 0) and took one poll of the wait and its idle time.
@@ -244,10 +247,8 @@ void applyHeldPolls(Run& r) {
   r.platform->idle(n * kEmptyPollCost, -1);
 }
 
-namespace {
-
-// readKey but for a held poll.
-[[gnu::noinline]] std::string readKeyWithHook(int window, Where where) {
+// readKey but for a held poll (readKey itself is inline in console.h).
+std::string readKeyPolled(int window, Where where) {
   Run& r = run();
   if (window == 0 && r.statementCountdown != 0 && pollFindsNothing(r)) {
     // The statement hook without a pump: the line, and one statement closer
@@ -263,19 +264,6 @@ namespace {
     return {};
   }
   return pollAndReadKey(r, window);
-}
-
-}  // namespace
-
-std::string readKey(int window, Where where) {
-  // Not run(): that would end the holding.
-  Run& held = *runRecord;
-  if (held.heldPolls < held.heldPollLimit && window == 0 && endSignal == 0) {
-    ++held.heldPolls;
-    held.currentLine = static_cast<std::uint16_t>(where.line());
-    return {};
-  }
-  return readKeyWithHook(window, where);
 }
 
 void pause(int count, Where where) {

@@ -71,6 +71,7 @@ std::string programNameFrom(const std::string& path) {
 bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   current = std::make_unique<Run>();
   runRecord = current.get();
+  heldPolls = {};
   Run& r = *current;
   r.platform = std::move(platform);
   r.programName = programNameFrom(options.programPath);
@@ -138,6 +139,7 @@ void shutdown() {
   displayWasLost = r.platform->displayLost();
   current.reset();
   runRecord = nullptr;
+  heldPolls = {};
   removeEndSignals();
 }
 

@@ -163,13 +163,10 @@ struct Run {
 
   KeyFeed feed;
   // Empty polls of a {wait N} that readKey counted and nothing more, on a
-  // platform whose idle time is only counted (Platform::onlyCountsTime):
-  // their virtual time, their part of the wait, of the statement countdown
-  // and of the empty polls are added when run() is next called, which every
-  // other statement does first. heldPollLimit: how many such polls may follow
-  // one another (0: none; run() sets it back to 0).
-  std::int64_t heldPolls = 0;
-  std::int64_t heldPollLimit = 0;
+  // platform whose idle time is only counted (Platform::onlyCountsTime), are
+  // in heldPolls (console.h): their virtual time, their part of the wait, of
+  // the statement countdown and of the empty polls, and their line, are
+  // added when run() is next called, which every other statement does first.
   // The short paths of an empty wait poll (tests turn them off to compare
   // them with the general one).
   bool pollShortcuts = true;
@@ -197,11 +194,10 @@ extern Run* runRecord;
 void applyHeldPolls(Run& r);
 // The run record, with the counts of its held polls added.
 inline Run& run() {
-  Run& r = *runRecord;
-  if (r.heldPollLimit != 0) applyHeldPolls(r);
-  return r;
+  if (heldPolls.limit != 0) applyHeldPolls(*runRecord);
+  return *runRecord;
 }
-// The run record as it stands (held polls not added), or null before
+// The run record as it stands (held polls not added: see heldPolls), or null before
 // start-up and after shutdown: for the fault handler and the like.
 inline Run* runIfAny() { return runRecord; }
 

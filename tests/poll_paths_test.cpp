@@ -128,7 +128,7 @@ Played play(const Game& game, bool window, bool shortcuts) {
   int polls = 0, afterScript = 0;
   auto check = [&](const char* where) {
     // Looked at raw: run() itself adds the held polls.
-    if (runIfAny()->heldPolls > 0) ++played.heldSeen;
+    if (heldPolls.taken > 0) ++played.heldSeen;
     played.trace.push_back(snapshot(where));
   };
   auto poll = [&](bool secondLine) {

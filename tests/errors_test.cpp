@@ -161,14 +161,31 @@ TEST_F(ErrorsTest, UnwritableDataFolderStillReports) {
   EXPECT_EQ(dumpLines()[1], "NORZA95 [" + std::to_string(run().errorLine) + "行]:エラー[5]");
 }
 
+TEST_F(ErrorsTest, AFaultInAScriptedWaitReportsTheLineOfItsLastPoll) {
+  // Headless, the polls of a wait that follow one another are only counted
+  // until another statement runs: the report still names the last poll's line.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  begin("{wait 500}k");
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i < 50; ++i) readKey(0, Where{1111});
+        locate(0, 1, 1);          // another statement: the counted polls are added
+        readKey(0, Where{1111});  // the poll that starts the counting
+        readKey(0, Where{2222});
+        if (heldPolls.taken != 1) std::abort();  // the last poll was not the one counted alone
+        std::raise(SIGSEGV);
+      },
+      testing::KilledBySignal(SIGSEGV), "続行不可能なエラーが発生しました NORZA95 \\[2222行\\]");
+}
+
 TEST_F(ErrorsTest, FatalSignalGivesTheFaultReportAndItsRecord) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        locate(0, 1, 1);
+        locate(0, 1, 1, Where{3333});
         std::raise(SIGSEGV);
       },
-      testing::KilledBySignal(SIGSEGV), "続行不可能なエラーが発生しました NORZA95 \\[[0-9]+行\\]");
+      testing::KilledBySignal(SIGSEGV), "続行不可能なエラーが発生しました NORZA95 \\[3333行\\]");
   std::string record = readRecord();
   for (const char* value : {"XMODL=NORZA95\n", "XMODE=独立型\n", "XRTL=V6.30 L10 U002+1\n", "XCODE=11\n", "XADDR="}) {
     EXPECT_NE(record.find(value), std::string::npos) << value << " in\n" << record;

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "console/errors.h"
+#include "console/held_polls.h"
+#include "console/os.h"
 #include "console/runtime.h"
 #include "console/session.h"
 
@@ -247,8 +249,14 @@ void applyHeldPolls(Run& r) {
   r.platform->idle(n * kEmptyPollCost, -1);
 }
 
-// readKey but for a held poll (readKey itself is inline in console.h).
-std::string readKeyPolled(int window, Where where) {
+// A held poll is a count and a compare; every other poll takes the paths
+// below.
+std::string readKey(int window, Where where) {
+  if (heldPolls.taken < heldPolls.limit && window == 0 && !os::endRequested()) {
+    ++heldPolls.taken;
+    heldPolls.line = static_cast<std::uint16_t>(where.line());
+    return {};
+  }
   Run& r = run();
   if (window == 0 && r.statementCountdown != 0 && pollFindsNothing(r)) {
     // The statement hook without a pump: the line, and one statement closer
@@ -280,7 +288,7 @@ void pause(int count, Where where) {
   // platform's sleep ends early for it.
   auto endIfAsked = [&r] {
     if (r.platform->displayLost()) endAsClosed(EndReason::DisplayLost);
-    if (r.platform->closeRequested() || endRequested()) endAsClosed();
+    if (r.platform->closeRequested() || os::endRequested()) endAsClosed();
   };
   const std::int64_t slot = presentSlotMicros();
   const std::int64_t untilSlot = slot < 0 ? -1 : std::max<std::int64_t>(0, slot - r.platform->nowMicros());

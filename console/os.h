@@ -44,10 +44,10 @@ bool sameFile(const std::string& a, const std::string& b);
 // ---- bounded reads --------------------------------------------------------------
 
 enum class ReadOutcome {
-  Read,        // text holds all of it
-  TooLarge,    // more than the limit
-  NotAFile,    // neither a regular file nor (when allowed) standard input
-  Failed,      // the system refused: reason says why
+  Read,      // text holds all of it
+  TooLarge,  // more than the limit
+  NotAFile,  // neither a regular file nor (when allowed) standard input
+  Failed,    // the system refused: reason says why
 };
 
 struct ReadResult {

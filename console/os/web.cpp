@@ -79,7 +79,8 @@ std::string outputPathProblem(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return path + " is a folder";
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return "no folder " + folder.string() + " for " + path;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+    return "no folder " + folder.string() + " for " + path;
   return "";
 }
 

@@ -155,7 +155,8 @@ manual_page() {
   [[ -z $errors ]] || { echo "  man: $errors"; return 1; }
   grep -q "^NORZA95(6)" <<< "$text" || { echo "  no NORZA95(6) heading"; return 1; }
   grep -q "norza95 $version" <<< "$text" || { echo "  does not name version $version"; return 1; }
-  options=$("$bin" --help | grep -o '^  --[a-z-]*') && [[ -n $options ]] || { echo "  no options from --help"; return 1; }
+  options=$("$bin" --help | grep -o '^  --[a-z-]*')
+  [[ -n $options ]] || { echo "  no options from --help"; return 1; }
   for option in $options; do
     grep -q -e "^ *$option\([= ]\|$\)" <<< "$text" || { echo "  option not documented: $option"; missing=1; }
   done

@@ -408,9 +408,9 @@ TEST_F(ReliabilityTest, OutputsWrittenInPlaceMayShareTheirFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.redirect);
     fs::remove(dir_ / "both");
-    int status = std::system(("cd '" + dir_.string() + "' && XDG_DATA_HOME=data '" NORZA95_BINARY
-                              "' --headless --keys=1 " + c.redirect)
-                                 .c_str());
+    int status = std::system(
+        ("cd '" + dir_.string() + "' && XDG_DATA_HOME=data '" NORZA95_BINARY "' --headless --keys=1 " + c.redirect)
+            .c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0);
     if (c.bothInFile) {
       std::string both = read(dir_ / "both");
@@ -498,9 +498,10 @@ TEST_F(ReliabilityTest, AFileSizeLimitIsAFailedWrite) {
   // do not. The shell's own stderr goes through a reader without the limit.
   std::string err = (dir_ / "stderr").string();
   std::string shell =
-      "ulimit -f 2; " + command("--headless --keys=1 --dump-text=t.txt --dump-state=s.json --screenshot=p.png "
-                                "--record=r.keys",
-                                "");
+      "ulimit -f 2; " + command(
+                            "--headless --keys=1 --dump-text=t.txt --dump-state=s.json --screenshot=p.png "
+                            "--record=r.keys",
+                            "");
   std::string line = "(sh -c \"" + shell + "\"; echo \"exit $?\") 2>&1 | cat >'" + err + "'";
   std::system(line.c_str());
   std::string out = read(err);
@@ -554,8 +555,8 @@ TEST_F(ReliabilityTest, SignalsAtTheVeryStartEndTheRunAsACloseOrReportTheFault) 
     const char* mode;
     int signal;
   } cases[] = {
-      {"--headless", SIGINT}, {"--headless", SIGTERM}, {"--headless", SIGHUP}, {"--headless", SIGSEGV},
-      {"", SIGTERM},          {"", SIGHUP},            {"", SIGSEGV},
+      {"--headless", SIGINT}, {"--headless", SIGTERM}, {"--headless", SIGHUP}, {"--headless", SIGSEGV}, {"", SIGTERM},
+      {"", SIGHUP},           {"", SIGSEGV},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(*c.mode ? "headless " : "window ") + strsignal(c.signal));
@@ -563,12 +564,12 @@ TEST_F(ReliabilityTest, SignalsAtTheVeryStartEndTheRunAsACloseOrReportTheFault) 
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const std::string r = std::to_string(fds[0]), w = std::to_string(fds[1]);
-    Child child = Child::start("exec <&" + r + " " + r + "<&- " + w + ">&-; " +
-                                   command(std::string(c.mode) +
-                                               " --clock=10:00:07 --keys-file=- --record=rec --dump-text=a.txt "
-                                               "--dump-state=a.json",
-                                           kWindowEnv),
-                               (dir_ / "stderr").string());
+    Child child =
+        Child::start("exec <&" + r + " " + r + "<&- " + w + ">&-; " +
+                         command(std::string(c.mode) + " --clock=10:00:07 --keys-file=- --record=rec --dump-text=a.txt "
+                                                       "--dump-state=a.json",
+                                 kWindowEnv),
+                     (dir_ / "stderr").string());
     ::close(fds[0]);
     const std::string start = "{time 10:00:07}1";
     ASSERT_EQ(::write(fds[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
@@ -629,7 +630,8 @@ TEST_F(ReliabilityTest, AFaultOnAFullDiskKeepsTheLastRecord) {
   fs::path runtime = dir_ / "data" / "Vostrel" / "Q-MORAV V6.3" / "RUNTIME";
   fs::create_directories(runtime);
   std::string old = "MODL=NORZA95\nLINE=1234\nCODE=5\nFUNC=1\nINFO=2\nTIME=2026/12/01 10:00:00\n";
-  for (int i = 0; i < 10; ++i) old += std::string("NOTE") + static_cast<char>('A' + i) + "=" + std::string(100, 'a' + i) + "\n";
+  for (int i = 0; i < 10; ++i)
+    old += std::string("NOTE") + static_cast<char>('A' + i) + "=" + std::string(100, 'a' + i) + "\n";
   write(runtime / "ERROR", old);
   // The fault comes while the run writes its text dump into a FIFO whose
   // reader takes nothing: the run's fault handler is in place then.
@@ -637,8 +639,7 @@ TEST_F(ReliabilityTest, AFaultOnAFullDiskKeepsTheLastRecord) {
   const int reader = ::open((dir_ / "fifo").c_str(), O_RDWR | O_CLOEXEC);
   fill(reader);
   auto fault = [&](const std::string& limit) {
-    Child child =
-        Child::start(limit + command("--headless --keys=1 --dump-text=fifo"), (dir_ / "stderr").string());
+    Child child = Child::start(limit + command("--headless --keys=1 --dump-text=fifo"), (dir_ / "stderr").string());
     ASSERT_TRUE(eventually([&] { return opened(child.pid, dir_ / "fifo"); }));
     ::kill(child.pid, SIGSEGV);
     EXPECT_EQ(child.wait(), -1);
@@ -805,8 +806,7 @@ TEST_F(ReliabilityTest, ALostDisplayEndsTheRunWithItsDumpsAndOneLine) {
     // The window is open (its title is on the server); then a while of the
     // run (the exit status and dumps, not this time, are the test).
     ASSERT_TRUE(eventually([&] {
-      return std::system(("DISPLAY=" + x->display + " xdotool search --name '^norza95$' >/dev/null 2>&1").c_str()) ==
-             0;
+      return std::system(("DISPLAY=" + x->display + " xdotool search --name '^norza95$' >/dev/null 2>&1").c_str()) == 0;
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(c.waitMs));
     if (c.duringClose) {

@@ -239,11 +239,11 @@ TEST(IdlePacing, AWaitEndsByTheFrameSlotRoundedUpAndIsNeverLong) {
   const struct {
     std::int64_t waitMs, now, wakeBy, expected;
   } cases[] = {
-      {30, 1'000, -1, 30},       // no picture held back
-      {30, 1'000, 11'000, 10},   // the slot first
-      {30, 1'000, 1'400, 1},     // less than a millisecond away: one, not none
-      {30, 1'000, 1'000, 0},     // due now: shown before any wait
-      {30, 1'000, 500, 0},       // overdue
+      {30, 1'000, -1, 30},      // no picture held back
+      {30, 1'000, 11'000, 10},  // the slot first
+      {30, 1'000, 1'400, 1},    // less than a millisecond away: one, not none
+      {30, 1'000, 1'000, 0},    // due now: shown before any wait
+      {30, 1'000, 500, 0},      // overdue
       {2'000, 0, -1, IdlePacer::kLongestWaitMs},
       {0, 0, 5'000, 0},
   };

@@ -610,8 +610,8 @@ TEST_F(ReliabilityTest, ASignalIgnoredAtStartStaysIgnored) {
     SCOPED_TRACE(c.name);
     Child child = Child::start(std::string("trap '' ") + c.name + "; " + command("--headless --keys-file=long.keys"),
                                (dir_ / "stderr").string());
-    // The program's handlers are in place (the fault handler's among them).
-    ASSERT_TRUE(child.catches(SIGSEGV));
+    // The program's end signals are in place (all at once).
+    ASSERT_TRUE(child.catches(c.signal == SIGTERM ? SIGINT : SIGTERM));
     EXPECT_EQ(disposition(child.pid, c.signal), 'i');
     for (int other : {SIGHUP, SIGINT, SIGTERM}) {
       if (other != c.signal) {

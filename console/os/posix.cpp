@@ -343,7 +343,13 @@ void writeWholeFile(const std::string& path, std::string_view bytes, const Whole
   }
   if (!t.problem.empty()) throw std::runtime_error("cannot write " + t.problem);
   if (t.kind == OutputKind::Descriptor) {
-    if (!writeWhenTaken(t.descriptor, bytes)) cannotWrite(path, errno);
+    // A regular file never makes a write wait: all of it in one piece (an
+    // append stays whole beside other writers' appends).
+    struct stat st {};
+    const bool regular = ::fstat(t.descriptor, &st) == 0 && S_ISREG(st.st_mode);
+    if (!(regular ? writeAllBytes(t.descriptor, bytes) : writeWhenTaken(t.descriptor, bytes))) {
+      cannotWrite(path, errno);
+    }
     return;
   }
   if (t.kind == OutputKind::InPlace) {

@@ -108,8 +108,8 @@ inline bool endRequested() { return endSignal != 0; }
 // Catches the end signals from now until the process exits, but for one
 // that was ignored when the process started (nohup, trap '' HUP), which
 // stays ignored. Called first in main, before anything else runs, so that an
-// end signal at any moment ends the run as a close; a signal interrupts a
-// wait for input rather than restarting it.
+// end signal at any moment ends the run as a close. A wait for the key
+// script on standard input ends at one (ReadOutcome::Interrupted).
 void installEndSignals();
 // The run is over and its outputs are being written: the way the program
 // ends is decided, and an end signal from now on only cuts short an output

@@ -334,7 +334,9 @@ TEST_F(ReliabilityTest, OutputsWrittenInPlaceNeverHoldTheEndBack) {
       fill(reader);
     }
     std::string shell = command(c.args, c.env);
-    if (c.onStdout) shell = "exec >&" + std::to_string(writer) + " " + std::to_string(reader) + "<&-; " + shell;
+    if (c.onStdout) {
+      shell.insert(0, "exec >&" + std::to_string(writer) + " " + std::to_string(reader) + "<&-; ");
+    }
     Child child = Child::start(shell, (dir_ / "stderr").string());
     if (writer >= 0) ::close(writer);
     if (c.readerTakesNothing) {
@@ -351,7 +353,7 @@ TEST_F(ReliabilityTest, OutputsWrittenInPlaceNeverHoldTheEndBack) {
     if (c.readerTakesNothing) {
       EXPECT_EQ(read(dir_ / "p.png").substr(1, 3), "PNG") << "the outputs after it are written too";
     } else {
-      EXPECT_NE(read(dir_ / "r.keys").find("1"), std::string::npos);
+      EXPECT_NE(read(dir_ / "r.keys").find('1'), std::string::npos);
     }
     EXPECT_EQ(fs::status(dir_ / "fifo").type(), fs::file_type::fifo);
   }
@@ -508,7 +510,7 @@ TEST_F(ReliabilityTest, AFileSizeLimitIsAFailedWrite) {
   EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
   EXPECT_NE(out.find("cannot write s.json: File too large"), std::string::npos) << out;
   EXPECT_NE(out.find("cannot write p.png: File too large"), std::string::npos) << out;
-  EXPECT_NE(read(dir_ / "r.keys").find("1"), std::string::npos);
+  EXPECT_NE(read(dir_ / "r.keys").find('1'), std::string::npos);
   EXPECT_NE(read(dir_ / "t.txt").find("ミニシミュレーションゲーム"), std::string::npos);
   EXPECT_EQ(leftovers({"t.txt", "r.keys"}), std::vector<std::string>{});
 }
@@ -565,7 +567,7 @@ TEST_F(ReliabilityTest, SignalsAtTheVeryStartEndTheRunAsACloseOrReportTheFault) 
     ASSERT_EQ(::pipe(fds), 0);
     const std::string r = std::to_string(fds[0]), w = std::to_string(fds[1]);
     Child child =
-        Child::start("exec <&" + r + " " + r + "<&- " + w + ">&-; " +
+        Child::start(std::string("exec <&").append(r).append(" ").append(r).append("<&- ").append(w).append(">&-; ") +
                          command(std::string(c.mode) + " --clock=10:00:07 --keys-file=- --record=rec --dump-text=a.txt "
                                                        "--dump-state=a.json",
                                  kWindowEnv),
@@ -631,7 +633,7 @@ TEST_F(ReliabilityTest, AFaultOnAFullDiskKeepsTheLastRecord) {
   fs::create_directories(runtime);
   std::string old = "MODL=NORZA95\nLINE=1234\nCODE=5\nFUNC=1\nINFO=2\nTIME=2026/12/01 10:00:00\n";
   for (int i = 0; i < 10; ++i)
-    old += std::string("NOTE") + static_cast<char>('A' + i) + "=" + std::string(100, 'a' + i) + "\n";
+    old.append("NOTE").append(1, "ABCDEFGHIJ"[i]).append("=").append(100, "abcdefghij"[i]).append("\n");
   write(runtime / "ERROR", old);
   // The fault comes while the run writes its text dump into a FIFO whose
   // reader takes nothing: the run's fault handler is in place then.

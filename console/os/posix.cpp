@@ -206,7 +206,8 @@ int descriptorNamed(const std::string& path) {
     ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
     if (n <= 0) return -1;
     std::string next(target, static_cast<std::size_t>(n));
-    at = next[0] == '/' ? next : folderOf(at) + "/" + next;
+    if (next[0] != '/') next = folderOf(at).append("/").append(next);
+    at = next;
   }
   return -1;
 }
@@ -280,8 +281,9 @@ void syncFolder(const std::string& folder) {
 }
 
 // Writes all of bytes to a descriptor that may make a write wait (a pipe, a
-// FIFO, a terminal), a piece at a time once it takes one, never waiting past
-// an end signal once the end is under way. False with errno (EINTR when cut
+// FIFO, a terminal; opened not to block, where it can be), a piece at a time
+// once it takes one, never waiting past an end signal once the end is under
+// way. False with errno (EINTR when cut
 // short) when a write fails.
 bool writeWhenTaken(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -345,11 +347,19 @@ void writeWholeFile(const std::string& path, std::string_view bytes, const Whole
   if (t.kind == OutputKind::Descriptor) {
     // A regular file never makes a write wait: all of it in one piece (an
     // append stays whole beside other writers' appends).
+    // Anything else (a pipe, a terminal) through a description of its own
+    // that never blocks, where the system reopens it (not a socket).
     struct stat st {};
-    const bool regular = ::fstat(t.descriptor, &st) == 0 && S_ISREG(st.st_mode);
-    if (!(regular ? writeAllBytes(t.descriptor, bytes) : writeWhenTaken(t.descriptor, bytes))) {
-      cannotWrite(path, errno);
+    if (::fstat(t.descriptor, &st) == 0 && S_ISREG(st.st_mode)) {
+      if (!writeAllBytes(t.descriptor, bytes)) cannotWrite(path, errno);
+      return;
     }
+    const std::string reopened = "/proc/self/fd/" + std::to_string(t.descriptor);
+    const int own = ::open(reopened.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const bool ok = writeWhenTaken(own >= 0 ? own : t.descriptor, bytes);
+    const int error = errno;
+    if (own >= 0) ::close(own);
+    if (!ok) cannotWrite(path, error);
     return;
   }
   if (t.kind == OutputKind::InPlace) {
@@ -514,7 +524,9 @@ LocalTime localTimeNow() {
 void installEndSignals() {
   struct sigaction action {};
   action.sa_handler = onEndSignal;
-  action.sa_flags = 0;  // no SA_RESTART: a wait for input ends
+  // Calls are restarted: the waits that an end signal must end are polls,
+  // which never are, and no output write blocks.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (int signal : kEndSignals) sigaddset(&action.sa_mask, signal);
   for (int signal : kEndSignals) {

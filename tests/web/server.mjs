@@ -29,8 +29,9 @@ async function readIfFile(path) {
 }
 
 // hold(path), when given, is awaited before a file is sent: a test uses it to
-// keep the program back while it types.
-export function serveFolder(folder, port = 0, { hold } = {}) {
+// keep the program back while it types. compressed: false sends every file
+// as it is (the loading benchmark compares).
+export function serveFolder(folder, port = 0, { hold, compressed = true } = {}) {
   const root = resolve(folder);
   const server = createServer(async (request, response) => {
     try {
@@ -41,7 +42,7 @@ export function serveFolder(folder, port = 0, { hold } = {}) {
       if (hold) await hold(path);
       const accepted = String(request.headers['accept-encoding'] ?? '');
       let body = null, encoding = null;
-      for (const [name, suffix] of encodings) {
+      for (const [name, suffix] of compressed ? encodings : []) {
         if (!new RegExp(`\\b${name}\\b`).test(accepted)) continue;
         body = await readIfFile(file + suffix);
         if (body) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks and prints the machine they ran on: the
 # headless figures, the web page's loading time, the window's, and the CPU
-# of a key wait beside Brandy's and yabasic's (where installed). The window benchmark and the key waits need a
-# display: without $DISPLAY they run under xvfb-run, and without any display
-# they are left out; a missing display is never a failure.
+# of a key wait beside Brandy's and yabasic's (where installed). The window
+# benchmark and the key waits need a display: without $DISPLAY they run
+# under xvfb-run, and without any display they are left out; a missing
+# display is never a failure.
 # NORZA_BENCH_BUILD names another build folder (default: the default preset's);
 # NORZA_XVFB_DISPLAYS (FIRST-LAST) is where xvfb-run starts looking for a free
 # display number (default: xvfb-run's own, 99).

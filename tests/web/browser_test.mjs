@@ -515,6 +515,18 @@ async function notices(browser, server) {
   } finally {
     await page.close();
   }
+  // A page where nothing was played yet (only clicked) is left without a question.
+  page = await browser.newPage();
+  try {
+    await page.navigate(pageUrl(server.url, { clock: '12:00:00' }));
+    await settle(page);
+    await click(page, '#screen');
+    await page.navigate('about:blank');
+    check('a page where nothing was played is left without a question', page.dialogs.length === 0,
+          JSON.stringify(page.dialogs));
+  } finally {
+    await page.close();
+  }
 }
 
 // ---- end: the end of the program and a new run ------------------------------

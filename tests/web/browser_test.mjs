@@ -425,7 +425,8 @@ async function layout(browser, server) {
       const l = await p.evaluate(measure);
       const placed = phone.under ? l.pad.top >= l.bottom - 0.5 : l.pad.left >= l.right - 0.5;
       const onScreen = l.pad.bottom <= phone.height + 0.5 && l.pad.right <= phone.width + 0.5 && l.pad.width > 0;
-      const large = phone.under ? l.width >= phone.width - 1 : fills(l);
+      // Upright, the width limits the picture: all of it but the focus outline's room.
+      const large = phone.under ? l.width >= phone.width - 10 : fills(l);
       check(`a phone held ${phone.what} gets the keys on screen ${phone.under ? 'under' : 'beside'} a picture as large as the rest allows`,
             placed && onScreen && large, JSON.stringify(l));
     } finally {

@@ -14,6 +14,7 @@
 
 namespace {
 
+// The text of a string the page's hooks malloc'd (null: ""), freed.
 std::string taken(char* value) {
   std::string text = value ? value : "";
   std::free(value);

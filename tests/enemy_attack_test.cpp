@@ -949,21 +949,7 @@ TEST_F(EnemyAttackTest, SunkUnitsHexIsPaintedOver) {
     test::place(slot, c, r, {.defense = 1});
     fireMissile(slot);
     ASSERT_EQ(UnitTable[slot].defense, 0);
-    std::uint32_t fill = graphicsColor(slot == 9 ? 9 : 11);
-    for (int y = 20 * r - 19; y <= 20 * r - 1; ++y) {
-      for (int x = 10 * c - 8; x <= 10 * c + 10; ++x)
-        ASSERT_EQ(layerPixel(x, y), fill) << slot << ": " << x << "," << y;
-      EXPECT_EQ(layerPixel(10 * c - 9, y), graphicsColor(0)) << y;
-      EXPECT_EQ(layerPixel(10 * c + 11, y), graphicsColor(0)) << y;
-      EXPECT_NE(layerPixel(10 * c - 10, y), fill) << y;
-      EXPECT_NE(layerPixel(10 * c + 12, y), fill) << y;
-    }
-    for (int x = 10 * c - 8; x <= 10 * c + 10; ++x) {
-      EXPECT_EQ(layerPixel(x, 20 * r - 20), graphicsColor(0)) << x;
-      EXPECT_NE(layerPixel(x, 20 * r - 21), fill) << x;
-      EXPECT_EQ(layerPixel(x, 20 * r), graphicsColor(0)) << x;
-      EXPECT_NE(layerPixel(x, 20 * r + 1), fill) << x;
-    }
+    test::expectHexPaintedOver(c, r, slot == 9 ? 9 : 11, 14);
   }
 }
 

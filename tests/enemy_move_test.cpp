@@ -1348,7 +1348,6 @@ TEST_F(EnemyMoveTest, TitleAndPauses) {
 // hex's frame; the hex it leaves is painted sea and framed again. The map
 // is grey here, so that the frame's black lines and the sea show.
 TEST_F(EnemyMoveTest, DrawnAndErasedOnItsHexes) {
-  const std::uint32_t grey = graphicsColor(14), sea = graphicsColor(11), black = graphicsColor(0);
   auto region = [](Hex h) {
     std::vector<std::uint32_t> pixels;
     for (int y = 20 * h.r - 22; y <= 20 * h.r + 2; ++y) {
@@ -1365,25 +1364,8 @@ TEST_F(EnemyMoveTest, DrawnAndErasedOnItsHexes) {
   ASSERT_EQ(battleship(), to);
 
   // The hex left: sea inside its frame, the frame black, grey around it
-  // where no other hex was drawn.
-  const int c = from.c, r = from.r;
-  for (int y = 20 * r - 19; y <= 20 * r - 1; ++y) {
-    for (int x = 10 * c - 8; x <= 10 * c + 10; ++x) {
-      ASSERT_EQ(layerPixel(x, y), sea) << x << "," << y;
-    }
-    EXPECT_EQ(layerPixel(10 * c - 9, y), black) << y;
-    EXPECT_EQ(layerPixel(10 * c + 11, y), black) << y;
-    EXPECT_EQ(layerPixel(10 * c - 10, y), grey) << y;
-    EXPECT_EQ(layerPixel(10 * c + 12, y), grey) << y;
-  }
-  for (int x = 10 * c - 9; x <= 10 * c + 11; ++x) {
-    EXPECT_EQ(layerPixel(x, 20 * r), black) << x;
-    EXPECT_EQ(layerPixel(x, 20 * r + 1), grey) << x;
-  }
-  for (int x = 10 * c - 9; x <= 10 * c; ++x) {
-    EXPECT_EQ(layerPixel(x, 20 * r - 20), black) << x;
-    EXPECT_EQ(layerPixel(x, 20 * r - 21), grey) << x;
-  }
+  // but where the battleship's new hex was drawn.
+  test::expectHexPaintedOver(from.c, from.r, 11, 14, {to.c, to.r});
 
   // With images: drawing the battleship and its frame once more on the new
   // hex changes nothing.

@@ -459,39 +459,39 @@ void surveyThreats() {
 }
 
 void resolveBattleshipArrival() {
+  // A unit on the fallen headquarters' hex keeps its mark and is rammed below.
   if (onHeadquarters()) {
     hqIntact = 0;
-    Board[kHeadquartersCol][kHeadquartersRow] = Sea;
-  } else {
-    for (int i = 1; i <= unitCount; ++i) {
-      UnitSlot& unit = UnitTable[i];
-      if (unit.defense <= 0 || unit.col != enemyCol || unit.row != enemyRow) continue;
-      UnitKind kind = unitKindOf(i);
-      if (kind == Submarine && EnemyEquipment[DepthCharge].count < 1) continue;
-      int16_t& propulsion = EnemyEquipment[Propulsion].count;
-      switch (kind) {
-        case Cruiser:
-          propulsion = static_cast<int16_t>(propulsion - 2);
-          ramShip(i);
-          break;
-        case Destroyer:
-        case Carrier:
-          propulsion = static_cast<int16_t>(propulsion - 1);
-          ramShip(i);
-          break;
-        case Fort:
-          propulsion = static_cast<int16_t>(propulsion - 1);
-          unit.defense = 0;
-          Board[unit.col][unit.row] = static_cast<int16_t>(Board[unit.col][unit.row] % 10);
-          break;
-        case Submarine:
-          unit.defense = static_cast<int16_t>(unit.defense - 1);
-          unit.attack = unit.defense;
-          if (unit.defense < 1) Board[unit.col][unit.row] = static_cast<int16_t>(Board[unit.col][unit.row] % 10);
-          break;
-      }
-      break;
+    clearHeadquartersHex();
+  }
+  for (int i = 1; i <= unitCount; ++i) {
+    UnitSlot& unit = UnitTable[i];
+    if (unit.defense <= 0 || unit.col != enemyCol || unit.row != enemyRow) continue;
+    UnitKind kind = unitKindOf(i);
+    if (kind == Submarine && EnemyEquipment[DepthCharge].count < 1) continue;
+    int16_t& propulsion = EnemyEquipment[Propulsion].count;
+    switch (kind) {
+      case Cruiser:
+        propulsion = static_cast<int16_t>(propulsion - 2);
+        ramShip(i);
+        break;
+      case Destroyer:
+      case Carrier:
+        propulsion = static_cast<int16_t>(propulsion - 1);
+        ramShip(i);
+        break;
+      case Fort:
+        propulsion = static_cast<int16_t>(propulsion - 1);
+        unit.defense = 0;
+        Board[unit.col][unit.row] = static_cast<int16_t>(Board[unit.col][unit.row] % 10);
+        break;
+      case Submarine:
+        unit.defense = static_cast<int16_t>(unit.defense - 1);
+        unit.attack = unit.defense;
+        if (unit.defense < 1) Board[unit.col][unit.row] = static_cast<int16_t>(Board[unit.col][unit.row] % 10);
+        break;
     }
+    break;
   }
   drawBattleship();
   enemyMovesLeft = static_cast<int16_t>(enemyMovesLeft - 1);

@@ -681,6 +681,62 @@ TEST_F(EnemyMoveTest, FallBackConditions) {
   EXPECT_EQ(enemyMovesLeft, 0);
 }
 
+// Once the headquarters has fallen a unit of the player may stand on its
+// hex, marked as on any other: a withdrawal step onto it rams the unit by
+// the ordinary rule and leaves the hex the unit's mark while it stays
+// afloat. A battleship that took the standing headquarters by a free step
+// and cannot leave its hex clears the headquarters' digit there.
+TEST_F(EnemyMoveTest, AWithdrawalOntoTheFallenHeadquartersHexRamsTheUnitThere) {
+  struct Case {
+    const char* name;
+    int slot, defense;  // the unit on (44, 9), slot 0 for none
+    int16_t damage;
+    int depthCharges;
+    Draws draws;
+    int propulsionAfter, defenseAfter;
+    int16_t damageAfter;
+    int boardAfter;
+  };
+  const Case cases[] = {
+      {"cruiser damaged", 7, 3, DamageNone, 4, {atLeast(0.5)}, 8, 3, DamagedNew, Sea + 20},
+      {"cruiser sunk", 7, 3, DamageNone, 4, {below(0.5)}, 8, 0, DamageNone, Sea},
+      {"damaged destroyer sunk", 5, 2, DamagedOld, 4, {}, 9, 0, DamagedOld, Sea},
+      {"squadron of three", 1, 3, DamageNone, 4, {}, 10, 2, DamageNone, Sea + 10},
+      {"squadron of one", 2, 1, DamageNone, 4, {}, 10, 0, DamageNone, Sea},
+      {"squadron without depth charges", 3, 3, DamageNone, 0, {}, 10, 3, DamageNone, Sea + 10},
+      {"the headquarters' digit alone", 0, 0, DamageNone, 4, {any}, 10, 0, DamageNone, Sea},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    hqIntact = 0;
+    EnemyEquipment[DepthCharge].count = static_cast<int16_t>(c.depthCharges);
+    EnemyEquipment[Propulsion].count = 10;  // one move
+    if (c.slot) {
+      Board[44][9] = Sea;
+      test::place(c.slot, 44, 9, {.attack = c.defense, .defense = c.defense, .damage = c.damage});
+      Board[46][9] = Sea;
+      putBattleship({46, 9});  // west of it lies the headquarters' hex
+    } else {
+      putBattleship({44, 9});
+      surroundWithLand(44, 9);
+    }
+    std::uint32_t seed = c.draws.empty() ? 1 : test::seedForNarrow(c.draws);
+    run().rndSeed = seed;
+    enemyMovePhase();
+    EXPECT_EQ(battleship(), (Hex{44, 9}));
+    EXPECT_EQ(drawsBetween(seed, run().rndSeed), static_cast<int>(c.draws.size()));
+    EXPECT_EQ(EnemyEquipment[Propulsion].count, c.propulsionAfter);
+    if (c.slot) {
+      EXPECT_EQ(UnitTable[c.slot].defense, c.defenseAfter);
+      EXPECT_EQ(UnitTable[c.slot].damage, c.damageAfter);
+    }
+    EXPECT_EQ(Board[44][9], c.boardAfter);
+    EXPECT_EQ(hqIntact, 0);
+    EXPECT_EQ(enemyMovesLeft, 0);
+  }
+}
+
 TEST_F(EnemyMoveTest, WithdrawalRamsAgainAUnitItCannotLeave) {
   hqIntact = 0;
   Board[44][9] = Sea;

@@ -783,6 +783,7 @@ TEST_F(EnemyAttackTest, TheFallenHeadquartersHexKeepsTheMarkOfAUnitOnIt) {
       {"missiles, a destroyer", Missile, 36, 5, 2, true, Sea + 20, Sea + 20},
       {"the phase end, a carrier", Propulsion, 20, 6, 2, true, -1, Sea + 20},
       {"the phase end, a squadron of one boat", Propulsion, 20, 3, 1, true, -1, Sea + 10},
+      {"the phase end, the destroyer of the last slot in use", Propulsion, 20, 28, 2, true, -1, Sea + 20},
       {"the phase end, a squadron sunk there", Propulsion, 20, 4, 0, false, -1, Sea},
       {"the phase end, the headquarters' digit alone", Propulsion, 20, 0, 0, true, -1, Sea},
   };

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     if (end == console::EndReason::RuntimeError) {
       why = "runtime error " + std::to_string(console::run().errorCode) + " at line " +
             std::to_string(console::run().errorLine);
-    } else if (end == console::EndReason::ScriptEnded) {
+    } else if (end == console::EndReason::ScriptEnded || end == console::EndReason::EndProgram) {
       why = test::brokenRule();
     }
     if (grade) ++graded;

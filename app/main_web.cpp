@@ -16,13 +16,16 @@ namespace {
 // The JavaScript bodies below are not C++ and keep their own layout:
 // clang-format would split === and !== into two tokens.
 // clang-format off
-// The value of the page's URL parameter name, or null when it is not given.
-EM_JS(char*, norza_web_parameter, (const char* name), {
+// The value of the page's URL parameter name, or null when it is not given;
+// its length in bytes goes to length, since the value may hold a zero byte
+// (?keys=%00), which the key script refuses as the desktop's does.
+EM_JS(char*, norza_web_parameter, (const char* name, int* length), {
   var value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
   if (value === null) return 0;
   var size = lengthBytesUTF8(value) + 1;
   var buffer = _malloc(size);
   stringToUTF8(value, buffer, size);
+  setValue(length, size - 1, 'i32');
   return buffer;
 });
 
@@ -51,9 +54,10 @@ EM_JS(void, norza_web_poll_state, (int scriptDone, int waiting), {
 std::vector<std::string> pageArguments() {
   std::vector<std::string> args;
   for (const char* name : {"clock", "keys", "scale"}) {
-    char* value = norza_web_parameter(name);
+    int length = 0;
+    char* value = norza_web_parameter(name, &length);
     if (!value) continue;
-    args.push_back(std::string("--") + name + "=" + value);
+    args.push_back(std::string("--") + name + "=" + std::string(value, static_cast<std::size_t>(length)));
     std::free(value);
   }
   return args;

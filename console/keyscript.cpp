@@ -197,7 +197,7 @@ class Parser {
       bad("{wait N}, N = 0..10000000 in decimal digits after one space");
     }
     if (name == "close") {
-      if (auto n = parseNumber(arg, kMaxEndStatements)) return {Kind::Close, *n};
+      if (auto n = parseNumber(arg, kMaxEndStatements); n && *n > 0) return {Kind::Close, *n};
       bad("{close N}, N = 1..2000000000 in decimal digits after one space");
     }
     if (name == "ctrl-c" && hasArg) {

@@ -20,7 +20,7 @@
 //        token (the one that took the step before it, or the program's
 //        start), where a run ended between two polls: an animation, a
 //        pause, a page being drawn. A poll that reaches the token first
-//        takes it as {close} or {ctrl-c}. ({close 0} is {close}.)
+//        takes it as {close} or {ctrl-c}.
 //    N is plain decimal digits (leading zeros allowed, no sign, no blanks).
 //  - Errors: any other byte (other control characters, DEL, anything non-ASCII),
 //    an unknown token, a malformed or out-of-range argument, and a '{' without

@@ -95,6 +95,7 @@ void keyWait(bool printPrompt) {
   MainWindow& w = *r.window;
   if (printPrompt) printToWindow(kKeyPrompt);
   w.keyBuffer.clear();
+  r.feed.typedAhead.clear();
   bool caretWas = w.cursorVisible;
   w.cursorVisible = true;
   repaint(w);

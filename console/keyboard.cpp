@@ -122,7 +122,11 @@ void appendWaits(std::vector<ScriptStep>& steps, std::int64_t polls) {
 void appendKey(std::uint8_t code) {
   Run& r = run();
   if (!r.window) return;
-  if (!r.window->keyBuffer.push(code)) {
+  // The script's keys come first: a key typed while it has steps left, or
+  // behind one that waits so, waits behind it.
+  KeyBuffer& typedAhead = r.feed.typedAhead;
+  KeyBuffer& into = !typedAhead.empty() || !scriptUsedUp() ? typedAhead : r.window->keyBuffer;
+  if (!into.push(code)) {
     r.platform->beep();
     return;
   }
@@ -139,9 +143,17 @@ bool keyWaiting(MainWindow& w) {
   switch (deliverScriptKey(w)) {
     case Delivery::Key: return true;
     case Delivery::Nothing: return false;
-    case Delivery::Exhausted:
+    case Delivery::Exhausted: {
+      // Then the keys typed while it ran, one a poll as the script's.
+      KeyBuffer& typedAhead = run().feed.typedAhead;
+      if (!typedAhead.empty()) {
+        w.keyBuffer.push(typedAhead.front());
+        typedAhead.pop();
+        return true;
+      }
       if (run().keysOnlyFromScript) throw ProgramEnd{EndReason::ScriptEnded};
       return false;
+    }
   }
   return false;
 }

@@ -130,6 +130,10 @@ struct KeyFeed {
   std::int64_t statementsSincePoll = 0;
   std::int64_t armedEndAt = 0;  // 0: nothing armed
   bool endRecorded = false;     // the record holds how the run ended
+
+  // Keys typed while the script still has steps: they come after it, in
+  // the order typed, as many as the key buffer holds.
+  KeyBuffer typedAhead;
 };
 
 struct Run {

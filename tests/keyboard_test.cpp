@@ -105,6 +105,50 @@ TEST_F(KeyboardTest, BufferHoldsAt255AndDeleteReadsAs127) {
   EXPECT_EQ(readKey(0), "\x7f");
 }
 
+TEST_F(KeyboardTest, TheScriptsKeysComeBeforeTheKeysTyped) {
+  const struct {
+    const char* script;
+    const char* typedFirst;  // typed before the first poll
+    int pollsBetween;        // polls before the rest is typed
+    const char* typedLater;
+    const char* read;  // every key read, a '.' for a poll that found none
+  } cases[] = {
+      {"12", "45", 0, "", "1245"},
+      {"12", "45", 1, "6", "12456"},
+      {"1{wait 2}", "4", 0, "", "1..4"},
+      {"1{wait 2}{time 12:00:00}", "4", 2, "5", "1..45"},
+      {"", "45", 0, "", "45"},
+      {"1", "", 1, "45", "145"},
+  };
+  for (const auto& c : cases) {
+    start(c.script);
+    for (const char* k = c.typedFirst; *k; ++k) appendKey(static_cast<std::uint8_t>(*k));
+    std::string read;
+    auto poll = [&] {
+      const std::string key = readKey(0);
+      read += key.empty() ? "." : key;
+    };
+    for (int i = 0; i < c.pollsBetween; ++i) poll();
+    for (const char* k = c.typedLater; *k; ++k) appendKey(static_cast<std::uint8_t>(*k));
+    // Headless, the run ends once the script and the typed keys are used up.
+    EXPECT_EQ(test::endOf([&] {
+      for (;;) poll();
+    }),
+              EndReason::ScriptEnded)
+        << c.script;
+    EXPECT_EQ(read, c.read) << c.script << " typed " << c.typedFirst << " and " << c.typedLater;
+  }
+  // While the script runs, as many keys wait behind it as the buffer holds.
+  start("1");
+  for (int i = 0; i < 300; ++i) appendKey('k');
+  EXPECT_EQ(readKey(0), "1");
+  int typed = 0;
+  test::endOf([&] {
+    while (readKey(0) == "k") ++typed;
+  });
+  EXPECT_EQ(typed, 255);
+}
+
 TEST_F(KeyboardTest, CtrlCGivesTheBreakReport) {
   start("{ctrl-c}");
   locate(0, 0, 5);

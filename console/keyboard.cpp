@@ -122,10 +122,10 @@ void appendWaits(std::vector<ScriptStep>& steps, std::int64_t polls) {
 void appendKey(std::uint8_t code) {
   Run& r = run();
   if (!r.window) return;
-  // The script's keys come first: a key typed while it has steps left, or
-  // behind one that waits so, waits behind it.
+  // The script's keys come first: a key typed while it has keys left to
+  // give, or behind one typed so, waits behind them.
   KeyBuffer& typedAhead = r.feed.typedAhead;
-  KeyBuffer& into = !typedAhead.empty() || !scriptUsedUp() ? typedAhead : r.window->keyBuffer;
+  KeyBuffer& into = !typedAhead.empty() || r.feed.next < r.feed.keysEnd ? typedAhead : r.window->keyBuffer;
   if (!into.push(code)) {
     r.platform->beep();
     return;
@@ -140,20 +140,20 @@ namespace {
 
 bool keyWaiting(MainWindow& w) {
   if (!w.keyBuffer.empty()) return true;
+  // Once the script has given its last key, the keys typed while it ran,
+  // one a poll as the script's own.
+  KeyFeed& feed = run().feed;
+  if (!feed.typedAhead.empty() && feed.next >= feed.keysEnd) {
+    w.keyBuffer.push(feed.typedAhead.front());
+    feed.typedAhead.pop();
+    return true;
+  }
   switch (deliverScriptKey(w)) {
     case Delivery::Key: return true;
     case Delivery::Nothing: return false;
-    case Delivery::Exhausted: {
-      // Then the keys typed while it ran, one a poll as the script's.
-      KeyBuffer& typedAhead = run().feed.typedAhead;
-      if (!typedAhead.empty()) {
-        w.keyBuffer.push(typedAhead.front());
-        typedAhead.pop();
-        return true;
-      }
+    case Delivery::Exhausted:
       if (run().keysOnlyFromScript) throw ProgramEnd{EndReason::ScriptEnded};
       return false;
-    }
   }
   return false;
 }
@@ -185,7 +185,7 @@ namespace {
 // wait is over.)
 inline bool pollFindsNothing(const Run& r) {
   return r.pollShortcuts && r.feed.waitsLeft > 1 && r.windowOpen && r.window && !r.window->dirty &&
-         r.window->keyBuffer.empty();
+         r.window->keyBuffer.empty() && r.feed.typedAhead.empty();
 }
 
 // Such a poll: what pollForKey and emptyPoll do for it, in the same order,

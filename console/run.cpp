@@ -79,6 +79,10 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   r.breakEnabled = true;
 
   r.feed.script = std::move(options.script);
+  for (std::size_t i = 0; i < r.feed.script.size(); ++i) {
+    const ScriptStep::Kind kind = r.feed.script[i].kind;
+    if (kind != ScriptStep::Kind::Wait && kind != ScriptStep::Kind::Time) r.feed.keysEnd = i + 1;
+  }
   r.feed.recording = options.record;
   r.onKeyPoll = std::move(options.onKeyPoll);
   r.onPause = std::move(options.onPause);

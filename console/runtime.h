@@ -131,8 +131,11 @@ struct KeyFeed {
   std::int64_t armedEndAt = 0;  // 0: nothing armed
   bool endRecorded = false;     // the record holds how the run ended
 
-  // Keys typed while the script still has steps: they come after it, in
-  // the order typed, as many as the key buffer holds.
+  // Keys typed while the script still has keys to give (a key, {close} or
+  // {ctrl-c} at or after next, before keysEnd): they come after its last,
+  // in the order typed, as many as the key buffer holds. Waits at the
+  // script's end hold nothing back.
+  std::size_t keysEnd = 0;
   KeyBuffer typedAhead;
 };
 

@@ -73,6 +73,9 @@ void emptyPoll() {
 void recordKey(std::uint8_t code) {
   KeyFeed& feed = run().feed;
   if (!feed.recording) return;
+  // The last key and its {time} can change no more: to the record's text.
+  for (const ScriptStep& step : feed.record) feed.recordText.add(step);
+  feed.record.clear();
   appendWaits(feed.record, feed.emptyPollsSinceKey);
   feed.emptyPollsSinceKey = 0;
   feed.recordTimeSlot = feed.record.size();

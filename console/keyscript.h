@@ -66,4 +66,30 @@ std::vector<ScriptStep> parseKeyScript(std::string_view text);
 // a step whose value is out of its range.
 std::string formatKeyScript(const std::vector<ScriptStep>& steps);
 
+// formatKeyScript one step at a time, for a record that grows as a run goes:
+// the text of a step takes a byte or a few where the step itself takes
+// eight. take() gives what formatKeyScript gives for all the steps added.
+class KeyScriptWriter {
+ public:
+  // Throws std::invalid_argument as formatKeyScript does.
+  void add(const ScriptStep& step);
+  std::string take();
+  // Room for about this many bytes of text, to grow without copies.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
+ private:
+  static constexpr std::size_t kLineWidth = 60;
+
+  void key(int code);
+  void wait(int n);
+  void time(int seconds);
+  void close(int statements);
+  void ctrlC(int statements);
+  void put(const std::string& s);
+  void endLine();
+
+  std::string out_;
+  std::size_t lineLength_ = 0;
+};
+
 }  // namespace console

@@ -84,6 +84,8 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
     if (kind != ScriptStep::Kind::Wait && kind != ScriptStep::Kind::Time) r.feed.keysEnd = i + 1;
   }
   r.feed.recording = options.record;
+  // A record takes about a byte a key: room for as many as the script gives.
+  if (r.feed.recording) r.feed.recordText.reserve(r.feed.keysEnd + r.feed.keysEnd / 50);
   r.onKeyPoll = std::move(options.onKeyPoll);
   r.onPause = std::move(options.onPause);
   r.clockBase = options.clockSeconds ? *options.clockSeconds : localSecondsNow();

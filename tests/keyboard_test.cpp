@@ -192,6 +192,42 @@ TEST_F(KeyboardTest, RecordingReplaysWaitsKeysAndClockReads) {
   EXPECT_EQ(timeText(), "10:00:32") << recorded;
 }
 
+TEST_F(KeyboardTest, TheRecordIsWhatWasReadInTheOrderRead) {
+  // The record keeps its text as the run goes: a {time} can still go before
+  // the last key read, and looking at the record changes nothing of it.
+  using Kind = ScriptStep::Kind;
+  start(std::string(70, 'a') + "{wait 2}b c{enter}" + std::string(59, 'd') + " {wait 1}e{wait 1}", 0);
+  std::vector<ScriptStep> expected = {{Kind::Time, 0}};
+  EXPECT_EQ(timeText(), "00:00:00");  // before any key: at the start
+  EXPECT_EQ(timeText(), "00:00:00");  // the same token again
+  auto read = [&](const std::string& keys) {
+    for (char k : keys) {
+      ASSERT_EQ(readKey(0), std::string(1, k));
+      expected.push_back({Kind::Key, static_cast<unsigned char>(k)});
+    }
+  };
+  read(std::string(70, 'a'));
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(readKey(0), "");
+  expected.push_back({Kind::Wait, 2});
+  const std::string early = recordedScript();
+  read("b");
+  pause(200);
+  EXPECT_EQ(timeText(), "00:00:02");  // a {time} before the b
+  pause(100);
+  EXPECT_EQ(timeText(), "00:00:03");  // and in its place
+  expected.insert(expected.end() - 1, ScriptStep{Kind::Time, 0});
+  read(" c\r" + std::string(59, 'd') + " ");
+  EXPECT_EQ(readKey(0), "");
+  expected.push_back({Kind::Wait, 1});
+  read("e");
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(recordedSteps(), expected);
+  expected.push_back({Kind::Wait, 1});
+  EXPECT_EQ(recordedScript(), formatKeyScript(expected));
+  EXPECT_EQ(early, formatKeyScript(std::vector<ScriptStep>(expected.begin(), expected.begin() + 72)));
+}
+
 TEST_F(KeyboardTest, StatementHookPumpsEveryEleventhStatement) {
   run().statementCountdown = 0;
   int before = run().statementCountdown;

@@ -220,8 +220,7 @@ TEST_F(ErrorsTest, AnOldRecordCarriesOverOnlyItsWellFormedLines) {
     std::ofstream(recordFile(), std::ios::binary) << c.old;
     begin("x");
     locate(0, 1, 1, Where{4444});
-    EXPECT_EXIT(std::raise(SIGSEGV), testing::KilledBySignal(SIGSEGV), "続行不可能なエラーが発生しました")
-        << c.what;
+    EXPECT_EXIT(std::raise(SIGSEGV), testing::KilledBySignal(SIGSEGV), "続行不可能なエラーが発生しました") << c.what;
     const std::string record = readRecord();
     EXPECT_EQ(record.substr(0, record.find("XMODL=")), c.carried) << c.what;
     EXPECT_EQ(record.substr(record.find("XMODL=")).rfind("XMODL=NORZA95\nXLINE=4444\n", 0), 0u) << c.what;

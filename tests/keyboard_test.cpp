@@ -135,8 +135,8 @@ TEST_F(KeyboardTest, TheScriptsKeysComeBeforeTheKeysTyped) {
     for (const char* k = c.typedLater; *k; ++k) appendKey(static_cast<std::uint8_t>(*k));
     // Headless, the run ends once the script and the typed keys are used up.
     EXPECT_EQ(test::endOf([&] {
-      for (;;) poll();
-    }),
+                for (;;) poll();
+              }),
               EndReason::ScriptEnded)
         << c.script;
     EXPECT_EQ(read, c.read) << c.script << " typed " << c.typedFirst << " and " << c.typedLater;

@@ -58,7 +58,8 @@ TEST(KeyScriptParse, GoodScripts) {
       {"{close}x", {kClose, key('x')}},
       // Where a run ended between two polls, in statements after the last.
       {"{close 1}{close 2000000000}{close 01}{ctrl-c 7}",
-       {ScriptStep{Kind::Close, 1}, ScriptStep{Kind::Close, 2'000'000'000}, ScriptStep{Kind::Close, 1}, ScriptStep{Kind::Break, 7}}},
+       {ScriptStep{Kind::Close, 1}, ScriptStep{Kind::Close, 2'000'000'000}, ScriptStep{Kind::Close, 1},
+        ScriptStep{Kind::Break, 7}}},
       {"{time 00:00:00}{time 23:59:59}1{time 10:00:30}", {at(0, 0, 0), at(23, 59, 59), key('1'), at(10, 0, 30)}},
       {"{wait 3}\n1{time 10:00:30}\r\n2{enter}\n", {wait(3), key('1'), at(10, 0, 30), key('2'), key(13)}},
   };

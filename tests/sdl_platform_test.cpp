@@ -64,6 +64,34 @@ TEST(WindowScale, FallbackDriverUnlessAskedFor) {
   }
 }
 
+TEST(WindowScale, TheXScreenADisplayNames) {
+  const struct {
+    const char* name;
+    int screen;
+  } cases[] = {
+      {nullptr, 0},
+      {"", 0},
+      {":0", 0},
+      {":0.0", 0},
+      {":0.1", 1},
+      {":12.3", 3},
+      {"host:1.2", 2},
+      {"host:1", 0},
+      {"::1:0.1", 1},
+      {"unix/:5.1", 1},
+      {":0.", 0},
+      {":.1", 0},
+      {":0.1x", 0},
+      {":0.-1", 0},
+      {"0.1", 0},
+      {":0.12", 12},
+      {":1.99999999999", 0},
+      {"h.example:0", 0},
+      {"h.example:0.1", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(xScreenOfDisplayName(c.name), c.screen) << (c.name ? c.name : "null");
+}
+
 TEST(WindowScale, FramePeriodFromRefreshRate) {
   EXPECT_EQ(framePeriodForRefreshRate(0), 16'667);
   EXPECT_EQ(framePeriodForRefreshRate(-1), 16'667);

@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
       if (!*value) return refuse("option --save needs a value");
       saveDir = value;
     } else if (option == "--first-seed") {
-      if (!parseCount(value, 0, 0xFFFFFFFFull, n)) return refuse("--first-seed wants 0..4294967295, not '" + std::string(value) + "'");
+      if (!parseCount(value, 0, 0xFFFFFFFFull, n))
+        return refuse("--first-seed wants 0..4294967295, not '" + std::string(value) + "'");
       first = static_cast<std::uint32_t>(n);
     } else if (!parseCount(value, 1, 100'000'000, n)) {
       return refuse(option + " wants 1..100000000, not '" + std::string(value) + "'");

@@ -2,7 +2,8 @@
 // with openbox when NORZA_TEST_WM says so, else no window manager at all),
 // checked by what the screen itself shows: full screen and back keep the whole
 // picture centred at a whole scale, the window never gets smaller than one
-// picture, and a scale too large for the desktop is lowered with a word why.
+// picture, a scale too large for the desktop is lowered with a word why, and
+// the window opens on the X screen the display names.
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool, ...) would rename gtest's own names.
 #include <SDL_keycode.h>
@@ -285,6 +286,42 @@ TEST_P(XWindow, AKeyFromAnotherClientReachesTheWaitingGame) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (keys.empty() && std::chrono::steady_clock::now() < deadline) waitOneRound();
   EXPECT_EQ(keys, std::vector<std::uint8_t>{'q'});
+}
+
+TEST_P(XWindow, OpensOnTheScreenTheDisplayNames) {
+  if (ScreenCount(display_) < 2) GTEST_SKIP() << "needs a display of two screens (tests/with_xvfb.sh)";
+  // The same server, its second screen (1280 x 1024) named.
+  const std::string first = std::getenv("DISPLAY");
+  const std::string second = first.substr(0, first.find('.', first.rfind(':'))) + ".1";
+  Display* onSecond = XOpenDisplay(second.c_str());
+  ASSERT_NE(onSecond, nullptr) << second;
+  ASSERT_EQ(DefaultScreen(onSecond), 1);
+  setenv("DISPLAY", second.c_str(), 1);
+  struct Case {
+    int asked, shown;
+    const char* says;
+  };
+  // The scale fits the second screen's desktop, not the first's.
+  const Case cases[] = {{0, 1, ""},
+                        {4, 2, "norza95: --scale=4 does not fit the 1280 x 1024 desktop; using --scale=2\n"}};
+  for (const Case& c : cases) {
+    WindowOptions options;
+    options.scale = c.asked;
+    ::testing::internal::CaptureStderr();
+    platform_ = makeSdlPlatform(options);
+    const bool opened = platform_->openWindow("norza95 x test");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.says) << "--scale=" << c.asked;
+    ASSERT_TRUE(opened);
+    window_ = x11WindowForTest(*platform_);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(onSecond, window_, &attributes));
+    EXPECT_EQ(attributes.root, RootWindow(onSecond, 1)) << "--scale=" << c.asked << ": not on screen 1";
+    EXPECT_EQ(attributes.width, c.shown * kScreenWidth) << "--scale=" << c.asked;
+    platform_->closeWindow();
+    platform_.reset();
+  }
+  setenv("DISPLAY", first.c_str(), 1);
+  XCloseDisplay(onSecond);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, XWindow, ::testing::Values("", "opengl"),

@@ -197,6 +197,11 @@ class SdlPlatform final : public Platform {
     // No end-of-poll markers in the queue: the pump reads the queue itself and
     // tells SDL_HasEvents about real events only.
     SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+    // SDL opens a window on the first X screen whatever screen the display
+    // names (the displays of every screen start at the same point, and the
+    // first holds it). Without XRandR it knows the named screen alone, and
+    // the window opens there, at the scale its desktop takes.
+    if (xScreenOfDisplayName(std::getenv("DISPLAY")) > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     xDisplayLost = 0;
     xClosing = 0;
     xOpening = 1;

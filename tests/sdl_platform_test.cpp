@@ -363,6 +363,29 @@ TEST_F(OffscreenWindow, AltEnterTogglesFullScreenAndGivesNoKey) {
   EXPECT_FALSE(isFullscreenForTest(*platform));
 }
 
+TEST_F(OffscreenWindow, TogglesReadTogetherMakeOneSwitchOrNoneAndACloseComesFirst) {
+  const struct {
+    int toggles;
+    bool close;
+    std::uint64_t switches;
+    bool fullscreen;
+  } cases[] = {
+      {1000, false, 0, false}, {999, false, 1, true}, {1, false, 1, true},
+      {999, true, 0, false},   {1, true, 0, false},   {0, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    auto platform = open(1);
+    pushKeyDownForTest(SDLK_x, KMOD_NONE);
+    for (int i = 0; i < c.toggles; ++i) pushKeyDownForTest(i % 2 ? SDLK_KP_ENTER : SDLK_RETURN, KMOD_LALT);
+    if (c.close) pushWindowEventForTest(*platform, TestWindowEvent::Close);
+    Codes keys;
+    EXPECT_EQ(platform->pumpEvents(keys), !c.close) << c.toggles;
+    EXPECT_EQ(keys, Codes{'x'}) << c.toggles;
+    EXPECT_EQ(fullscreenSwitchesForTest(*platform), c.switches) << c.toggles << (c.close ? " and a close" : "");
+    EXPECT_EQ(isFullscreenForTest(*platform), c.fullscreen) << c.toggles << (c.close ? " and a close" : "");
+  }
+}
+
 TEST_F(OffscreenWindow, QuitEndsThePumpForGood) {
   auto platform = open(1);
   pushKeyDownForTest(SDLK_x, KMOD_NONE);

@@ -9,8 +9,10 @@
 #include <SDL_keycode.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -286,6 +288,45 @@ TEST_P(XWindow, AKeyFromAnotherClientReachesTheWaitingGame) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (keys.empty() && std::chrono::steady_clock::now() < deadline) waitOneRound();
   EXPECT_EQ(keys, std::vector<std::uint8_t>{'q'});
+}
+
+TEST_P(XWindow, AFloodOfKeysLeavesACloseHeard) {
+  WindowOptions options;
+  options.scale = 1;
+  open(options);
+  XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+  ASSERT_TRUE(pumpUntil([&] { return platform_->hasFocus() && showsWholePicture(); }));
+  // 50,000 key presses from another client, then the close.
+  const KeyCode q = XKeysymToKeycode(display_, XK_q);
+  for (int i = 0; i < 50'000; ++i) {
+    XTestFakeKeyEvent(display_, q, True, CurrentTime);
+    XTestFakeKeyEvent(display_, q, False, CurrentTime);
+  }
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window_;
+  close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window_, False, NoEventMask, &close);
+  XSync(display_, False);
+  // The window is pumped as the waiting game pumps it. SDL alone took more
+  // than a minute over such a flood before it saw the close.
+  std::vector<std::uint8_t> keys;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool open = true;
+  while (open && std::chrono::steady_clock::now() < deadline) {
+    open = platform_->pumpEvents(keys);
+    platform_->waitForEvent(20'000);
+  }
+  EXPECT_FALSE(open) << "no close within 10 s, after " << keys.size() << " keys";
+  EXPECT_TRUE(platform_->closeRequested());
+  // The keys passed on: at least what the key buffer holds, in order, and
+  // not the whole flood, which the buffer would refuse.
+  EXPECT_GE(keys.size(), 255u);
+  EXPECT_LT(keys.size(), 50'000u);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), 'q'), static_cast<std::ptrdiff_t>(keys.size()));
 }
 
 TEST_P(XWindow, OpensOnTheScreenTheDisplayNames) {

@@ -21,8 +21,11 @@ struct WindowPicture {
 };
 WindowPicture readBackForTest(Platform& platform);
 
-// Whether the open SDL window is in desktop full screen.
+// Whether the open SDL window is in desktop full screen, and how many
+// switches in or out its Alt+Enter toggles have made (the toggles read in
+// one pump make one switch or none).
 bool isFullscreenForTest(Platform& platform);
+std::uint64_t fullscreenSwitchesForTest(Platform& platform);
 
 // The X window of the open SDL window, 0 when there is none or SDL is not on X.
 unsigned long x11WindowForTest(Platform& platform);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -288,6 +289,29 @@ TEST_P(XWindow, AKeyFromAnotherClientReachesTheWaitingGame) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (keys.empty() && std::chrono::steady_clock::now() < deadline) waitOneRound();
   EXPECT_EQ(keys, std::vector<std::uint8_t>{'q'});
+}
+
+// Threads of this process, from /proc.
+int threadCount() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+  return -1;
+}
+
+TEST_P(XWindow, WithoutDirectRenderingNoOpenGlIsStarted) {
+  if (*GetParam()) GTEST_SKIP() << "OpenGL asked for by name";
+  if (x11::directRenderingOffered(display_)) GTEST_SKIP() << "the server offers direct rendering";
+  // A software OpenGL started and dropped would leave its threads, one or
+  // more for each core, until the display closes.
+  const int before = threadCount();
+  WindowOptions options;
+  options.scale = 1;
+  open(options);
+  ASSERT_TRUE(pumpUntil([&] { return bool(showsWholePicture()); })) << showsWholePicture().message();
+  EXPECT_EQ(rendererNameForTest(*platform_), "software");
+  EXPECT_LE(threadCount(), before + 1) << "threads before the window: " << before;
 }
 
 TEST_P(XWindow, AFloodOfKeysLeavesACloseHeard) {

@@ -906,11 +906,25 @@ class SdlPlatform final : public Platform {
 }  // namespace
 
 SDL_Renderer* createRenderer(SDL_Window* window) {
+  const char* askedFor = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool chosen = askedFor && *askedFor;
+  // Where the X server offers no direct rendering, OpenGL can only draw in
+  // software: SDL's software renderer at once, without loading OpenGL at all.
+  // (A software OpenGL, once started, keeps its threads and memory, a
+  // thread for each core, until the display closes.)
+  if (!chosen) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+        !x11::directRenderingOffered(info.info.x11.display)) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) return renderer;
+    }
+  }
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   // The software renderer draws on a window surface of its own (framebuffer
   // acceleration off), not on a texture of that same OpenGL.
-  const char* askedFor = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (renderer && (!askedFor || !*askedFor) && openGlInSoftware(renderer)) {
+  if (renderer && !chosen && openGlInSoftware(renderer)) {
     SDL_DestroyRenderer(renderer);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);

@@ -60,6 +60,16 @@ void moveResize(void* display, unsigned long window, int x, int y, int width, in
   XSync(d, False);
 }
 
+bool directRenderingOffered(void* display) {
+  Display* d = static_cast<Display*>(display);
+  if (!d) return true;
+  for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(d, name, &opcode, &event, &error)) return true;
+  }
+  return false;
+}
+
 namespace {
 
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);

@@ -19,6 +19,11 @@ bool geometry(void* display, unsigned long window, int& x, int& y, int& width, i
 // Moves and resizes the window at once, and waits until the server has done it.
 void moveResize(void* display, unsigned long window, int x, int y, int width, int height);
 
+// Whether OpenGL on this display can draw through the hardware: the server
+// offers direct rendering (DRI3, DRI2) or a vendor's own GLX (NV-GLX).
+// Without any, OpenGL draws in software (Xvfb, a remote display).
+bool directRenderingOffered(void* display);
+
 // A flood of keys is kept out of Xlib's queue as it is read. SDL looks
 // through all of that queue for each key release it handles (to tell
 // auto-repeat), so a queue of many thousand key events costs it minutes,

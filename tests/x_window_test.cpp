@@ -300,18 +300,27 @@ int threadCount() {
   return -1;
 }
 
-TEST_P(XWindow, WithoutDirectRenderingNoOpenGlIsStarted) {
+TEST_P(XWindow, ASoftwareOpenGlLeavesNoThreads) {
   if (*GetParam()) GTEST_SKIP() << "OpenGL asked for by name";
   if (x11::directRenderingOffered(display_)) GTEST_SKIP() << "the server offers direct rendering";
   // A software OpenGL started and dropped would leave its threads, one or
-  // more for each core, until the display closes.
-  const int before = threadCount();
-  WindowOptions options;
-  options.scale = 1;
-  open(options);
-  ASSERT_TRUE(pumpUntil([&] { return bool(showsWholePicture()); })) << showsWholePicture().message();
-  EXPECT_EQ(rendererNameForTest(*platform_), "software");
-  EXPECT_LE(threadCount(), before + 1) << "threads before the window: " << before;
+  // more for each core, until the display closes. Without direct rendering
+  // none is started; where it is offered (as if, here), the one found to
+  // draw in software goes with a new display connection.
+  for (bool direct : {false, true}) {
+    assumeDirectRenderingForTest(direct);
+    const int before = threadCount();
+    WindowOptions options;
+    options.scale = 1;
+    open(options);
+    assumeDirectRenderingForTest(false);
+    ASSERT_TRUE(pumpUntil([&] { return bool(showsWholePicture()); })) << showsWholePicture().message();
+    EXPECT_EQ(rendererNameForTest(*platform_), "software") << "direct rendering offered: " << direct;
+    EXPECT_LE(threadCount(), before + 1) << "threads before the window: " << before
+                                         << ", direct rendering offered: " << direct;
+    platform_->closeWindow();
+    platform_.reset();
+  }
 }
 
 TEST_P(XWindow, AFloodOfKeysLeavesACloseHeard) {

@@ -227,7 +227,22 @@ class SdlPlatform final : public Platform {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // At the top-left corner of the screen, as the game has always opened.
     window_ = SDL_CreateWindow(title.c_str(), 0, 0, kScreenWidth * scale, kScreenHeight * scale, flags);
-    if (window_) renderer_ = createRenderer(window_);
+    bool softwareGl = false;
+    if (window_) renderer_ = createRenderer(window_, &softwareGl);
+    if (softwareGl) {
+      // A software OpenGL was started to find it out: its threads (one or
+      // more for each core) stay with the display connection. Video starts
+      // again on a new one, with SDL's software renderer alone.
+      if (renderer_) SDL_DestroyRenderer(renderer_);
+      SDL_DestroyWindow(window_);
+      renderer_ = nullptr;
+      window_ = nullptr;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        window_ = SDL_CreateWindow(title.c_str(), 0, 0, kScreenWidth * scale, kScreenHeight * scale, flags);
+        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      }
+    }
     if (renderer_) {
       SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
       SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
@@ -905,7 +920,11 @@ class SdlPlatform final : public Platform {
 
 }  // namespace
 
-SDL_Renderer* createRenderer(SDL_Window* window) {
+namespace {
+bool assumeDirectRendering = false;  // for the tests: as if the server offered it
+}  // namespace
+
+SDL_Renderer* createRenderer(SDL_Window* window, bool* softwareGlStarted) {
   const char* askedFor = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool chosen = askedFor && *askedFor;
   // Where the X server offers no direct rendering, OpenGL can only draw in
@@ -915,7 +934,7 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
   if (!chosen) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+    if (!assumeDirectRendering && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
         !x11::directRenderingOffered(info.info.x11.display)) {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) return renderer;
@@ -925,6 +944,7 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
   // The software renderer draws on a window surface of its own (framebuffer
   // acceleration off), not on a texture of that same OpenGL.
   if (renderer && !chosen && openGlInSoftware(renderer)) {
+    if (softwareGlStarted) *softwareGlStarted = true;
     SDL_DestroyRenderer(renderer);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -983,6 +1003,8 @@ std::uint64_t presentCountForTest(Platform& platform) {
   SdlPlatform* sdl = sdlPlatform(platform);
   return sdl ? sdl->presentCount() : 0;
 }
+
+void assumeDirectRenderingForTest(bool assume) { assumeDirectRendering = assume; }
 
 std::uint64_t fullscreenSwitchesForTest(Platform& platform) {
   SdlPlatform* sdl = sdlPlatform(platform);

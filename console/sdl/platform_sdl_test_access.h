@@ -36,6 +36,10 @@ unsigned long x11WindowForTest(Platform& platform);
 std::int64_t lastPresentMicrosForTest(Platform& platform);
 std::uint64_t presentCountForTest(Platform& platform);
 
+// Windows opened from now on try OpenGL as where the X server offers direct
+// rendering, to find out whether it draws in software.
+void assumeDirectRenderingForTest(bool assume);
+
 // The name of the renderer the open SDL window draws with ("software",
 // "opengl", ...), "" when there is none.
 std::string rendererNameForTest(Platform& platform);

@@ -21,6 +21,17 @@ std::string taken(char* value) {
   return text;
 }
 
+// A parameter's value as the page quotes it: a control character (which
+// would end or garble the notice) as the key script's {key N} for it.
+std::string shown(std::string_view value) {
+  std::string text;
+  for (const char c : value) {
+    const auto code = static_cast<unsigned char>(c);
+    text += code < 0x20 || code == 0x7f ? "{key " + std::to_string(code) + "}" : std::string(1, c);
+  }
+  return text;
+}
+
 // A parameter of the page: the option it stands for and what the page says
 // when its value cannot be used (the value follows it).
 struct PageParameter {
@@ -50,22 +61,24 @@ std::vector<std::string> pageArguments() {
     problems += text;
   };
   for (const PageParameter& p : kParameters) {
-    char* raw = norza_web_parameter(std::string(p.name).c_str());
+    int length = 0;
+    char* raw = norza_web_parameter(std::string(p.name).c_str(), &length);
     if (!raw) continue;
-    const std::string value = taken(raw);
+    const std::string value(raw, static_cast<std::size_t>(length));
+    std::free(raw);
     std::string arg;
     if (p.name == "keypad") {
       if (value == "digits") {
         arg = "--keypad-digits";
       } else if (value != "numlock") {
-        problem(std::string(p.wants) + "\"" + value + "\".");
+        problem(std::string(p.wants) + "\"" + shown(value) + "\".");
       }
     } else {
       arg = std::string(p.option) + value;
       try {
         app::parseOptions({arg});
       } catch (const app::UsageError& e) {
-        std::string text = std::string(p.wants) + "\"" + value + "\"";
+        std::string text = std::string(p.wants) + "\"" + shown(value) + "\"";
         // A key script's own reason tells where it goes wrong.
         if (p.name == "keys") text += " (" + e.message + ")";
         problem(text + ".");

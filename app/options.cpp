@@ -1,7 +1,6 @@
 #include "app/options.h"
 
 #include <iterator>
-#include <sstream>
 #include <utility>
 
 #include "console/os.h"
@@ -131,9 +130,14 @@ Options parseOptions(const std::vector<std::string>& args) {
       needValue(v, "--record");
       o.record = *v;
     } else if (auto v = value("--scale")) {
+      // Plain digits only: no blanks, no sign.
       int scale = 0;
-      std::istringstream in(*v);
-      if (!(in >> scale) || !in.eof() || scale < 1 || scale > 16) {
+      bool digits = !v->empty() && v->size() <= 2;
+      for (char c : *v) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits) scale = scale * 10 + (c - '0');
+      }
+      if (!digits || scale < 1 || scale > 16) {
         throw UsageError{"--scale wants a whole number from 1 to 16, not '" + *v + "'"};
       }
       o.window.scale = scale;

@@ -16,9 +16,21 @@ std::string screenshotPng() {
 std::uint32_t rndState() { return run().rndSeed; }
 
 std::string recordedScript() {
-  std::vector<ScriptStep> steps = run().feed.record;
-  appendWaits(steps, run().feed.emptyPollsSinceKey);
-  return formatKeyScript(steps);
+  const KeyFeed& feed = run().feed;
+  KeyScriptWriter text = feed.recordText;
+  for (const ScriptStep& step : feed.record) text.add(step);
+  std::vector<ScriptStep> waits;
+  appendWaits(waits, feed.emptyPollsSinceKey);
+  for (const ScriptStep& step : waits) text.add(step);
+  return text.take();
+}
+
+std::vector<ScriptStep> recordedSteps() {
+  const KeyFeed& feed = run().feed;
+  KeyScriptWriter text = feed.recordText;
+  std::vector<ScriptStep> steps = parseKeyScript(text.take());
+  steps.insert(steps.end(), feed.record.begin(), feed.record.end());
+  return steps;
 }
 
 }  // namespace console

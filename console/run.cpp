@@ -39,7 +39,13 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   r.breakEnabled = true;
 
   r.feed.script = std::move(options.script);
+  for (std::size_t i = 0; i < r.feed.script.size(); ++i) {
+    const ScriptStep::Kind kind = r.feed.script[i].kind;
+    if (kind != ScriptStep::Kind::Wait && kind != ScriptStep::Kind::Time) r.feed.keysEnd = i + 1;
+  }
   r.feed.recording = options.record;
+  // A record takes about a byte a key: room for as many as the script gives.
+  if (r.feed.recording) r.feed.recordText.reserve(r.feed.keysEnd + r.feed.keysEnd / 50);
   r.onKeyPoll = std::move(options.onKeyPoll);
   r.onPause = std::move(options.onPause);
   r.clockBase = options.clockSeconds ? *options.clockSeconds : localSecondsNow();

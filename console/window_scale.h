@@ -60,6 +60,30 @@ constexpr bool isFallbackDriver(const char* driver, const char* requested) {
   return true;
 }
 
+// The X screen a display name ([host]:display[.screen], as in $DISPLAY)
+// names: the number after the last ':' and its '.'; 0 when it names none
+// or is not of that form (null: unset).
+constexpr int xScreenOfDisplayName(const char* name) {
+  if (!name) return 0;
+  const char* colon = nullptr;
+  for (const char* p = name; *p; ++p) {
+    if (*p == ':') colon = p;
+  }
+  if (!colon) return 0;
+  const char* p = colon + 1;
+  if (*p < '0' || *p > '9') return 0;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (*p != '.') return 0;
+  ++p;
+  if (*p < '0' || *p > '9') return 0;
+  int screen = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    screen = screen * 10 + (*p - '0');
+    if (screen > 1'000'000) return 0;
+  }
+  return *p ? 0 : screen;
+}
+
 // The shortest gap between two presents for a display refreshing this many
 // times a second; 60 Hz when the rate is unknown (0).
 constexpr std::int64_t framePeriodForRefreshRate(int hertz) {

@@ -219,6 +219,39 @@ TEST(PauseInAWindow, ACloseEndsTheLongestPauseAtOnceAndKeysWaitForTheNextPump) {
   });
 }
 
+TEST(ScriptInAWindow, ItsKeysComeBeforeTheKeysTypedBeforeTheFirstPoll) {
+  useOffscreenWindow();
+  // 4 and 5 are typed before the game polls the keyboard; they reach the
+  // runtime at the first statement's pump.
+  auto typeEarly = [] {
+    pushKeyDownForTest(SDLK_4, 0);
+    pushKeyDownForTest(SDLK_5, 0);
+  };
+  Outcome o = play(
+      true, "1{wait 10}2{close 40}",
+      [] {
+        std::string read;
+        for (int i = 0; i < 12; ++i) read += readKey(0);
+        EXPECT_EQ(read, "12");
+        for (int i = 0; i < 100; ++i) spaces(0);
+        throw ProgramEnd{EndReason::EndProgram};
+      },
+      typeEarly);
+  EXPECT_EQ(o.end, EndReason::WindowClosed);
+  EXPECT_EQ(o.record, "1{wait 10}2{close 40}\n");
+  // Once the script has given its last key, the typed keys follow.
+  o = play(
+      true, "1{wait 10}",
+      [] {
+        std::string read;
+        for (int i = 0; i < 13; ++i) read += readKey(0);
+        EXPECT_EQ(read, "145");
+        throw ProgramEnd{EndReason::EndProgram};
+      },
+      typeEarly);
+  EXPECT_EQ(o.record, "145{wait 10}\n");
+}
+
 TEST(FullKeyBuffer, BeepsThroughAudioInAWindowAndNeverOnStderr) {
   useOffscreenWindow();
   for (bool window : {true, false}) {

@@ -64,6 +64,34 @@ TEST(WindowScale, FallbackDriverUnlessAskedFor) {
   }
 }
 
+TEST(WindowScale, TheXScreenADisplayNames) {
+  const struct {
+    const char* name;
+    int screen;
+  } cases[] = {
+      {nullptr, 0},
+      {"", 0},
+      {":0", 0},
+      {":0.0", 0},
+      {":0.1", 1},
+      {":12.3", 3},
+      {"host:1.2", 2},
+      {"host:1", 0},
+      {"::1:0.1", 1},
+      {"unix/:5.1", 1},
+      {":0.", 0},
+      {":.1", 0},
+      {":0.1x", 0},
+      {":0.-1", 0},
+      {"0.1", 0},
+      {":0.12", 12},
+      {":1.99999999999", 0},
+      {"h.example:0", 0},
+      {"h.example:0.1", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(xScreenOfDisplayName(c.name), c.screen) << (c.name ? c.name : "null");
+}
+
 TEST(WindowScale, FramePeriodFromRefreshRate) {
   EXPECT_EQ(framePeriodForRefreshRate(0), 16'667);
   EXPECT_EQ(framePeriodForRefreshRate(-1), 16'667);
@@ -398,6 +426,29 @@ TEST_F(OffscreenWindow, AltEnterTogglesFullScreenAndGivesNoKey) {
   pushKeyDownForTest(SDLK_KP_ENTER, KMOD_RALT);
   EXPECT_EQ(drain(*platform), Codes{});
   EXPECT_FALSE(isFullscreenForTest(*platform));
+}
+
+TEST_F(OffscreenWindow, TogglesReadTogetherMakeOneSwitchOrNoneAndACloseComesFirst) {
+  const struct {
+    int toggles;
+    bool close;
+    std::uint64_t switches;
+    bool fullscreen;
+  } cases[] = {
+      {1000, false, 0, false}, {999, false, 1, true}, {1, false, 1, true},
+      {999, true, 0, false},   {1, true, 0, false},   {0, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    auto platform = open(1);
+    pushKeyDownForTest(SDLK_x, KMOD_NONE);
+    for (int i = 0; i < c.toggles; ++i) pushKeyDownForTest(i % 2 ? SDLK_KP_ENTER : SDLK_RETURN, KMOD_LALT);
+    if (c.close) pushWindowEventForTest(*platform, TestWindowEvent::Close);
+    Codes keys;
+    EXPECT_EQ(platform->pumpEvents(keys), !c.close) << c.toggles;
+    EXPECT_EQ(keys, Codes{'x'}) << c.toggles;
+    EXPECT_EQ(fullscreenSwitchesForTest(*platform), c.switches) << c.toggles << (c.close ? " and a close" : "");
+    EXPECT_EQ(isFullscreenForTest(*platform), c.fullscreen) << c.toggles << (c.close ? " and a close" : "");
+  }
 }
 
 TEST_F(OffscreenWindow, QuitEndsThePumpForGood) {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks and prints the machine they ran on: the
-# headless figures, the web page's loading time, the window's, and the CPU
-# of a key wait beside Brandy's and yabasic's (where installed). The window
-# benchmark and the key waits need a display: without $DISPLAY they run
-# under xvfb-run, and without any display they are left out; a missing
-# display is never a failure.
+# headless figures, the peak memory of a 16 MiB key script, the web page's
+# loading time, the window's, and the CPU of a key wait beside Brandy's and
+# yabasic's (where installed). The window benchmark and the key waits need a
+# display: without $DISPLAY they run under xvfb-run, and without any display
+# they are left out; a missing display is never a failure.
 # NORZA_BENCH_BUILD names another build folder (default: the default preset's);
 # NORZA_XVFB_DISPLAYS (FIRST-LAST) is where xvfb-run starts looking for a free
 # display number (default: xvfb-run's own, 99).
@@ -43,6 +43,8 @@ if [[ -n "${SDL_VIDEODRIVER:-}" ]]; then echo "SDL_VIDEODRIVER=$SDL_VIDEODRIVER"
 
 echo "== console_bench (headless)"
 "$build/console_bench"
+echo "== the memory of a long key script (headless)"
+tools/script_memory.sh "$build/norza95"
 # The web page's first picture over a throttled network (Chromium's own
 # throttling): built with the web preset where Emscripten is installed.
 chromium=${NORZA_CHROMIUM:-/usr/bin/chromium}

@@ -132,6 +132,15 @@ void removeFaultHandler() {
 
 void setFaultCaption(const std::string& caption) { copyInto(fault.caption, sizeof fault.caption, caption); }
 void setFaultModuleName(const std::string& name) { copyInto(fault.moduleName, sizeof fault.moduleName, name); }
-void setFaultRecordBase(const std::string& text) { copyInto(fault.recordBase, sizeof fault.recordBase, text); }
+// Whole lines only: what does not fit the buffer is left out from the line
+// it cuts, so that the fault's own values start a line of their own.
+void setFaultRecordBase(const std::string& text) {
+  std::string whole = text;
+  if (whole.size() >= sizeof fault.recordBase) {
+    const std::size_t lastEnd = whole.rfind('\n', sizeof fault.recordBase - 2);
+    whole.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+  }
+  copyInto(fault.recordBase, sizeof fault.recordBase, whole);
+}
 
 }  // namespace console::os

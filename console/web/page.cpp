@@ -8,12 +8,13 @@
 // clang-format would split === and !== into two tokens.
 // clang-format off
 // The value of the page's URL parameter name, or null when it is not given.
-EM_JS(char*, norza_web_parameter, (const char* name), {
+EM_JS(char*, norza_web_parameter, (const char* name, int* length), {
   var value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
   if (value === null) return 0;
   var size = lengthBytesUTF8(value) + 1;
   var buffer = _malloc(size);
   stringToUTF8(value, buffer, size);
+  setValue(length, size - 1, 'i32');
   return buffer;
 });
 

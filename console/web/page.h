@@ -6,8 +6,10 @@
 
 extern "C" {
 // The value of the page's URL parameter name (malloc'd; the caller frees
-// it), or null when it is not given.
-char* norza_web_parameter(const char* name);
+// it), or null when it is not given. Its length in bytes goes to length: the
+// value may hold a zero byte (?keys=%00), which the key script refuses as
+// the desktop's does.
+char* norza_web_parameter(const char* name, int* length);
 // The names of the page's URL parameters, each ending in a line break
 // (malloc'd; the caller frees it).
 char* norza_web_parameter_names();

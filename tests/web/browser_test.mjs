@@ -8,7 +8,8 @@
 // PART is one of
 //   screens  ?clock= and ?keys= at the title, the options menu, an
 //            instruction page, the board after the deployment, a battle, a
-//            result screen and the break report;
+//            result screen and the break report; parameters the desktop
+//            refuses, refused with its message;
 //   typed    the same screens from real key events typed into the page
 //            (main row, keypad, Ctrl+C), with the page keeping Ctrl+C from
 //            the browser;
@@ -174,6 +175,42 @@ async function screens(browser, server) {
       const picture = await canvasPicture(page);
       const difference = compare(c.name, expected, picture.bytes);
       check(`screen ${c.name}`, difference === '', difference);
+    } finally {
+      await page.close();
+    }
+  }));
+  await refused(browser, server);
+}
+
+// Parameters the desktop refuses as options are refused by the page too, in
+// its own words, which name the parameter and, for a key script, give the
+// script's own reason: a zero byte in the script, a blank in the scale,
+// {close 0}.
+async function refused(browser, server) {
+  const bad = [{ keys: '\0' }, { keys: 'a\0b' }, { scale: ' 2' }, { keys: '{close 0}' }];
+  await Promise.all(bad.map(async (params) => {
+    const name = `refused ${JSON.stringify(params)}`;
+    const desktopArgs = ['--headless', ...Object.entries(params).map(([k, v]) => `--${k}=${v}`)];
+    // A zero byte cannot pass through argv: the desktop reads it from a key file.
+    let run;
+    if (params.keys?.includes('\0')) {
+      const file = join(work, 'nul.keys');
+      writeFileSync(file, params.keys);
+      run = spawnSync(desktop, ['--headless', `--keys-file=${file}`], { encoding: 'utf8' });
+    } else {
+      run = spawnSync(desktop, desktopArgs, { encoding: 'utf8' });
+    }
+    const page = await browser.newPage();
+    try {
+      await page.navigate(pageUrl(server.url, params));
+      const s = await settle(page);
+      const notice = s.state === 'failed' ? await noticeOf(page) : '';
+      const said = run.stderr.replace(/^norza95: /, '').trim();
+      const [parameter] = Object.keys(params);
+      const reason = parameter === 'keys' ? said.replace(/^key script: /, '') : '';
+      check(name, run.status === 2 && s.state === 'failed' && notice.includes(`?${parameter}=`) &&
+                  notice.includes(reason),
+            `desktop exit ${run.status} "${said}", page ${s.state} "${notice}"`);
     } finally {
       await page.close();
     }

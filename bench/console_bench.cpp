@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/runtime.h"
+#include "console/key_feed.h"
+#include "console/run_state.h"
 #include "console/session.h"
+#include "console/window_state.h"
 #include "game/sprites.h"
 #include "game/start.h"
 #include "game/state.h"

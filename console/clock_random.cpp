@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/errors.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 
 namespace console {
 

@@ -2,9 +2,11 @@
 // keys it read as a replayable key script (written to their files by
 // files.cpp). The character screen as text is text_dump.cpp's.
 
+#include "console/key_feed.h"
 #include "console/png.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 #include "console/session.h"
+#include "console/window_state.h"
 
 namespace console {
 

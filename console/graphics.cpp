@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "console/errors.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
+#include "console/window_state.h"
 
 namespace console {
 

@@ -7,9 +7,11 @@
 
 #include "console/errors.h"
 #include "console/held_polls.h"
+#include "console/key_feed.h"
 #include "console/os.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 #include "console/session.h"
+#include "console/window_state.h"
 
 namespace console {
 

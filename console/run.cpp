@@ -1,9 +1,11 @@
 // Start-up, the statement hook with its message pump, and the four ways the
 // program ends.
 #include "console/errors.h"
+#include "console/key_feed.h"
 #include "console/os.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 #include "console/session.h"
+#include "console/window_state.h"
 
 namespace console {
 

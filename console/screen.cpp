@@ -10,8 +10,9 @@
 
 #include "console/errors.h"
 #include "console/font.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 #include "console/sjis.h"
+#include "console/window_state.h"
 
 namespace console {
 

@@ -1,8 +1,9 @@
 // The character screen as text (UTF-8, a line for each row, trailing blanks
 // dropped): the desktop's --dump-text and the web page's text layer.
-#include "console/runtime.h"
+#include "console/run_state.h"
 #include "console/session.h"
 #include "console/sjis.h"
+#include "console/window_state.h"
 
 namespace console {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "console/errors.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 
 namespace console {
 

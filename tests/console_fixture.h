@@ -13,8 +13,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 #include "console/session.h"
+#include "console/window_state.h"
 
 namespace test {
 

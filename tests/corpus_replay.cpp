@@ -5,8 +5,9 @@
 #include <stdexcept>
 
 #include "app/state_dump.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 #include "console/session.h"
+#include "console/window_state.h"
 #include "game/start.h"
 #include "game/state.h"
 

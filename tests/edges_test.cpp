@@ -20,6 +20,7 @@
 
 #include "app/state_dump.h"
 #include "console/errors.h"
+#include "console/key_feed.h"
 #include "console/os.h"
 #include "console/sdl/platform_sdl_test_access.h"
 #include "game/frames.h"

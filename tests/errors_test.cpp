@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "console/errors.h"
+#include "console/held_polls.h"
+#include "console/key_feed.h"
 #include "game_fixture.h"
 
 using namespace console;

@@ -106,7 +106,7 @@ TEST(IncludeScan, TellsAStrayIncludeFromAnAllowedOne) {
       {"tests/sdl_window.h", "#include <SDL.h>", true},
       {"tests/edges_test.cpp", "#include <sys/wait.h>", false},
       {"game/turns.cpp", "#include \"console/console.h\"", false},
-      {"enemy/move.cpp", "#include \"console/runtime.h\"", true},
+      {"enemy/move.cpp", "#include \"console/run_state.h\"", true},
       {"fleet/attack.cpp", "#include \"console/session.h\"", true},
       {"game/start.cpp", "#include <unistd.h>", true},
       {"game/start.cpp", "#include \"game/state.h\"", false},

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "console/errors.h"
+#include "console/key_feed.h"
 #include "console_fixture.h"
 
 using namespace console;

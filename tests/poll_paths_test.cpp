@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/held_polls.h"
 #include "console/os.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 #include "console/session.h"
+#include "console/window_state.h"
 #include "console_fixture.h"
 
 using namespace console;

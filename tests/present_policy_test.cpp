@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 #include "console/session.h"
+#include "console/window_state.h"
 #include "console_fixture.h"
 
 using namespace console;

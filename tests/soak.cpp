@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "console/runtime.h"
+#include "console/run_state.h"
 #include "console/session.h"
 #include "game/start.h"
 #include "game/state.h"

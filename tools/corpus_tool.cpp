@@ -38,8 +38,10 @@
 #include <string>
 #include <vector>
 
-#include "console/runtime.h"
+#include "console/key_feed.h"
+#include "console/run_state.h"
 #include "console/session.h"
+#include "console/window_state.h"
 #include "corpus_replay.h"
 #include "game/state.h"
 #include "random_script.h"

@@ -17,7 +17,7 @@
 #include <random>
 
 #include "console/held_polls.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 
 namespace console::os {
 

@@ -9,7 +9,7 @@
 
 #include "console/held_polls.h"
 #include "console/os.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 
 // The JavaScript bodies below are not C++ and keep their own layout:
 // clang-format would split === and !== into two tokens.

@@ -14,9 +14,10 @@
 
 #include "console/keyscript.h"
 #include "console/os.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 #include "console/session.h"
 #include "console/sjis.h"
+#include "console/window_state.h"
 
 namespace fuzz {
 

@@ -21,7 +21,7 @@
 
 #include "app/state_dump.h"
 #include "console/keyscript.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 #include "console/session.h"
 #include "fuzz_support.h"
 #include "game/start.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/key_feed.h"
 #include "fuzz_support.h"
 
 namespace {

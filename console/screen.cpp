@@ -216,50 +216,27 @@ void clearRow(MainWindow& w, int row) {
   markStale(w, 0, row, kColumns);
 }
 
-void clearRows(MainWindow& w, int first, int count) {
-  for (int row = first; row < first + count && row < kRows; ++row) clearRow(w, row);
-}
-
-// Scrolls the region up one row: the screen's pixels and the text move, the
-// graphics layer stays, the last row of the region is cleared.
-void scrollRegion(MainWindow& w) {
+// Scrolls the text up one row: the screen's pixels and the text move, the
+// graphics layer stays, the last row is cleared. The text region (the rows
+// that scroll) is the whole screen: no operation narrows it.
+void scrollText(MainWindow& w) {
   // The pixels move: the text over them must be drawn first.
   bringPictureUpToDate(w);
-  int top = w.regionTop;
-  int end = std::min(kRows, w.regionTop + w.regionHeight);
   auto rowStart = [](int row) { return row * kCellHeight * kScreenWidth; };
-  std::copy(w.screenPixels.begin() + rowStart(top + 1), w.screenPixels.begin() + rowStart(end),
-            w.screenPixels.begin() + rowStart(top));
-  for (int row = top; row + 1 < end; ++row) w.textLayer[row] = w.textLayer[row + 1];
-  clearRow(w, end - 1);
+  std::copy(w.screenPixels.begin() + rowStart(1), w.screenPixels.begin() + rowStart(kRows),
+            w.screenPixels.begin() + rowStart(0));
+  for (int row = 0; row + 1 < kRows; ++row) w.textLayer[row] = w.textLayer[row + 1];
+  clearRow(w, kRows - 1);
   w.dirty = true;
 }
 
+// The cursor to the next row; from the last row, the text scrolls up.
 void lineFeed(MainWindow& w) {
-  int top = w.regionTop;
-  int end = std::min(kRows, w.regionTop + w.regionHeight);
-  int row = w.cursorRow;
-  if (row >= top && row < end) {
-    if (row + 1 >= end) {
-      scrollRegion(w);
-      w.cursorRow = end - 1;
-    } else {
-      w.cursorRow = row + 1;
-    }
-  } else if (row < top) {
-    if (row + 1 >= top) {
-      clearRows(w, 0, top);
-      w.cursorRow = 0;
-    } else {
-      w.cursorRow = row + 1;
-    }
+  if (w.cursorRow + 1 >= kRows) {
+    scrollText(w);
+    w.cursorRow = kRows - 1;
   } else {
-    if (row + 1 >= kRows) {
-      clearRows(w, end, kRows - end);
-      w.cursorRow = end;
-    } else {
-      w.cursorRow = row + 1;
-    }
+    ++w.cursorRow;
   }
 }
 
@@ -609,42 +586,24 @@ void clearScreen(int window, int mode, Where where) {
   statement(where);
   MainWindow& w = targetWindow(window, op::ClearScreen);
   if (mode < 0 || mode > 5) raiseError(5, location(op::ClearScreen, 2));
-  int end = std::min(kRows, w.regionTop + w.regionHeight);
+  // The text region is the whole screen: mode 1 (its rows) clears what mode
+  // 4 (all rows) does, and modes 2 and 3 (the rows above and below it) find
+  // none to clear.
   switch (mode) {
     case 0:
       w.cursorColumn = 0;
-      w.cursorRow = w.regionTop;
-      w.regionTop = 0;
-      w.regionHeight = kRows;
+      w.cursorRow = 0;
       for (TextRow& row : w.textLayer) row.fill(blankCell(w));
       fillLayer(w, graphicsColor(w.backColorNumber));
       break;
     case 1:
-      if (w.regionHeight > 0) {
-        w.cursorColumn = 0;
-        w.cursorRow = w.regionTop;
-        clearRows(w, w.regionTop, end - w.regionTop);
-      }
-      break;
-    case 2:
-      if (w.regionTop > 0) {
-        w.cursorColumn = 0;
-        w.cursorRow = 0;
-        clearRows(w, 0, w.regionTop);
-      }
-      break;
-    case 3:
-      if (end < kRows) {
-        clearRows(w, end, kRows - end);
-        w.cursorColumn = 0;
-        w.cursorRow = end;
-      }
-      break;
     case 4:
       w.cursorColumn = 0;
-      w.cursorRow = w.regionTop;
-      clearRows(w, 0, kRows);
+      w.cursorRow = 0;
+      for (int row = 0; row < kRows; ++row) clearRow(w, row);
       break;
+    case 2:
+    case 3: break;
     case 5: fillLayer(w, graphicsColor(w.backColorNumber)); break;
   }
   w.pendingLeadByte = 0;

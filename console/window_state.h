@@ -92,7 +92,6 @@ struct MainWindow {
   int graphicsColorNumber = 15;
   TextMode textMode = TextMode::NormalBright;
   int lineWidth = kColumns;
-  int regionTop = 0, regionHeight = kRows;
   bool cursorVisible = false;
   // The pending lead byte: the first byte of a double-byte character whose
   // second byte has not been printed yet, the cell it keeps and where the

@@ -142,6 +142,42 @@ TEST_F(ScreenTest, ClearScreenResetsCursorTextAndGraphics) {
   EXPECT_EQ(pixel(50, 50), 0x000000u);
 }
 
+// Every mode of clearScreen on a screen with text, graphics and a pending
+// lead byte. The text region is the whole screen, so the modes that clear the
+// region's rows (1) and all rows (4) do the same, and the rows above and
+// below the region (2, 3) are none.
+TEST_F(ScreenTest, ClearScreenModesClearTheirPart) {
+  struct Case {
+    int mode;
+    bool textCleared;
+    bool cursorHome;
+    bool graphicsCleared;
+  };
+  const Case cases[] = {
+      {0, true, true, true},    {1, true, true, false}, {2, false, false, false},
+      {3, false, false, false}, {4, true, true, false}, {5, false, false, true},
+  };
+  for (const Case& c : cases) {
+    start("");
+    fillBox(0, 0, 0, 100, 100, 9);
+    locate(0, 40, 0);
+    printText(0, "top");
+    locate(0, 40, 23);
+    printText(0, "bottom");
+    locate(0, 10, 5);
+    outputBytes(window(), "\x90");  // a lead byte waiting for its trail
+    clearScreen(0, c.mode);
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    EXPECT_EQ(rowText(0).substr(40, 3), c.textCleared ? "   " : "top");
+    EXPECT_EQ(rowText(23).substr(40, 6), c.textCleared ? "      " : "bottom");
+    EXPECT_EQ(window().cursorColumn, c.cursorHome ? 0 : 11);
+    EXPECT_EQ(window().cursorRow, c.cursorHome ? 0 : 5);
+    EXPECT_EQ(window().pendingLeadByte, 0);
+    EXPECT_EQ(layerPixel(50, 50), c.graphicsCleared ? 0x000000u : 0x00FF00u);
+    EXPECT_EQ(pixel(50, 50), c.graphicsCleared ? 0x000000u : 0x00FF00u);
+  }
+}
+
 TEST_F(ScreenTest, SpacesOverTextShowTheGraphicsAgain) {
   fillBox(0, 0, 0, 639, 383, 11);
   locate(0, 0, 0);

@@ -1,12 +1,14 @@
 // The layers as the includes show them: the operating system is reached
 // only through console/os/ (and the platform folders that need a system's
 // own headers), the game sees nothing of the runtime but console/console.h,
-// and no header outside console/sdl/ brings SDL to its includer.
+// the run's inner state is the runtime's own and the test side's, and no
+// header outside console/sdl/ brings SDL to its includer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +39,15 @@ std::string strayReason(const std::string& file, const std::string& header, bool
   if (!angled) {
     if (game && header.rfind("console/", 0) == 0 && header != "console/console.h") {
       return "the game includes nothing of the runtime but console/console.h";
+    }
+    // The headers of the run's inner state: outside console/, only the test
+    // side (tests, tools, benchmarks) looks inside a run; main goes through
+    // session.h and the seams.
+    static const std::set<std::string> runState = {"console/run_state.h", "console/window_state.h",
+                                                   "console/key_feed.h", "console/held_polls.h"};
+    const bool testSide = under("tests/") || under("tools/") || under("bench/");
+    if (runState.count(header) != 0 && !under("console/") && !testSide) {
+      return "the run's state is the runtime's own: outside console/ only tests, tools and benchmarks include it";
     }
     return "";
   }
@@ -108,6 +119,16 @@ TEST(IncludeScan, TellsAStrayIncludeFromAnAllowedOne) {
       {"game/turns.cpp", "#include \"console/console.h\"", false},
       {"enemy/move.cpp", "#include \"console/run_state.h\"", true},
       {"fleet/attack.cpp", "#include \"console/session.h\"", true},
+      {"app/main.cpp", "#include \"console/run_state.h\"", true},
+      {"app/options.cpp", "#include \"console/window_state.h\"", true},
+      {"app/main_web.cpp", "#include \"console/held_polls.h\"", true},
+      {"app/state_dump.cpp", "#include \"console/key_feed.h\"", true},
+      {"app/main.cpp", "#include \"console/session.h\"", false},
+      {"console/screen.cpp", "#include \"console/window_state.h\"", false},
+      {"console/os/posix_fault.cpp", "#include \"console/run_state.h\"", false},
+      {"tests/soak.cpp", "#include \"console/run_state.h\"", false},
+      {"tools/corpus_tool.cpp", "#include \"console/key_feed.h\"", false},
+      {"bench/console_bench.cpp", "#include \"console/window_state.h\"", false},
       {"game/start.cpp", "#include <unistd.h>", true},
       {"game/start.cpp", "#include \"game/state.h\"", false},
       {"console/run.cpp", "// #include <unistd.h> in a comment", false},

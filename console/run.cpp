@@ -39,7 +39,7 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   r.breakEnabled = true;
 
   r.feed.script = std::move(options.script);
-  r.feed.recording = options.record;
+  r.feed.recording = options.record || options.kept.has_value();
   r.onKeyPoll = std::move(options.onKeyPoll);
   r.onPause = std::move(options.onPause);
   r.clockBase = options.clockSeconds ? *options.clockSeconds : localSecondsNow();
@@ -49,6 +49,13 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   }
   // A {close N} or {ctrl-c N} first counts from the program's start.
   armScriptEnd();
+  if (options.kept) {
+    // A continued game in a window replays unseen first.
+    if (!options.kept->replay.empty() && r.platform->hasKeyboard()) {
+      r.platform = makeReplayPlatform(std::move(r.platform), r.replayControl);
+    }
+    r.kept = std::make_unique<KeptRecord>(std::move(*options.kept), static_cast<int>(r.clockBase));
+  }
 
   // The fault handler comes first, so that a fault while the window opens
   // is reported too.
@@ -115,6 +122,8 @@ void endProgram(int code, Where where) {
   Run& r = run();
   r.ended = true;
   r.exitCode = code & 0xFFFF;
+  // The game is over: its running record is no longer needed.
+  if (r.kept) r.kept->gameOver();
   throw ProgramEnd{EndReason::EndProgram};
 }
 

@@ -124,6 +124,57 @@ std::optional<std::filesystem::path> userDataFolder(const std::string& organisat
   return folder;
 }
 
+std::optional<std::filesystem::path> userStateFolder(const std::string& product) {
+  std::filesystem::path folder = std::filesystem::path("/persist") / "state" / product;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return std::nullopt;
+  return folder;
+}
+
+GrowingFile::~GrowingFile() { close(); }
+
+GrowingFile::GrowingFile(GrowingFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+
+GrowingFile& GrowingFile::operator=(GrowingFile&& other) noexcept {
+  if (this != &other) {
+    path_ = std::move(other.path_);
+    other.path_.clear();
+  }
+  return *this;
+}
+
+void GrowingFile::close() { path_.clear(); }
+
+// The page's files live in memory until the platform mirrors them: a write
+// is whole or not there.
+GrowingFile GrowingFile::replace(const std::string& path, std::string_view first) {
+  writeWholeFile(path, first);
+  GrowingFile file;
+  file.path_ = path;
+  return file;
+}
+
+void GrowingFile::append(std::string_view bytes) {
+  if (path_.empty()) throw std::runtime_error("cannot write a closed file");
+  std::ofstream out(path_, std::ios::binary | std::ios::app);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot add to " + path_);
+}
+
+bool removeFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::remove(path, ec);
+}
+
+std::string renameFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  if (std::filesystem::exists(to, ec)) return "a file of that name is there";
+  std::filesystem::rename(from, to, ec);
+  return ec ? ec.message() : "";
+}
+
 LocalTime localTimeNow() {
   std::time_t t = std::time(nullptr);
   const std::tm* local = std::localtime(&t);  // a page runs on one thread

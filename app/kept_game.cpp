@@ -36,8 +36,8 @@ std::string moveAside(const std::string& path, std::string& why) {
 // What is wrong with the record at path ("" when it continues), the record
 // read into record.
 std::string readKeptRecord(const std::string& path, console::KeptRecordText& record) {
-  const console::os::ReadResult file = console::os::readFile(
-      path, console::os::ReadOptions{.limit = console::kMaxKeptRecordBytes, .refuseLinks = true});
+  const console::os::ReadResult file =
+      console::os::readFile(path, console::os::ReadOptions{.limit = console::kMaxKeptRecordBytes, .refuseLinks = true});
   switch (file.outcome) {
     case console::os::ReadOutcome::Read: break;
     case console::os::ReadOutcome::TooLarge:

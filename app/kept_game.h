@@ -11,9 +11,9 @@
 namespace app {
 
 struct KeptStart {
-  std::optional<console::KeptGame> kept;     // the session's running record (a window's)
-  std::vector<console::ScriptStep> replay;   // the continued game's keys, before the script's
-  std::optional<int> clockSeconds;           // the continued game's clock at start
+  std::optional<console::KeptGame> kept;    // the session's running record (a window's)
+  std::vector<console::ScriptStep> replay;  // the continued game's keys, before the script's
+  std::optional<int> clockSeconds;          // the continued game's clock at start
 };
 
 // The kept record's place: kept-game.record in the per-user state folder

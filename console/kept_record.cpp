@@ -239,8 +239,15 @@ void KeptRecord::meet(const KeptEvent& event) {
   } else if (event.kind == KeptEvent::Kind::Clock) {
     problem_ = "it does not replay: the game reads the clock where entry " + at + " is a key";
   } else {
-    problem_ = "it does not replay: key " + at + " meets the game at another point (line " +
-               std::to_string(event.line) + ", not " + std::to_string(expected.line) + ")";
+    char seeds[64];
+    std::snprintf(seeds, sizeof seeds, "random state %08x, not %08x", static_cast<unsigned>(event.seed),
+                  static_cast<unsigned>(expected.seed));
+    problem_ =
+        "it does not replay: the key of entry " + at + " meets the game elsewhere (" +
+        (event.line != expected.line   ? "line " + std::to_string(event.line) + ", not " + std::to_string(expected.line)
+         : event.seed != expected.seed ? std::string(seeds)
+                                       : "after another wait") +
+        ")";
   }
   // A game that went elsewhere is not this record's: nothing more is met or kept.
   met_ = game_.replay.size();
@@ -256,11 +263,11 @@ void KeptRecord::keep(const KeptEvent& event) {
     pending_ += entry;
     return;
   }
-  std::string bytes = file_ ? entry : (game_.keptBytes.empty() ? formatKeptHeader(header_) : game_.keptBytes) +
-                                          pending_ + entry;
-  if (written_ + bytes.size() > kMaxKeptRecordBytes) {
-    stopKeeping("the record of this game is full (" + std::to_string(kMaxKeptRecordBytes >> 20) +
-                " MiB); the rest of the run is not kept");
+  std::string bytes =
+      file_ ? entry : (game_.keptBytes.empty() ? formatKeptHeader(header_) : game_.keptBytes) + pending_ + entry;
+  if (written_ + bytes.size() > game_.limit) {
+    stopKeeping("the record of this game is full (" + std::to_string(game_.limit) +
+                " bytes); the rest of the run is not kept");
     return;
   }
   try {

@@ -73,10 +73,11 @@ std::vector<ScriptStep> keptScript(const KeptRecordText& record);
 
 // How a run keeps its record (SessionOptions::kept).
 struct KeptGame {
-  std::string path;              // where it is kept; "" writes nothing
-  std::string version;           // the program's version, for the header
-  std::vector<KeptEvent> replay;  // what a continued game meets first, in order
-  std::string keptBytes;         // the record it continues, written again before its first new entry
+  std::string path;                         // where it is kept; "" writes nothing
+  std::string version;                      // the program's version, for the header
+  std::vector<KeptEvent> replay;            // what a continued game meets first, in order
+  std::string keptBytes;                    // the record it continues, written again before its first new entry
+  std::size_t limit = kMaxKeptRecordBytes;  // the most it writes
 };
 
 // The record of the running game: meets the events of the record it

@@ -368,7 +368,13 @@ bool removeFile(const std::string& path) {
 }
 
 std::string renameFile(const std::string& from, const std::string& to) {
-  // A hard link then the removal of the old name: never over a file there.
+  // Never over a file there: a rename that refuses to replace, or where
+  // the file system has none, a hard link then the removal of the old name.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    syncFolder(folderOf(to));
+    return "";
+  }
+  if (errno != EINVAL && errno != ENOSYS) return why(errno);
   if (::link(from.c_str(), to.c_str()) != 0) return why(errno);
   if (::unlink(from.c_str()) != 0) {
     int error = errno;

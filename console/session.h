@@ -69,7 +69,9 @@ std::string recordedScript();
 // Replays a kept record headless, as a continued game replays it, with
 // mainRoutine: "" when it replays to its end (every key read where and as
 // it was, every clock reading the same, the game waiting for a key at the
-// end), else what is wrong. Runs the runtime from start-up to shutdown.
+// end), else what is wrong. Runs the runtime from start-up to shutdown; the
+// game's tables must be as at program start, and are left as the replay
+// leaves them.
 std::string checkKeptRecord(const KeptRecordText& record, const std::string& version, void (*mainRoutine)());
 
 // Whether every step of the key script has been delivered (its waits too):

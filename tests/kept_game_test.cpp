@@ -54,7 +54,8 @@ std::string afterKeys(const std::vector<ScriptStep>& steps, std::size_t k) {
   for (std::size_t keys = 0; at < steps.size() && keys < k; ++at) {
     if (steps[at].kind == ScriptStep::Kind::Key) ++keys;
   }
-  return console::formatKeyScript(std::vector<ScriptStep>(steps.begin() + static_cast<std::ptrdiff_t>(at), steps.end()));
+  return console::formatKeyScript(
+      std::vector<ScriptStep>(steps.begin() + static_cast<std::ptrdiff_t>(at), steps.end()));
 }
 
 std::string firstKeys(const std::vector<ScriptStep>& steps, std::size_t k) {
@@ -290,7 +291,10 @@ TEST_F(KeptGameRun, ABadRecordIsNeverTrustedInSilence) {
        "it does not replay: the key of entry 9 of 21 meets the game elsewhere (random state "},
       {"a clock that does not match", rewritten(1, [](KeptEvent& e) { e.text = "06:37:26"; }),
        "its {time} does not match: the clock reads " GAME_CLOCK " at entry 1 of 21, the record says 06:37:26"},
-      {"keys run out early", rewritten(0, [](KeptEvent&) {}, true), "its keys run out early"},
+      {"keys run out early",
+       rewritten(
+           0, [](KeptEvent&) {}, true),
+       "its keys run out early"},
       {"too large", std::string(console::kMaxKeptRecordBytes + 1, 'x'), "it is larger than 8 MiB"},
   };
   const std::string fresh = dumps("--headless --keys=1100");
@@ -329,9 +333,9 @@ TEST_F(KeptGameRun, ALastEntryCutShortLosesThatKeyAlone) {
   EXPECT_EQ(dumps("--headless --continue --keys=" + quoted(afterKeys(game, 24))), whole);
   EXPECT_EQ(lastErr_, "norza95: the kept game's last entry was cut short; it goes on from the key before\n");
   // A window continuing it writes the record again without the cut entry.
-  test::ProgramResult r = run("--continue --keys=" + quoted(firstKeys(console::parseKeyScript(afterKeys(game, 24)), 2)) +
-                                  "{close}",
-                              kWindowEnv);
+  test::ProgramResult r =
+      run("--continue --keys=" + quoted(firstKeys(console::parseKeyScript(afterKeys(game, 24)), 2)) + "{close}",
+          kWindowEnv);
   EXPECT_EQ(keysIn(kept()), 26u) << r.err;
   EXPECT_FALSE(kept().tornTail);
 }
@@ -434,7 +438,8 @@ TEST_P(InterruptedGame, ContinuesToTheSameEndAsTheGameWithoutTheBreak) {
       ASSERT_EQ(run.wait(), 0) << read(err);
     } else {
       // The whole game in the window, broken off at a moment after the cut.
-      Background run(command("--clock=" GAME_CLOCK " --keys=" + quoted(console::formatKeyScript(game)), windowEnv), err);
+      Background run(command("--clock=" GAME_CLOCK " --keys=" + quoted(console::formatKeyScript(game)), windowEnv),
+                     err);
       ASSERT_TRUE(keptKeys(cut)) << read(err);
       std::this_thread::sleep_for(std::chrono::microseconds(rng() % 300'000));
       if (c.way == Break::LostDisplay) {

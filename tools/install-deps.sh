@@ -16,9 +16,10 @@ package=("${play[@]}" dpkg-dev file)
 # databases with python3); GoogleTest, the desktop entry's validator, the
 # key-wait benchmark's peers (brandy, yabasic); Emscripten and Chromium for
 # the web page; Xvfb, a window manager and the X extensions for the window
-# tests and benchmark.
+# tests and benchmark; Debian's package checker, the AppStream validator and
+# man for the installed tree's and the package's checks.
 test=("${package[@]}" clang libclang-rt-14-dev clang-format-14 clang-tidy-14 python3 libgtest-dev
-      desktop-file-utils brandy yabasic
+      desktop-file-utils lintian appstream man-db brandy yabasic
       emscripten node-acorn chromium
       xvfb xauth x11-utils openbox libxtst-dev libxdamage-dev)
 

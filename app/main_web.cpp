@@ -1,10 +1,13 @@
 // norza95 in a web page: the page's URL parameters stand for the command
-// line (?clock=HH:MM:SS, ?keys=SCRIPT, ?scale=N), the canvas for the window.
-// The run ends as on the desktop; the page then says so and offers a restart.
+// line (?clock=HH:MM:SS, ?keys=SCRIPT, ?scale=N, ?continue), the canvas for
+// the window. The game is kept as it goes in the browser's storage, as a
+// window keeps it on the desktop. The run ends as on the desktop; the page
+// then says so and offers a restart.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/kept_game.h"
 #include "app/options.h"
 #include "console/session.h"
 #include "console/web/page.h"
@@ -19,6 +22,10 @@ std::vector<std::string> pageArguments() {
     char* value = norza_web_parameter(name);
     if (!value) continue;
     args.push_back(std::string("--") + name + "=" + value);
+    std::free(value);
+  }
+  if (char* value = norza_web_parameter("continue")) {
+    args.push_back("--continue");
     std::free(value);
   }
   return args;
@@ -57,10 +64,13 @@ int main() {
     return 0;
   }
 
+  app::KeptStart kept = app::keptStart(options);
   console::SessionOptions session;
   session.programPath = "norza95";
-  session.script = options.script;
-  session.clockSeconds = options.clockSeconds;
+  session.script = std::move(kept.replay);
+  session.script.insert(session.script.end(), options.script.begin(), options.script.end());
+  session.clockSeconds = kept.clockSeconds ? kept.clockSeconds : options.clockSeconds;
+  session.kept = std::move(kept.kept);
   session.onKeyPoll = onKeyPoll;
   norza_web_state("running", "");
   if (!console::startUp(session, console::makeWebPlatform(options.window))) {

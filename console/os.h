@@ -66,7 +66,8 @@ class GrowingFile {
 
  private:
   int fd_ = -1;
-  std::string path_;  // where a system without descriptors appends
+  std::string path_;     // a system without descriptors: the file,
+  std::string content_;  // and all that it holds
 };
 
 // Removes path for good (its folder synced); false when it could not.

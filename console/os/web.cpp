@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "console/os.h"
+#include "console/web/page.h"
 
 namespace console::os {
 
@@ -129,38 +130,47 @@ std::optional<std::filesystem::path> userStateFolder(const std::string& product)
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return std::nullopt;
+  // Kept in the browser's storage like the records' folder.
+  norza_web_mirror_folder(folder.c_str());
   return folder;
 }
 
 GrowingFile::~GrowingFile() { close(); }
 
-GrowingFile::GrowingFile(GrowingFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+GrowingFile::GrowingFile(GrowingFile&& other) noexcept
+    : path_(std::move(other.path_)), content_(std::move(other.content_)) {
+  other.path_.clear();
+}
 
 GrowingFile& GrowingFile::operator=(GrowingFile&& other) noexcept {
   if (this != &other) {
     path_ = std::move(other.path_);
+    content_ = std::move(other.content_);
     other.path_.clear();
   }
   return *this;
 }
 
-void GrowingFile::close() { path_.clear(); }
+void GrowingFile::close() {
+  path_.clear();
+  content_.clear();
+}
 
-// The page's files live in memory until the platform mirrors them: a write
-// is whole or not there.
+// The page's storage holds whole files, mirrored at each rename into the
+// folder: every append writes the file whole again (a record of a game is
+// some tens of kilobytes).
 GrowingFile GrowingFile::replace(const std::string& path, std::string_view first) {
   writeWholeFile(path, first);
   GrowingFile file;
   file.path_ = path;
+  file.content_ = std::string(first);
   return file;
 }
 
 void GrowingFile::append(std::string_view bytes) {
   if (path_.empty()) throw std::runtime_error("cannot write a closed file");
-  std::ofstream out(path_, std::ios::binary | std::ios::app);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot add to " + path_);
+  content_ += bytes;
+  writeWholeFile(path_, content_);
 }
 
 bool removeFile(const std::string& path) {

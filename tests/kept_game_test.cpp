@@ -340,6 +340,24 @@ TEST_F(KeptGameRun, ALastEntryCutShortLosesThatKeyAlone) {
   EXPECT_FALSE(kept().tornTail);
 }
 
+TEST_F(KeptGameRun, ASecondGameContinuesWithTheClockItRead) {
+  // The whole game in a window, Y for another, whose start reads the real
+  // clock to seed it, and some keys of that one.
+  std::vector<ScriptStep> steps = wholeGame();
+  steps.back().value = 'Y';
+  for (char c : std::string("1113")) steps.push_back({ScriptStep::Kind::Key, c});
+  test::ProgramResult r = run(
+      "--clock=" GAME_CLOCK " --record=rec --keys=" + quoted(console::formatKeyScript(steps)) + "{close}", kWindowEnv);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  KeptRecordText record = kept();
+  EXPECT_EQ(std::count_if(record.events.begin(), record.events.end(),
+                          [](const KeptEvent& e) { return e.kind == KeptEvent::Kind::Clock; }),
+            2);
+  const std::string continued = dumps("--headless --continue");
+  EXPECT_EQ(lastErr_, "");
+  EXPECT_EQ(continued, dumps("--headless --keys-file=rec"));
+}
+
 // ---- a game interrupted and continued ------------------------------------------------------
 
 enum class Break { Close, CloseMidway, CtrlC, Term, Kill, LostDisplay };

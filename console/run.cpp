@@ -95,6 +95,15 @@ void runProgram(void (*mainRoutine)()) {
   }
 }
 
+void presentLastPicture() {
+  if (!runRecord || !runRecord->window) return;
+  Run& r = *runRecord;
+  MainWindow& w = *r.window;
+  if (r.platform->showsPictures()) bringPictureUpToDate(w);
+  r.platform->present(w.screenPixels.data(), Caret{});
+  w.dirty = false;
+}
+
 void shutdown() {
   if (!runRecord) return;
   Run& r = *runRecord;

@@ -40,6 +40,11 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform);
 // Runs the game's main routine until the program ends, whichever way.
 void runProgram(void (*mainRoutine)());
 
+// Shows at once, whatever the frame pacing, the last picture the program
+// drew (and no caret): for a window that stays on show after the run, as the
+// web page's canvas does.
+void presentLastPicture();
+
 // The shutdown sequence: closes the window and releases the runtime.
 void shutdown();
 

@@ -8,8 +8,15 @@ extern "C" {
 // The value of the page's URL parameter name (malloc'd; the caller frees
 // it), or null when it is not given.
 char* norza_web_parameter(const char* name);
-// The run's state for the page ("running", "ended", "failed") and a detail.
-void norza_web_state(const char* state, const char* detail);
+// The names of the page's URL parameters, each ending in a line break
+// (malloc'd; the caller frees it).
+char* norza_web_parameter_names();
+// The run's state for the page ("running", "ended", "failed") and a detail;
+// kind "parameters" for a failure of the address's parameters.
+void norza_web_state(const char* state, const char* detail, const char* kind);
+// The character screen as text, a line for each row (UTF-8), for the page's
+// text layer.
+void norza_web_screen_text(const char* text);
 // The game read a key.
 void norza_web_key_read();
 // The key script is used up (scriptDone); the game has polled the keyboard

@@ -87,7 +87,8 @@ std::vector<std::string> pageArguments() {
     bool known = false;
     for (const PageParameter& p : kParameters) known = known || p.name == name;
     if (!known) {
-      problem("The page takes no ?" + std::string(name) + "= (it takes ?clock=, ?keys=, ?scale=, ?keypad= and ?continue).");
+      problem("The page takes no ?" + std::string(name) +
+              "= (it takes ?clock=, ?keys=, ?scale=, ?keypad= and ?continue).");
     }
   }
   if (!problems.empty()) throw app::UsageError{problems};

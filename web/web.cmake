@@ -76,7 +76,7 @@ add_custom_target(probe ALL DEPENDS error_probe)
 set(NORZA_DESKTOP_BINARY ${CMAKE_CURRENT_SOURCE_DIR}/build/default/norza95 CACHE FILEPATH
     "The desktop norza95 whose screenshots the page must match")
 enable_testing()
-foreach(part screens typed end record idle layout touch notices keys a11y loading parameters sandbox)
+foreach(part screens typed end record idle layout touch notices keys a11y loading parameters sandbox kept)
   add_test(NAME web_${part}
     COMMAND ${NODE_JS_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/browser_test.mjs
             --site ${site} --probe ${CMAKE_BINARY_DIR}/probe --desktop ${NORZA_DESKTOP_BINARY}

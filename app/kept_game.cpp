@@ -70,7 +70,17 @@ KeptStart keptStart(const Options& options) {
     if (options.continueGame) say("no per-user state folder (is HOME set?): no game to continue; a new game starts");
     return start;
   }
-  if (window) start.kept = console::KeptGame{*path, versionNumber(), {}, ""};
+  if (window) {
+    // The game of a window open meanwhile is that one's to keep.
+    std::string why;
+    start.lock = console::os::HeldLock::take(*path + ".lock", why);
+    if (!start.lock) {
+      say(why.empty() ? "another norza95 window keeps its game here; this game is not kept, and none is continued"
+                      : "the game cannot be kept (" + why + "); it is not kept, and none is continued");
+      return start;
+    }
+    start.kept = console::KeptGame{*path, versionNumber(), {}, ""};
+  }
   std::error_code ec;
   const bool there = std::filesystem::exists(std::filesystem::symlink_status(*path, ec));
   if (!options.continueGame) {

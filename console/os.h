@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,22 @@ class GrowingFile {
   int fd_ = -1;
   std::string path_;     // a system without descriptors: the file,
   std::string content_;  // and all that it holds
+};
+
+// A lock on a file of its own, held while the object lives: two runs that
+// would keep their games in the same folder take it in turn.
+class HeldLock {
+ public:
+  // Takes the lock on path (made if needed) without waiting; nullptr when
+  // another holds it (or it cannot be made: then why is set).
+  static std::unique_ptr<HeldLock> take(const std::string& path, std::string& why);
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  explicit HeldLock(int fd) : fd_(fd) {}
+  int fd_;
 };
 
 // Removes path for good (its folder synced); false when it could not.

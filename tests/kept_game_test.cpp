@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "console/kept_record.h"
+#include "console/os.h"
 #include "console/session.h"
 #include "console_fixture.h"
 #include "game/start.h"
@@ -249,6 +250,31 @@ TEST_F(KeptGameRun, APlainStartSaysAGameIsKeptAndKeepsItUntilItsFirstKey) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(keysIn(kept()), 15u);
   EXPECT_EQ(read(keptPath()).substr(0, before.size()), before);
+}
+
+TEST_F(KeptGameRun, OneWindowAtATimeKeepsItsGame) {
+  const std::vector<ScriptStep> game = wholeGame();
+  keepHeadless(firstKeys(game, 5), keptPath());
+  const std::string before = read(keptPath());
+  // Another window holds the folder's lock: this one neither continues nor
+  // keeps, and says so.
+  std::string why;
+  std::unique_ptr<console::os::HeldLock> other = console::os::HeldLock::take(keptPath().string() + ".lock", why);
+  ASSERT_TRUE(other) << why;
+  for (const char* args : {"--keys=11{close}", "--continue --keys=11{close}"}) {
+    SCOPED_TRACE(args);
+    test::ProgramResult r = run(args, kWindowEnv);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err,
+              "norza95: another norza95 window keeps its game here; this game is not kept, and none is continued\n");
+    EXPECT_EQ(read(keptPath()), before);
+  }
+  // Once it is gone, the next window keeps its game.
+  other.reset();
+  test::ProgramResult r = run(
+      "--continue --keys=" + quoted(firstKeys(console::parseKeyScript(afterKeys(game, 5)), 1)) + "{close}", kWindowEnv);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(keysIn(kept()), 6u);
 }
 
 TEST_F(KeptGameRun, NothingToContinueStartsANewGame) {

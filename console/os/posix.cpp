@@ -2,6 +2,7 @@
 // Emscripten imitates enough of it for the files, see web.cpp).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -360,6 +361,22 @@ void GrowingFile::append(std::string_view bytes) {
     throw std::runtime_error(std::string("cannot add to the file: ") + why(errno));
   }
 }
+
+std::unique_ptr<HeldLock> HeldLock::take(const std::string& path, std::string& why) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return nullptr;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    why = errno == EWOULDBLOCK ? "" : std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<HeldLock>(new HeldLock(fd));
+}
+
+HeldLock::~HeldLock() { ::close(fd_); }
 
 bool removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return false;

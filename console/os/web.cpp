@@ -173,6 +173,13 @@ void GrowingFile::append(std::string_view bytes) {
   writeWholeFile(path_, content_);
 }
 
+// A page runs alone in its tab.
+std::unique_ptr<HeldLock> HeldLock::take(const std::string&, std::string&) {
+  return std::unique_ptr<HeldLock>(new HeldLock(-1));
+}
+
+HeldLock::~HeldLock() = default;
+
 bool removeFile(const std::string& path) {
   std::error_code ec;
   return std::filesystem::remove(path, ec);

@@ -33,6 +33,21 @@ std::string moveAside(const std::string& path, std::string& why) {
   return "";
 }
 
+// The new files of a record that a run killed while it made them left
+// beside it (.kept-game.record.XXXX.tmp); with the lock held, nothing else
+// writes there.
+void removeLeftovers(const std::string& path) {
+  const std::filesystem::path record(path);
+  const std::string prefix = "." + record.filename().string() + ".";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(record.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() + 4 && name.ends_with(".tmp")) {
+      console::os::removeFile(entry.path().string());
+    }
+  }
+}
+
 // What is wrong with the record at path ("" when it continues), the record
 // read into record.
 std::string readKeptRecord(const std::string& path, console::KeptRecordText& record) {
@@ -80,6 +95,7 @@ KeptStart keptStart(const Options& options) {
       return start;
     }
     start.kept = console::KeptGame{*path, versionNumber(), {}, ""};
+    removeLeftovers(*path);
   }
   std::error_code ec;
   const bool there = std::filesystem::exists(std::filesystem::symlink_status(*path, ec));

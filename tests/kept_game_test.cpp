@@ -269,12 +269,15 @@ TEST_F(KeptGameRun, OneWindowAtATimeKeepsItsGame) {
               "norza95: another norza95 window keeps its game here; this game is not kept, and none is continued\n");
     EXPECT_EQ(read(keptPath()), before);
   }
-  // Once it is gone, the next window keeps its game.
+  // Once it is gone, the next window keeps its game, and clears what a run
+  // killed while it made a record's new file left beside it.
   other.reset();
+  write(keptPath().parent_path() / ".kept-game.record.0123456789ab.tmp", "half a record");
   test::ProgramResult r = run(
       "--continue --keys=" + quoted(firstKeys(console::parseKeyScript(afterKeys(game, 5)), 1)) + "{close}", kWindowEnv);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(keysIn(kept()), 6u);
+  EXPECT_FALSE(fs::exists(keptPath().parent_path() / ".kept-game.record.0123456789ab.tmp"));
 }
 
 TEST_F(KeptGameRun, NothingToContinueStartsANewGame) {

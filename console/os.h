@@ -84,7 +84,7 @@ class HeldLock {
 
  private:
   explicit HeldLock(int fd) : fd_(fd) {}
-  int fd_;
+  [[maybe_unused]] int fd_;  // -1 where there is nothing to hold
 };
 
 // Removes path for good (its folder synced); false when it could not.

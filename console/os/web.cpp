@@ -178,7 +178,8 @@ std::unique_ptr<HeldLock> HeldLock::take(const std::string&, std::string&) {
   return std::unique_ptr<HeldLock>(new HeldLock(-1));
 }
 
-HeldLock::~HeldLock() = default;
+// Nothing is held (the same declaration as where a descriptor is).
+HeldLock::~HeldLock() {}
 
 bool removeFile(const std::string& path) {
   std::error_code ec;

@@ -38,9 +38,15 @@ bool writeDumps(const app::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A reader of stderr or of an output FIFO that went away is no reason to
-  // die: the write fails, and a failed write to stderr is nothing to report.
-  console::os::ignoreBrokenPipes();
+  // The signals are taken before anything else runs: an end signal while the
+  // key script is read or the window opens ends the run as a close, with its
+  // outputs, and a fault then is reported (the run names the record's folder
+  // later). A reader of stderr or of an output FIFO that went away, or a
+  // file-size limit, is no reason to die: the write fails, and a failed write
+  // to stderr is nothing to report.
+  console::os::installEndSignals();
+  console::os::installFaultHandler(std::nullopt);
+  console::os::letWritesFail();
   app::Options options;
   try {
     options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -83,6 +89,9 @@ int main(int argc, char** argv) {
   }
 
   console::runProgram(game::programStart);
+  // How the program ends is decided; an end signal from here on only cuts
+  // short an output that waits on a reader taking nothing.
+  console::os::endUnderWay();
   bool dumped = writeDumps(options);
   int code = console::exitCode();
   console::shutdown();

@@ -73,6 +73,9 @@ std::string readKeyScriptFile(const std::string& path) {
     case console::os::ReadOutcome::TooLarge: throw UsageError{"key script file " + path + " is larger than 16 MiB"};
     case console::os::ReadOutcome::NotAFile:
       throw UsageError{"key script file " + path + " is not a regular file (use - for standard input)"};
+    // An end signal came while the script was still coming: the run ends
+    // as at a close before its first statement, which needs no script.
+    case console::os::ReadOutcome::Interrupted: return "";
     case console::os::ReadOutcome::Failed: break;
   }
   throw UsageError{"cannot read key script file " + path + ": " + file.reason};

@@ -30,16 +30,28 @@ struct WholeFileOptions {
 
 // Writes bytes as path: into a new file beside it, made with O_EXCL under a
 // name of its own (never through a link planted there), renamed over path
-// once complete; on a failure only that new file is removed. Unless
-// replaceWhatIsThere, a link to a file is followed (the link stays), and a
-// character device or a FIFO at path (a terminal, /dev/stdout into a pipe)
-// is written as it is. Throws std::runtime_error with a one-line message.
+// once complete; on a failure only that new file is removed. A file replaced
+// keeps its mode, and its owner and group where the process may set them.
+// Unless replaceWhatIsThere, a link to a file is followed (the link stays),
+// and what cannot be replaced is written as it is: a character device or a
+// FIFO at path (a terminal, a FIFO with a reader), and the process's own
+// descriptors by name (/dev/stdout, /dev/stderr, /dev/fd/N), whatever they
+// are open on, at their offset (appending where opened to append). Such a
+// write never blocks the end of the run: a FIFO that has no reader within a
+// second fails, and a write that waits for a reader that takes nothing is
+// cut short by an end signal once the end is under way (endUnderWay). Throws
+// std::runtime_error with a one-line message.
 void writeWholeFile(const std::string& path, std::string_view bytes, const WholeFileOptions& options = {});
-// "" when writeWholeFile could write path (its folder exists and takes new
-// files, and it is no folder), else a one-line reason.
+// "" when writeWholeFile could write path, else a one-line reason: a file
+// must be replaceable (its folder exists and takes new files, and neither
+// the folder's rules nor the file's attributes forbid the rename), a device
+// must open for writing, a descriptor must be open for writing.
 std::string outputPathProblem(const std::string& path);
-// Whether two paths name the same file (or, for files not there yet, the
-// same name in the same folder).
+// Whether two output paths would write the same file, one output's rename
+// undoing the other's write: the same file (or, for files not there yet, the
+// same name in the same folder). Two outputs both written as they are (a
+// terminal twice, /dev/stdout and /dev/stderr on one pipe) take their turns
+// and do not clash.
 bool sameFile(const std::string& a, const std::string& b);
 
 // ---- a file that grows ---------------------------------------------------------
@@ -99,6 +111,9 @@ enum class ReadOutcome {
   TooLarge,  // more than the limit
   NotAFile,  // neither a regular file nor (when allowed) standard input
   Failed,    // the system refused: reason says why
+  // An end signal came while the read waited for more (standard input from
+  // a pipe or a terminal): text holds what had come.
+  Interrupted,
 };
 
 struct ReadResult {
@@ -146,18 +161,27 @@ LocalTime localTimeNow();
 // held polls of a key wait (keyboard_held.h).
 extern volatile std::sig_atomic_t endSignal;
 inline bool endRequested() { return endSignal != 0; }
-// Sets endSignal to 0 and catches the end signals from now on.
+// Catches the end signals from now until the process exits, but for one
+// that was ignored when the process started (nohup, trap '' HUP), which
+// stays ignored. Called first in main, before anything else runs, so that an
+// end signal at any moment ends the run as a close. A wait for the key
+// script on standard input ends at one (ReadOutcome::Interrupted).
 void installEndSignals();
-void removeEndSignals();
-// A reader of stderr or of an output FIFO that went away is no reason to
-// die: the write fails instead.
-void ignoreBrokenPipes();
+// The run is over and its outputs are being written: the way the program
+// ends is decided, and an end signal from now on only cuts short an output
+// write that waits on a reader.
+void endUnderWay();
+// A reader of stderr or of an output FIFO that went away, or a file-size
+// limit, is no reason to die: the write fails instead.
+void letWritesFail();
 
 // ---- the fault hook --------------------------------------------------------------
 
 // The report of an unexpected fault (a fatal signal, a trap) that nothing
 // handles: the message, and the fault's values added to the error record
-// in this folder's RUNTIME/ERROR beside the last error's values.
+// in this folder's RUNTIME/ERROR beside the last error's values (no record
+// without a folder: main installs it so first, the run again with its
+// folder). The record is replaced only by a whole new one.
 void installFaultHandler(const std::optional<std::filesystem::path>& recordFolder);
 void removeFaultHandler();
 // What the handler needs to know, kept up to date by the runtime: the window

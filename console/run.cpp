@@ -72,8 +72,9 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
     return false;
   }
   r.windowOpen = true;
-  // From here on the run can end as at a close, with its outputs.
-  os::installEndSignals();
+  // From here on the run can end as at a close, with its outputs: an end
+  // signal that came earlier (main catches them from its start) ends it at
+  // the first statement.
   r.keysOnlyFromScript = !r.platform->hasKeyboard();
   r.clockBaseAt = r.platform->nowMicros();
 
@@ -114,7 +115,6 @@ void shutdown() {
   displayWasLost = r.platform->displayLost();
   runRecord.reset();
   heldPolls = {};
-  os::removeEndSignals();
 }
 
 int exitCode() { return runRecord ? runRecord->exitCode : 0; }

@@ -65,7 +65,8 @@ bool sameOutput(const std::string& a, const std::string& b);
 // Writes bytes as path: into a new file beside it, made with O_EXCL under a
 // name of its own, renamed over path once complete; on a failure only that
 // new file is removed. A character device or a FIFO at path (a terminal,
-// /dev/stdout into a pipe) is written as it is. Throws std::runtime_error
+// a FIFO with a reader) and the process's own descriptors by name
+// (/dev/stdout, /dev/fd/N) are written as they are. Throws std::runtime_error
 // with a one-line message. (os::writeWholeFile does it.)
 void writeOutputFile(const std::string& path, std::string_view bytes);
 std::uint32_t rndState();

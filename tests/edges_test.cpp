@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -287,6 +288,25 @@ TEST(FaultReport, AFaultWhileTheWindowOpensIsReported) {
   test::testDataHome();
   EXPECT_EXIT(startUp(SessionOptions{}, std::make_unique<FaultyWindow>()), testing::KilledBySignal(SIGSEGV),
               "続行不可能なエラーが発生しました");
+}
+
+TEST(EndSignals, OnceTheEndIsUnderWayASignalChangesNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  test::testDataHome();
+  // As main does: the signals caught from the start, a run that ended by
+  // itself, its end under way, the runtime shut down; then the signals that
+  // come too late to end anything.
+  EXPECT_EXIT(
+      {
+        os::installEndSignals();
+        startUp(SessionOptions{}, makeHeadlessPlatform());
+        runProgram([] {});
+        os::endUnderWay();
+        shutdown();
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::raise(signal);
+        std::_Exit(exitCode() + 7);
+      },
+      testing::ExitedWithCode(7), "");
 }
 
 TEST(FaultReport, ARecordPathTooLongForTheHandlerWritesNothing) {

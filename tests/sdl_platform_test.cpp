@@ -188,6 +188,71 @@ TEST(IdlePacing, PausesKeepThePacedTimeInStep) {
   EXPECT_EQ(pacer.charge(31'000, IdlePacer::kWaitAbove), (IdlePacer::kWaitAbove + 200) / 1'000);
 }
 
+TEST(IdlePacing, AfterABurstOfKeysThePollsStayPacedAndNoWaitIsLong) {
+  // A window answering keys typed every 2 ms for a second (each answer
+  // drawn, held back for its frame slot), then a second without keys. The
+  // empty polls are charged and wait as the window's idle does: the pacer's
+  // wait, cut at the frame slot, a key ending it early. No single wait may
+  // keep a waiting game from its window and the end signals for long, and
+  // once the keys stop the polls keep their pace in every tenth of a second.
+  constexpr std::int64_t kFrame = 16'667, kPoll = 200, kBurstEnd = 1'000'000, kEnd = 2'000'000;
+  for (std::int64_t keyGap : {2'000, 700, 16'000}) {
+    SCOPED_TRACE(keyGap);
+    IdlePacer pacer;
+    std::int64_t now = 0, lastPresent = -kFrame, nextKey = 0, longestWait = 0;
+    bool dirty = false;
+    pacer.start(now);
+    std::vector<int> pollsPerTenth(kEnd / 100'000, 0);
+    while (now < kEnd) {
+      if (nextKey <= now && nextKey < kBurstEnd) {
+        // The game reads the key and draws its answer.
+        now += 300;
+        nextKey += keyGap;
+        dirty = true;
+        pacer.saw(now);
+        continue;
+      }
+      now += 3;  // the empty poll itself
+      if (dirty && now - lastPresent >= kFrame) {
+        lastPresent = now;
+        dirty = false;
+      }
+      ++pollsPerTenth[static_cast<std::size_t>(now / 100'000) % pollsPerTenth.size()];
+      if (pacer.chargeUnclocked(kPoll)) continue;
+      const std::int64_t wakeBy = dirty ? lastPresent + kFrame : -1;
+      const std::int64_t ms = IdlePacer::waitMillis(pacer.charge(now, kPoll), now, wakeBy);
+      if (ms <= 0) continue;
+      std::int64_t until = now + ms * 1'000;
+      if (nextKey < kBurstEnd && nextKey < until) until = std::max(now, nextKey);  // a key wakes it
+      longestWait = std::max(longestWait, until - now);
+      now = until;
+    }
+    EXPECT_LE(longestWait, IdlePacer::kLongestWaitMs * 1'000);
+    // 100 ms of polls of 200 us: 500, give or take a wait.
+    for (std::size_t tenth = kBurstEnd / 100'000 + 1; tenth < pollsPerTenth.size(); ++tenth) {
+      EXPECT_NEAR(pollsPerTenth[tenth], 500, 200) << "tenth " << tenth;
+    }
+  }
+}
+
+TEST(IdlePacing, AWaitEndsByTheFrameSlotRoundedUpAndIsNeverLong) {
+  const struct {
+    std::int64_t waitMs, now, wakeBy, expected;
+  } cases[] = {
+      {30, 1'000, -1, 30},      // no picture held back
+      {30, 1'000, 11'000, 10},  // the slot first
+      {30, 1'000, 1'400, 1},    // less than a millisecond away: one, not none
+      {30, 1'000, 1'000, 0},    // due now: shown before any wait
+      {30, 1'000, 500, 0},      // overdue
+      {2'000, 0, -1, IdlePacer::kLongestWaitMs},
+      {0, 0, 5'000, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IdlePacer::waitMillis(c.waitMs, c.now, c.wakeBy), c.expected)
+        << c.waitMs << " ms, now " << c.now << ", wake by " << c.wakeBy;
+  }
+}
+
 // An SDL window on the offscreen driver, which needs no display. Drawn by the
 // software renderer unless the environment names another: that keeps the GL
 // libraries out of the process (their allocations outlive SDL_Quit and upset

@@ -201,8 +201,8 @@ LocalTime localTimeNow() {
                    local->tm_hour,        local->tm_min,     local->tm_sec};
 }
 
-void installEndSignals() { endSignal = 0; }
-void removeEndSignals() {}
-void ignoreBrokenPipes() {}
+void installEndSignals() {}
+void endUnderWay() {}
+void letWritesFail() {}
 
 }  // namespace console::os

@@ -491,14 +491,15 @@ class SdlPlatform final : public Platform {
     if (!lost_ && !xDisplayLost && pacer_.chargeUnclocked(micros)) return;
     if (lost()) return;
     const std::int64_t now = nowMicros();
-    std::int64_t waitMs = pacer_.charge(now, micros);
     if (const std::int64_t due = repaintDue(); due >= 0 && (wakeBy < 0 || due < wakeBy)) {
       wakeBy = due;
     }
-    // The pacer keeps what was not waited: later polls wait it off.
-    if (wakeBy >= 0) waitMs = std::min(waitMs, std::max<std::int64_t>(0, wakeBy - now) / 1'000);
-    if (waitMs <= 0) return;
-    const int ms = waitMs > INT_MAX ? INT_MAX : static_cast<int>(waitMs);
+    // The pacer keeps what was not waited: later polls wait it off, a
+    // short wait at a time. An end signal ends the run at the next pump:
+    // no wait before it.
+    const std::int64_t waitMs = IdlePacer::waitMillis(pacer_.charge(now, micros), now, wakeBy);
+    if (waitMs <= 0 || os::endRequested()) return;
+    const int ms = static_cast<int>(waitMs);
     // A null event only looks: an arriving key ends the wait and stays queued
     // for the next pumpEvents.
     if (window_) {

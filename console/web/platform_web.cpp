@@ -366,7 +366,8 @@ class WebPlatform final : public Platform {
   Caret caret_;
   std::vector<unsigned char> rgba_;    // the last picture, in the canvas's byte order
   std::vector<std::uint8_t> pending_;  // key codes typed since the last pump
-  IdlePacer pacer_;
+  // Its polls run ahead by a shortest wait before they wait.
+  IdlePacer pacer_{2 * kShortestWaitMs * 1'000};
 };
 
 }  // namespace

@@ -59,6 +59,8 @@ std::string readKeptRecord(const std::string& path, console::KeptRecordText& rec
       return "it is larger than " + std::to_string(console::kMaxKeptRecordBytes >> 20) + " MiB";
     case console::os::ReadOutcome::NotAFile: return "it is not a regular file";
     case console::os::ReadOutcome::Failed: return "it cannot be read (" + file.reason + ")";
+    // Only an end signal cuts a read short: the run ends, nothing is judged.
+    case console::os::ReadOutcome::Interrupted: return "its reading was cut short";
   }
   std::string problem = console::parseKeptRecord(file.text, versionNumber(), record);
   if (!problem.empty()) return problem;

@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // A continued game's keys come before the script's.
+  // A continued game's keys come before the script's. (An end signal while
+  // it is checked ends the run below at its first statement, as at a close.)
   app::KeptStart kept = app::keptStart(options);
-  if (console::os::endRequested()) return 0;
   console::SessionOptions session;
   session.programPath = argc > 0 ? argv[0] : "norza95";
   session.script = std::move(kept.replay);

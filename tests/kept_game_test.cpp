@@ -509,8 +509,9 @@ TEST_P(InterruptedGame, ContinuesToTheSameEndAsTheGameWithoutTheBreak) {
     const std::string rest = quoted(afterKeys(game, keys));
     EXPECT_EQ(dumps("--headless --continue --keys=" + rest), whole);
     EXPECT_EQ(lastErr_.find("cannot be continued"), std::string::npos) << lastErr_;
-    // In the window too, where the end through N removes the record.
-    EXPECT_EQ(dumps("--continue --keys=" + rest, kWindowEnv), whole);
+    // In the window too, where the end through N removes the record (a
+    // game that went elsewhere is closed rather than left waiting).
+    EXPECT_EQ(dumps("--continue --keys=" + rest + "{close}", kWindowEnv), whole);
     EXPECT_FALSE(fs::exists(keptPath()));
   }
 }

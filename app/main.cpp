@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kept_game.h"
 #include "app/options.h"
 #include "app/state_dump.h"
 #include "console/os.h"
@@ -63,10 +64,15 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A continued game's keys come before the script's. (An end signal while
+  // it is checked ends the run below at its first statement, as at a close.)
+  app::KeptStart kept = app::keptStart(options);
   console::SessionOptions session;
   session.programPath = argc > 0 ? argv[0] : "norza95";
-  session.script = std::move(options.script);
-  session.clockSeconds = options.clockSeconds;
+  session.script = std::move(kept.replay);
+  session.script.insert(session.script.end(), options.script.begin(), options.script.end());
+  session.clockSeconds = kept.clockSeconds ? kept.clockSeconds : options.clockSeconds;
+  session.kept = std::move(kept.kept);
   session.record = !options.record.empty();
   options.window.iconSize = 64;
   options.window.icon = game::battleshipIcon(options.window.iconSize);

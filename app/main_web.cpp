@@ -1,12 +1,15 @@
 // norza95 in a web page: the page's URL parameters stand for the command
-// line (?clock=HH:MM:SS, ?keys=SCRIPT, ?scale=N, ?keypad=digits), the canvas
-// for the window. The run ends as on the desktop, its last picture left on
-// the canvas; the page then says so and offers a new run.
+// line (?clock=HH:MM:SS, ?keys=SCRIPT, ?scale=N, ?keypad=digits, ?continue),
+// the canvas for the window. The game is kept as it goes in the browser's
+// storage, as a window keeps it on the desktop; ?continue goes on with it.
+// The run ends as on the desktop, its last picture left on the canvas; the
+// page then says so and offers a new run.
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/kept_game.h"
 #include "app/options.h"
 #include "console/session.h"
 #include "console/web/page.h"
@@ -90,10 +93,16 @@ std::vector<std::string> pageArguments() {
   const std::string names = taken(norza_web_parameter_names());
   for (std::size_t at = 0, end = 0; (end = names.find('\n', at)) != std::string::npos; at = end + 1) {
     const std::string_view name(names.data() + at, end - at);
+    // ?continue goes on with the kept game, whatever its value.
+    if (name == "continue") {
+      args.push_back("--continue");
+      continue;
+    }
     bool known = false;
     for (const PageParameter& p : kParameters) known = known || p.name == name;
     if (!known) {
-      problem("The page takes no ?" + std::string(name) + "= (it takes ?clock=, ?keys=, ?scale= and ?keypad=).");
+      problem("The page takes no ?" + std::string(name) +
+              "= (it takes ?clock=, ?keys=, ?scale=, ?keypad= and ?continue).");
     }
   }
   if (!problems.empty()) throw app::UsageError{problems};
@@ -137,10 +146,13 @@ int main() {
     return 0;
   }
 
+  app::KeptStart kept = app::keptStart(options);
   console::SessionOptions session;
   session.programPath = "norza95";
-  session.script = options.script;
-  session.clockSeconds = options.clockSeconds;
+  session.script = std::move(kept.replay);
+  session.script.insert(session.script.end(), options.script.begin(), options.script.end());
+  session.clockSeconds = kept.clockSeconds ? kept.clockSeconds : options.clockSeconds;
+  session.kept = std::move(kept.kept);
   session.onKeyPoll = onKeyPoll;
   norza_web_state("running", "", "");
   if (!console::startUp(session, console::makeWebPlatform(options.window))) {

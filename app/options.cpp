@@ -20,6 +20,7 @@ const char* const kUsage =
     "  --dump-text=FILE      when the run ends, write the character screen as text\n"
     "  --dump-state=FILE     when the run ends, write the game's tables as JSON\n"
     "  --record=FILE         write every key read as a key script that replays the run\n"
+    "  --continue            go on with the game kept from the last run in a window\n"
     "  --scale=N             show the picture at N times its size (default: fit the desktop)\n"
     "  --fullscreen          start in desktop full screen (Alt+Enter toggles it)\n"
     "  --keypad-digits       the numeric keypad gives digits whatever NumLock says\n"
@@ -30,9 +31,18 @@ const char* const kUsage =
     "{key N} {wait N} {close} {lbrace} {time HH:MM:SS} are tokens; line breaks are ignored.\n"
     "{close N} and {ctrl-c N}: the window is closed, or Ctrl+C takes effect, N statements\n"
     "after the last keyboard poll (a record notes so where a run ended between two polls).\n"
-    "SIGINT, SIGTERM and SIGHUP end a run as a close does: the outputs are written, exit 0.\n";
+    "SIGINT, SIGTERM and SIGHUP end a run as a close does: the outputs are written, exit 0.\n"
+    "A game in a window is kept as it goes in $XDG_STATE_HOME/norza95 (~/.local/state/norza95)\n"
+    "until it ends through N; --continue replays it unseen and hands the keyboard back.\n";
 
 const char* const kVersion = "norza95 4.0\n";
+
+std::string versionNumber() {
+  std::string v = kVersion;
+  v.erase(0, v.find(' ') + 1);
+  while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+  return v;
+}
 
 namespace {
 
@@ -102,6 +112,8 @@ Options parseOptions(const std::vector<std::string>& args) {
       o.help = true;
     } else if (arg == "--version") {
       o.version = true;
+    } else if (arg == "--continue") {
+      o.continueGame = true;
     } else if (arg == "--fullscreen") {
       o.window.fullscreen = true;
     } else if (arg == "--keypad-digits") {

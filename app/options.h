@@ -20,6 +20,7 @@ struct Options {
   std::string screenshot, dumpText, dumpState, record;
   console::WindowOptions window;
   bool help = false, version = false;
+  bool continueGame = false;  // --continue: the kept game goes on
 };
 
 struct UsageError {
@@ -36,5 +37,7 @@ void checkOutputs(const Options& options);
 
 extern const char* const kUsage;
 extern const char* const kVersion;
+// The version alone ("4.0"), as the running record names it.
+std::string versionNumber();
 
 }  // namespace app

@@ -75,11 +75,17 @@ void emptyPoll() {
 }  // namespace
 
 void recordKey(std::uint8_t code) {
-  KeyFeed& feed = run().feed;
+  Run& r = run();
+  KeyFeed& feed = r.feed;
   if (!feed.recording) return;
   // The last key and its {time} can change no more: to the record's text.
   for (const ScriptStep& step : feed.record) feed.recordText.add(step);
   feed.record.clear();
+  // The running record leaves out the keys that end the run (a Ctrl+C, the
+  // key that ends a report): a continued game goes on from before them.
+  if (r.kept && code != 3 && !r.inErrorReport) {
+    r.kept->keyRead(feed.emptyPollsSinceKey, code, r.rndSeed, r.currentLine);
+  }
   appendWaits(feed.record, feed.emptyPollsSinceKey);
   feed.emptyPollsSinceKey = 0;
   feed.recordTimeSlot = feed.record.size();
@@ -160,6 +166,7 @@ bool keyWaiting(MainWindow& w) {
     case Delivery::Nothing: return false;
     case Delivery::Exhausted:
       if (run().keysOnlyFromScript) throw ProgramEnd{EndReason::ScriptEnded};
+      endReplay(run());
       return false;
   }
   return false;

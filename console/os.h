@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,56 @@ std::string outputPathProblem(const std::string& path);
 // and do not clash.
 bool sameFile(const std::string& a, const std::string& b);
 
+// ---- a file that grows ---------------------------------------------------------
+
+// A file written by appends, each one on the disk (its data synced) before
+// append returns: a crash or a power cut leaves every append made before
+// it, and at most the last one cut short.
+class GrowingFile {
+ public:
+  GrowingFile() = default;
+  ~GrowingFile();
+  GrowingFile(GrowingFile&& other) noexcept;
+  GrowingFile& operator=(GrowingFile&& other) noexcept;
+  GrowingFile(const GrowingFile&) = delete;
+  GrowingFile& operator=(const GrowingFile&) = delete;
+
+  // Writes first into a new file beside path (made with O_EXCL, owner
+  // only), syncs it, renames it over path and syncs the folder, and keeps
+  // it open for appends. Throws std::runtime_error with a one-line message.
+  static GrowingFile replace(const std::string& path, std::string_view first);
+  // Throws std::runtime_error with a one-line message.
+  void append(std::string_view bytes);
+  bool isOpen() const { return fd_ >= 0 || !path_.empty(); }
+  void close();
+
+ private:
+  int fd_ = -1;
+  std::string path_;     // a system without descriptors: the file,
+  std::string content_;  // and all that it holds
+};
+
+// A lock on a file of its own, held while the object lives: two runs that
+// would keep their games in the same folder take it in turn.
+class HeldLock {
+ public:
+  // Takes the lock on path (made if needed) without waiting; nullptr when
+  // another holds it (or it cannot be made: then why is set).
+  static std::unique_ptr<HeldLock> take(const std::string& path, std::string& why);
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  explicit HeldLock(int fd) : fd_(fd) {}
+  [[maybe_unused]] int fd_;  // -1 where there is nothing to hold
+};
+
+// Removes path for good (its folder synced); false when it could not.
+bool removeFile(const std::string& path);
+// Renames from as to, which must not exist yet; "" when done, else why not.
+std::string renameFile(const std::string& from, const std::string& to);
+
 // ---- bounded reads --------------------------------------------------------------
 
 enum class ReadOutcome {
@@ -91,6 +142,11 @@ ReadResult readStandardInput(const ReadOptions& options);
 // The per-user folder for the runtime's own records, organisation/product
 // in the user's data folder, created if needed; nullopt when there is none.
 std::optional<std::filesystem::path> userDataFolder(const std::string& organisation, const std::string& product);
+
+// The per-user folder for what a run keeps for the next one (a game under
+// way): $XDG_STATE_HOME/product, or ~/.local/state/product, created if
+// needed, readable by its owner alone; nullopt when there is none.
+std::optional<std::filesystem::path> userStateFolder(const std::string& product);
 
 struct LocalTime {
   int year = 0, month = 0, day = 0;  // month and day from 1

@@ -45,7 +45,7 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
     const ScriptStep::Kind kind = r.feed.script[i].kind;
     if (kind != ScriptStep::Kind::Wait && kind != ScriptStep::Kind::Time) r.feed.keysEnd = i + 1;
   }
-  r.feed.recording = options.record;
+  r.feed.recording = options.record || options.kept.has_value();
   // A record takes about a byte a key: room for as many as the script gives.
   if (r.feed.recording) r.feed.recordText.reserve(r.feed.keysEnd + r.feed.keysEnd / 50);
   r.onKeyPoll = std::move(options.onKeyPoll);
@@ -57,6 +57,13 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   }
   // A {close N} or {ctrl-c N} first counts from the program's start.
   armScriptEnd();
+  if (options.kept) {
+    // A continued game in a window replays unseen first.
+    if (!options.kept->replay.empty() && r.platform->hasKeyboard()) {
+      r.platform = makeReplayPlatform(std::move(r.platform), r.replayControl);
+    }
+    r.kept = std::make_unique<KeptRecord>(std::move(*options.kept), static_cast<int>(r.clockBase));
+  }
 
   // The fault handler comes first, so that a fault while the window opens
   // is reported too.
@@ -132,6 +139,8 @@ void endProgram(int code, Where where) {
   Run& r = run();
   r.ended = true;
   r.exitCode = code & 0xFFFF;
+  // The game is over: its running record is no longer needed.
+  if (r.kept) r.kept->gameOver();
   throw ProgramEnd{EndReason::EndProgram};
 }
 

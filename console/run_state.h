@@ -15,6 +15,8 @@
 
 #include "console/console.h"
 #include "console/held_polls.h"
+#include "console/kept_record.h"
+#include "console/kept_replay.h"
 #include "console/key_feed.h"
 #include "console/platform.h"
 #include "console/window_state.h"
@@ -61,6 +63,10 @@ struct Run {
   // The short paths of an empty wait poll (tests turn them off to compare
   // them with the general one).
   bool pollShortcuts = true;
+  // The running record of the game, when it is kept (kept_record.h), and the
+  // switch of a continued game's unseen replay while it lasts.
+  std::unique_ptr<KeptRecord> kept;
+  ReplayControl* replayControl = nullptr;
   std::function<void(bool keyWaiting)> onKeyPoll;  // SessionOptions::onKeyPoll
   std::function<void(int count)> onPause;          // SessionOptions::onPause
 

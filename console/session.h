@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/kept_record.h"
 #include "console/keyscript.h"
 #include "console/platform.h"
 
@@ -27,6 +28,9 @@ struct SessionOptions {
   // Called at every pause, with its length, once what was drawn before it is
   // on screen: what the window shows while the pause lasts. Not for the game.
   std::function<void(int count)> onPause;
+  // The running record of the game, kept as it goes (in a window), or the
+  // record of a game continued; nullopt keeps none.
+  std::optional<KeptGame> kept;
 };
 
 // The start-up sequence. Returns false after showing the start-up failure
@@ -67,6 +71,14 @@ bool sameOutput(const std::string& a, const std::string& b);
 void writeOutputFile(const std::string& path, std::string_view bytes);
 std::uint32_t rndState();
 std::string recordedScript();
+
+// Replays a kept record headless, as a continued game replays it, with
+// mainRoutine: "" when it replays to its end (every key read where and as
+// it was, every clock reading the same, the game waiting for a key at the
+// end), else what is wrong. Runs the runtime from start-up to shutdown; the
+// game's tables must be as at program start, and are left as the replay
+// leaves them.
+std::string checkKeptRecord(const KeptRecordText& record, const std::string& version, void (*mainRoutine)());
 
 // Whether every step of the key script has been delivered (its waits too):
 // from then on keys come only from the keyboard.

@@ -798,6 +798,8 @@ TEST_F(ReliabilityTest, ALostDisplayEndsTheRunWithItsDumpsAndOneLine) {
     ASSERT_TRUE(x) << "Xvfb did not start on any display up to :" << display - 1;
     fs::remove(dir_ / "a.txt");
     fs::remove(dir_ / "rec");
+    // The game an earlier case kept would be named on stderr.
+    fs::remove_all(dir_ / "data" / "state");
     Child child =
         Child::start(command(std::string("--clock=10:00:07 --keys='") + c.keys + "' --dump-text=a.txt --record=rec",
                              // SDL's state for a dead display is left as it is

@@ -11,7 +11,7 @@ set(site ${CMAKE_BINARY_DIR}/site)
 
 # The page's hooks (console/web/page.cpp) are JavaScript the program imports:
 # linked with it, as a library would never pull them in.
-add_executable(norza95 app/main_web.cpp app/options.cpp console/web/page.cpp)
+add_executable(norza95 app/kept_game.cpp app/main_web.cpp app/options.cpp console/web/page.cpp)
 target_link_libraries(norza95 PRIVATE norza_game)
 set_target_properties(norza95 PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
 target_link_options(norza95 PRIVATE
@@ -76,7 +76,7 @@ add_custom_target(probe ALL DEPENDS error_probe)
 set(NORZA_DESKTOP_BINARY ${CMAKE_CURRENT_SOURCE_DIR}/build/default/norza95 CACHE FILEPATH
     "The desktop norza95 whose screenshots the page must match")
 enable_testing()
-foreach(part screens typed end record idle layout touch notices keys a11y loading parameters sandbox)
+foreach(part screens typed end record idle layout touch notices keys a11y loading parameters sandbox kept)
   add_test(NAME web_${part}
     COMMAND ${NODE_JS_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/browser_test.mjs
             --site ${site} --probe ${CMAKE_BINARY_DIR}/probe --desktop ${NORZA_DESKTOP_BINARY}

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -512,6 +513,109 @@ std::optional<std::filesystem::path> userDataFolder(const std::string& organisat
   std::filesystem::create_directories(folder, ec);
   if (ec) return std::nullopt;
   return folder;
+}
+
+std::optional<std::filesystem::path> userStateFolder(const std::string& product) {
+  std::filesystem::path base;
+  // A relative XDG_STATE_HOME is invalid and ignored, as the XDG rules say.
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::filesystem::path(home) / ".local" / "state";
+  } else {
+    return std::nullopt;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(base, ec);
+  std::filesystem::path folder = base / product;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return folder;
+}
+
+GrowingFile::~GrowingFile() { close(); }
+
+GrowingFile::GrowingFile(GrowingFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+GrowingFile& GrowingFile::operator=(GrowingFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void GrowingFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+GrowingFile GrowingFile::replace(const std::string& path, std::string_view first) {
+  const std::string folder = folderOf(path);
+  std::string temporary;
+  int fd = createUniqueFile(folder, path, temporary, 0600);
+  if (fd < 0) cannotWrite(path, errno);
+  bool ok = writeAllBytes(fd, first) && ::fsync(fd) == 0 && ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    cannotWrite(path, error);
+  }
+  syncFolder(folder);
+  GrowingFile file;
+  file.fd_ = fd;
+  return file;
+}
+
+void GrowingFile::append(std::string_view bytes) {
+  if (fd_ < 0) throw std::runtime_error("cannot write a closed file");
+  // The descriptor came from O_EXCL without O_APPEND: it stands at the end.
+  if (!writeAllBytes(fd_, bytes) || ::fdatasync(fd_) != 0) {
+    throw std::runtime_error(std::string("cannot add to the file: ") + why(errno));
+  }
+}
+
+std::unique_ptr<HeldLock> HeldLock::take(const std::string& path, std::string& why) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return nullptr;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    why = errno == EWOULDBLOCK ? "" : std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<HeldLock>(new HeldLock(fd));
+}
+
+HeldLock::~HeldLock() { ::close(fd_); }
+
+bool removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return false;
+  syncFolder(folderOf(path));
+  return true;
+}
+
+std::string renameFile(const std::string& from, const std::string& to) {
+  // Never over a file there: a rename that refuses to replace, or where
+  // the file system has none, a hard link then the removal of the old name.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    syncFolder(folderOf(to));
+    return "";
+  }
+  if (errno != EINVAL && errno != ENOSYS) return why(errno);
+  if (::link(from.c_str(), to.c_str()) != 0) return why(errno);
+  if (::unlink(from.c_str()) != 0) {
+    int error = errno;
+    ::unlink(to.c_str());
+    return why(error);
+  }
+  syncFolder(folderOf(to));
+  return "";
 }
 
 LocalTime localTimeNow() {

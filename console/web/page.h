@@ -24,4 +24,8 @@ void norza_web_key_read();
 // The key script is used up (scriptDone); the game has polled the keyboard
 // in vain long enough to be waiting for the player (waiting).
 void norza_web_poll_state(int scriptDone, int waiting);
+// Mirrors a folder of the page's file system to the browser's storage (its
+// files put back now, and saved or dropped as they are renamed into place or
+// removed). Defined by the platform (platform_web.cpp).
+void norza_web_mirror_folder(const char* folderName);
 }

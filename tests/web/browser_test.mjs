@@ -971,7 +971,79 @@ async function idle(browser, server) {
 
 // ---- the run ----------------------------------------------------------------
 
-const parts = { screens, typed, end, record, idle, layout, touch, notices, keys, a11y, loading, parameters, sandbox };
+// ---- kept: the game kept in the browser's storage and continued -----------------
+
+const keptGameKey = 'norza95:/persist/state/norza95/kept-game.record';
+
+// The kept record as the program wrote it: its header's fields, the clock
+// the game read at its start, and the codes of its keys.
+async function keptRecord(page) {
+  const text = await page.evaluate(`localStorage.getItem(${JSON.stringify(keptGameKey)})`);
+  const lines = (text ?? '').split('\n').filter(Boolean).map((l) => l.split(' '));
+  return { text, header: lines[0] ?? [], clock: lines.find((f) => f[1] === 'C')?.[3],
+           keys: lines.filter((f) => f[1] === 'K').map((f) => String.fromCharCode(Number(f[3]))).join('') };
+}
+
+async function typeAndSettle(page, keys, s) {
+  for (const k of keys) {
+    await typeKey(page, keyEvents(k));
+    s = await settle(page, s.keysRead);
+  }
+  return s;
+}
+
+async function kept(browser, server) {
+  const first = '1110', more = '44';
+  const plain = `${server.url}/index.html`;
+  const page = await browser.newPage();
+  try {
+    // A game played on a plain page is kept as it goes.
+    await page.navigate(plain);
+    let s = await typeAndSettle(page, first, await settle(page));
+    let record = await keptRecord(page);
+    check('the game is kept in the storage as it goes', record.header[0] === 'norza95-record' &&
+          record.keys === first && /^\d\d:\d\d:\d\d$/.test(record.clock ?? ''), record.text);
+    const expected = desktopScreenshot({ name: 'kept', clock: record.clock, keys: first });
+
+    // A reload continues it by itself, where it stood.
+    const loaded = page.navigation();
+    await page.send('Page.reload', {});
+    await loaded;
+    s = await settle(page);
+    let difference = compare('kept-reloaded', expected, (await canvasPicture(page)).bytes);
+    check('a reload continues the kept game by itself', difference === '' && s.keysRead === first.length,
+          `${difference} ${JSON.stringify(s)}`);
+    s = await typeAndSettle(page, more, s);
+    record = await keptRecord(page);
+    check('the continued game goes on being kept', record.keys === first + more, record.text);
+
+    // A page opened anew offers to continue it or to start a new game.
+    await page.navigate(plain);
+    const offer = await noticeOf(page);
+    check('a page opened with a game kept offers to continue it', offer.startsWith('A game is kept') &&
+          await page.evaluate(`!!document.getElementById('continue-kept') && !!document.getElementById('new-game') &&
+                               !window.Module.calledRun`), offer);
+    await click(page, '#continue-kept');
+    s = await settle(page);
+    difference = compare('kept-continued', desktopScreenshot({ name: 'kept-more', clock: record.clock, keys: first + more }),
+                         (await canvasPicture(page)).bytes);
+    check('Continue goes on with the kept game', difference === '', difference);
+
+    // New game starts one; the kept game gives way at its first key.
+    await page.navigate(plain);
+    await click(page, '#new-game');
+    s = await settle(page);
+    check('New game starts a new game', s.keysRead === 0 && (await keptRecord(page)).keys === first + more,
+          JSON.stringify(s));
+    await typeAndSettle(page, '1', s);
+    record = await keptRecord(page);
+    check("the new game's first key replaces the kept game", record.keys === '1', record.text);
+  } finally {
+    await page.close();
+  }
+}
+
+const parts = { screens, typed, end, record, idle, layout, touch, notices, keys, a11y, loading, parameters, sandbox, kept };
 if (!parts[part]) {
   console.error(`usage: node browser_test.mjs --site DIR --probe DIR --desktop NORZA95 --work DIR ${Object.keys(parts).join('|')}`);
   process.exit(2);

@@ -188,6 +188,15 @@ async function screens(browser, server) {
 // {close 0}.
 async function refused(browser, server) {
   const bad = [{ keys: '\0' }, { keys: 'a\0b' }, { scale: ' 2' }, { keys: '{close 0}' }];
+  // The games of the screens above are kept in the page's storage, and a page
+  // without a game of its own would offer to continue one first.
+  const cleaner = await browser.newPage();
+  try {
+    await cleaner.navigate(pageUrl(server.url, {}));
+    await cleaner.evaluate('localStorage.clear()');
+  } finally {
+    await cleaner.close();
+  }
   await Promise.all(bad.map(async (params) => {
     const name = `refused ${JSON.stringify(params)}`;
     const desktopArgs = ['--headless', ...Object.entries(params).map(([k, v]) => `--${k}=${v}`)];

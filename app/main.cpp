@@ -57,11 +57,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  console::SessionOptions session;
-  session.programPath = argc > 0 ? argv[0] : "norza95";
-  session.script = std::move(options.script);
-  session.clockSeconds = options.clockSeconds;
-  session.record = !options.record.empty();
+  console::SessionOptions session = app::sessionOptions(options, argc > 0 ? argv[0] : "norza95");
   options.window.iconSize = 64;
   options.window.icon = game::battleshipIcon(options.window.iconSize);
   auto platform = options.headless ? console::makeHeadlessPlatform() : console::makeSdlPlatform(options.window);

@@ -92,10 +92,7 @@ int main() {
     return 0;
   }
 
-  console::SessionOptions session;
-  session.programPath = "norza95";
-  session.script = options.script;
-  session.clockSeconds = options.clockSeconds;
+  console::SessionOptions session = app::sessionOptions(options, "norza95");
   session.onKeyPoll = onKeyPoll;
   norza_web_state("running", "");
   if (!console::startUp(session, console::makeWebPlatform(options.window))) {

@@ -212,4 +212,13 @@ void checkOutputs(const Options& o) {
   }
 }
 
+console::SessionOptions sessionOptions(Options& options, std::string programPath) {
+  console::SessionOptions session;
+  session.programPath = std::move(programPath);
+  session.script = std::move(options.script);
+  session.clockSeconds = options.clockSeconds;
+  session.record = !options.record.empty();
+  return session;
+}
+
 }  // namespace app

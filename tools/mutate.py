@@ -484,7 +484,8 @@ def survivor_entries(survivors, mutants, earlier):
 SURVIVORS_HEADER = """# Mutants of tools/mutate.py that no test catches, written by tools/mutate.py --write-survivors.
 # Why each one changes nothing a player could see: docs/mutation-equivalents.md, under the entry's last field.
 # One per line, tab-separated: file, operator, N/M (the N-th of M mutants of the file that read the same),
-# the original line, ->, the changed line, the mutant's id when it was first listed.
+# the original line, ->, the changed line, the mutant's id when it was first listed (its line number is that
+# of the tree the entry was first listed in: git log -S'ID' -- docs/mutation-survivors.txt names the commit).
 """
 
 
@@ -783,7 +784,7 @@ def main():
         survivors = [r.mutant for r in results if r.status == "survived"] + kept
         others = [e for e in entries if e.file not in files]
         fresh = survivor_entries(survivors, all_mutants, matched)
-        written = sorted(others + fresh, key=lambda e: e.file)
+        written = sorted(others + fresh, key=lambda e: e.file)  # stable: a file's entries keep their order
         write_survivors(args.survivors, written, f"Last run {time.strftime('%Y-%m-%d')}: {note}")
         print(f"{args.survivors}: {len(written)} entries ({len(stale)} that matched nothing dropped)",
               file=sys.stderr)

@@ -38,7 +38,7 @@
 //            unexpected fault added to it (PROBE is the folder of a page
 //            whose program makes the error, tests/web/error_probe.cpp);
 //   idle     the renderer's CPU time over 10 s at the menu, after 15 s there,
-//            at most 2 % of a core (what the README reports).
+//            at most 2 % of a core (what docs/benchmarks.md reports).
 //
 // A failing screen leaves the page's picture as WORK/NAME.page.png beside the
 // desktop's NAME.desktop.png.

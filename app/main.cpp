@@ -67,13 +67,7 @@ int main(int argc, char** argv) {
   // A continued game's keys come before the script's. (An end signal while
   // it is checked ends the run below at its first statement, as at a close.)
   app::KeptStart kept = app::keptStart(options);
-  console::SessionOptions session;
-  session.programPath = argc > 0 ? argv[0] : "norza95";
-  session.script = std::move(kept.replay);
-  session.script.insert(session.script.end(), options.script.begin(), options.script.end());
-  session.clockSeconds = kept.clockSeconds ? kept.clockSeconds : options.clockSeconds;
-  session.kept = std::move(kept.kept);
-  session.record = !options.record.empty();
+  console::SessionOptions session = app::sessionOptions(options, argc > 0 ? argv[0] : "norza95", &kept);
   options.window.iconSize = 64;
   options.window.icon = game::battleshipIcon(options.window.iconSize);
   auto platform = options.headless ? console::makeHeadlessPlatform() : console::makeSdlPlatform(options.window);

@@ -147,12 +147,7 @@ int main() {
   }
 
   app::KeptStart kept = app::keptStart(options);
-  console::SessionOptions session;
-  session.programPath = "norza95";
-  session.script = std::move(kept.replay);
-  session.script.insert(session.script.end(), options.script.begin(), options.script.end());
-  session.clockSeconds = kept.clockSeconds ? kept.clockSeconds : options.clockSeconds;
-  session.kept = std::move(kept.kept);
+  console::SessionOptions session = app::sessionOptions(options, "norza95", &kept);
   session.onKeyPoll = onKeyPoll;
   norza_web_state("running", "", "");
   if (!console::startUp(session, console::makeWebPlatform(options.window))) {

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <utility>
 
+#include "app/kept_game.h"
 #include "console/os.h"
 #include "console/session.h"
 
@@ -179,6 +180,22 @@ void checkOutputs(const Options& o) {
       }
     }
   }
+}
+
+console::SessionOptions sessionOptions(Options& options, std::string programPath, KeptStart* kept) {
+  console::SessionOptions session;
+  session.programPath = std::move(programPath);
+  session.script = std::move(options.script);
+  session.clockSeconds = options.clockSeconds;
+  session.record = !options.record.empty();
+  if (kept) {
+    // A continued game's keys come before the script's, with the clock it
+    // started with.
+    session.script.insert(session.script.begin(), kept->replay.begin(), kept->replay.end());
+    if (kept->clockSeconds) session.clockSeconds = kept->clockSeconds;
+    session.kept = std::move(kept->kept);
+  }
+  return session;
 }
 
 }  // namespace app

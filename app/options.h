@@ -7,6 +7,7 @@
 
 #include "console/keyscript.h"
 #include "console/platform.h"
+#include "console/session.h"
 
 namespace app {
 
@@ -34,6 +35,15 @@ Options parseOptions(const std::vector<std::string>& args);
 // Every output path can take its file and no two name the same one; throws
 // UsageError otherwise. Run before anything starts.
 void checkOutputs(const Options& options);
+
+struct KeptStart;
+
+// The session these options ask for, for a program started as programPath
+// (argv[0]: the window's title comes from it), continuing the kept game
+// that kept holds when it holds one (app/kept_game.h; its record is moved
+// out, its lock stays with the caller). Both mains start their runs from it.
+// The key script is moved out of options.
+console::SessionOptions sessionOptions(Options& options, std::string programPath, KeptStart* kept = nullptr);
 
 extern const char* const kUsage;
 extern const char* const kVersion;

@@ -38,7 +38,7 @@
 //            unexpected fault added to it (PROBE is the folder of a page
 //            whose program makes the error, tests/web/error_probe.cpp);
 //   idle     the renderer's CPU time over 10 s at the menu, after 15 s there,
-//            at most 2 % of a core (what the README reports).
+//            at most 2 % of a core (what docs/benchmarks.md reports).
 //
 // A failing screen leaves the page's picture as WORK/NAME.page.png beside the
 // desktop's NAME.desktop.png.
@@ -188,6 +188,15 @@ async function screens(browser, server) {
 // {close 0}.
 async function refused(browser, server) {
   const bad = [{ keys: '\0' }, { keys: 'a\0b' }, { scale: ' 2' }, { keys: '{close 0}' }];
+  // The games of the screens above are kept in the page's storage, and a page
+  // without a game of its own would offer to continue one first.
+  const cleaner = await browser.newPage();
+  try {
+    await cleaner.navigate(pageUrl(server.url, {}));
+    await cleaner.evaluate('localStorage.clear()');
+  } finally {
+    await cleaner.close();
+  }
   await Promise.all(bad.map(async (params) => {
     const name = `refused ${JSON.stringify(params)}`;
     const desktopArgs = ['--headless', ...Object.entries(params).map(([k, v]) => `--${k}=${v}`)];

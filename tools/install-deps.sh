@@ -8,7 +8,7 @@
 #                                   the set when none is named
 set -euo pipefail
 
-play=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libx11-dev)
+play=(g++ cmake ninja-build pkg-config libsdl2-dev zlib1g-dev libx11-dev)
 # dpkg-shlibdeps (dpkg-dev) and `file` compute the package's Depends.
 package=("${play[@]}" dpkg-dev file)
 # Clang with its sanitizer and libFuzzer runtime; clang-format and clang-tidy
@@ -17,7 +17,7 @@ package=("${play[@]}" dpkg-dev file)
 # key-wait benchmark's peers (brandy, yabasic); Emscripten and Chromium for
 # the web page; Xvfb, a window manager and the X extensions for the window
 # tests and benchmark.
-test=("${package[@]}" clang libclang-rt-14-dev clang-format-14 clang-tidy-14 python3 libgtest-dev
+test=("${package[@]}" libpng-dev clang libclang-rt-14-dev clang-format-14 clang-tidy-14 python3 libgtest-dev
       desktop-file-utils brandy yabasic
       emscripten node-acorn chromium
       xvfb xauth x11-utils openbox libxtst-dev libxdamage-dev)

@@ -113,7 +113,7 @@ std::optional<std::filesystem::path> xdgDataFolder(const std::string& organisati
 
 std::unique_ptr<Platform> makeHeadlessPlatform();
 std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options);
-// In the web build only: the canvas of the page (platform_web.cpp).
+// In the web build only: the canvas of the page (web/platform_web.cpp).
 std::unique_ptr<Platform> makeWebPlatform(const WindowOptions& options);
 
 }  // namespace console

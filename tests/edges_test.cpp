@@ -20,7 +20,7 @@
 #include "app/state_dump.h"
 #include "console/errors.h"
 #include "console/fault.h"
-#include "console/platform_sdl_test_access.h"
+#include "console/sdl/platform_sdl_test_access.h"
 #include "game/frames.h"
 #include "game/instructions.h"
 #include "game_fixture.h"

@@ -1,5 +1,5 @@
 // SDL's key values to the shared key rules (console/key_translation.h).
-#include "console/sdl_keys.h"
+#include "console/sdl/sdl_keys.h"
 
 #include <SDL_keycode.h>
 

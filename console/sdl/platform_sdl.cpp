@@ -28,11 +28,11 @@
 #include <string>
 
 #include "console/platform.h"
-#include "console/platform_sdl_test_access.h"
-#include "console/sdl_keys.h"
-#include "console/sdl_renderer.h"
+#include "console/sdl/platform_sdl_test_access.h"
+#include "console/sdl/sdl_keys.h"
+#include "console/sdl/sdl_renderer.h"
+#include "console/sdl/x11_window.h"
 #include "console/window_scale.h"
-#include "console/x11_window.h"
 
 namespace console {
 

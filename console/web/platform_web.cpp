@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "console/platform.h"
-#include "console/web_keys.h"
+#include "console/web/web_keys.h"
 #include "console/window_scale.h"
 
 // ---- the page's side -----------------------------------------------------------

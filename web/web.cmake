@@ -8,7 +8,9 @@
 
 set(site ${CMAKE_BINARY_DIR}/site)
 
-add_executable(norza95 app/main_web.cpp app/options.cpp)
+# The page's hooks (console/web/page.cpp) are JavaScript the program imports:
+# linked with it, as a library would never pull them in.
+add_executable(norza95 app/main_web.cpp app/options.cpp console/web/page.cpp)
 target_link_libraries(norza95 PRIVATE norza_game)
 set_target_properties(norza95 PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
 target_link_options(norza95 PRIVATE

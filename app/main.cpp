@@ -40,9 +40,12 @@ int main(int argc, char** argv) {
   // A reader of stderr or of an output FIFO that went away is no reason to
   // die: the write fails, and a failed write to stderr is nothing to report.
   console::os::ignoreBrokenPipes();
+  console::os::setUpStandardStreams();
+  const std::vector<std::string> arguments = console::os::programArguments(argc, argv);
   app::Options options;
   try {
-    options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    options = app::parseOptions(arguments.empty() ? arguments
+                                                  : std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     if (!options.help && !options.version) app::checkOutputs(options);
   } catch (const app::UsageError& e) {
     std::fprintf(stderr, "norza95: %s\n", e.message.c_str());
@@ -58,13 +61,13 @@ int main(int argc, char** argv) {
   }
 
   console::SessionOptions session;
-  session.programPath = argc > 0 ? argv[0] : "norza95";
+  session.programPath = arguments.empty() ? "norza95" : arguments.front();
   session.script = std::move(options.script);
   session.clockSeconds = options.clockSeconds;
   session.record = !options.record.empty();
   options.window.iconSize = 64;
   options.window.icon = game::battleshipIcon(options.window.iconSize);
-  auto platform = options.headless ? console::makeHeadlessPlatform() : console::makeSdlPlatform(options.window);
+  auto platform = options.headless ? console::makeHeadlessPlatform() : console::makeDesktopPlatform(options.window);
   // Without a window the start-up failure message has been shown; the exit
   // code stays 0 as for every other end of the program. The line on stderr
   // says the same in English.

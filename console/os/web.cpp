@@ -135,5 +135,12 @@ LocalTime localTimeNow() {
 void installEndSignals() { endSignal = 0; }
 void removeEndSignals() {}
 void ignoreBrokenPipes() {}
+void setUpStandardStreams() {}
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return argc > 0 ? std::vector<std::string>(argv, argv + argc) : std::vector<std::string>{};
+}
+
+bool isPathSeparator(char c) { return c == '/'; }
 
 }  // namespace console::os

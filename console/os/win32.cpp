@@ -190,8 +190,7 @@ OutputTarget targetOf(const std::string& path, bool followLinks) {
 
 // The identity of an existing file: its volume and its index on it.
 bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  Handle h(CreateFileW(widen(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                       nullptr));
+  Handle h(CreateFileW(widen(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return h.valid() && GetFileInformationByHandle(h.h, &info);
 }
 
@@ -251,8 +250,8 @@ ValueKind kindOf(const std::string& name) {
 }
 
 // The record's values in the order a report writes them.
-constexpr const char* kRecordNames[] = {"MODL",  "LINE",  "CODE",  "FUNC", "INFO", "TIME",  "MODE",
-                                        "RTL",   "XMODL", "XLINE", "XMODE", "XRTL", "XADDR", "XCODE"};
+constexpr const char* kRecordNames[] = {"MODL", "LINE",  "CODE",  "FUNC",  "INFO", "TIME",  "MODE",
+                                        "RTL",  "XMODL", "XLINE", "XMODE", "XRTL", "XADDR", "XCODE"};
 
 // Console events end the run as a close does. A close of the console, a
 // logoff or a shutdown ends the process once the handler returns, so the
@@ -298,8 +297,8 @@ void writeWholeFile(const std::string& path, std::string_view bytes, const Whole
   if (!t.problem.empty()) throw std::runtime_error("cannot write " + t.problem);
   DWORD error = ERROR_SUCCESS;
   if (t.inPlace) {
-    Handle out(CreateFileW(widen(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle out(CreateFileW(widen(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr));
     if (!out.valid()) cannotWrite(path, GetLastError());
     if (!writeAll(out.h, bytes, error)) cannotWrite(path, error);
     return;
@@ -318,8 +317,8 @@ void writeWholeFile(const std::string& path, std::string_view bytes, const Whole
   }
   // The move replaces a file standing there, and with write-through it is
   // on the disk when it returns.
-  if (ok && !MoveFileExW(temporary.c_str(), widen(t.file).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (ok &&
+      !MoveFileExW(temporary.c_str(), widen(t.file).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ok = false;
     error = GetLastError();
   }
@@ -360,8 +359,8 @@ bool sameFile(const std::string& a, const std::string& b) {
     return folder + widen(nameOf(p));
   };
   const std::wstring na = normal(a), nb = normal(b);
-  return CompareStringOrdinal(na.c_str(), static_cast<int>(na.size()), nb.c_str(), static_cast<int>(nb.size()),
-                              TRUE) == CSTR_EQUAL;
+  return CompareStringOrdinal(na.c_str(), static_cast<int>(na.size()), nb.c_str(), static_cast<int>(nb.size()), TRUE) ==
+         CSTR_EQUAL;
 }
 
 ReadResult readFile(const std::string& path, const ReadOptions& options) {
@@ -373,8 +372,7 @@ ReadResult readFile(const std::string& path, const ReadOptions& options) {
       return failed(ReadOutcome::Failed, "Too many levels of symbolic links");
     }
   }
-  Handle in(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                        nullptr));
+  Handle in(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!in.valid()) return failed(ReadOutcome::Failed, why(GetLastError()));
   if (GetFileType(in.h) != FILE_TYPE_DISK) return failed(ReadOutcome::NotAFile);
   LARGE_INTEGER size{};
@@ -471,8 +469,8 @@ bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
 void replaceErrorRecord(const std::optional<std::filesystem::path>& folder, const std::string& text) {
   if (!folder) return;
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kRecordKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | KEY_QUERY_VALUE,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kRecordKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
     return;
   }
   // The values of the last record go first: a record of an error has none of

@@ -1,7 +1,7 @@
 // A processor exception nobody handles (an access violation, a stack
 // overflow, ...) ends in one report: the message on the standard error, the
 // fault's values added to the error record in the registry, then the
-// system ends the process. The filter uses only what was prepared when it
+// process ends with the exception's code. The filter uses only what was prepared when it
 // was installed (the key's name, fixed buffers) and the registry's calls; a
 // stack guarantee leaves it room to run after a stack overflow.
 #include <cstdio>
@@ -74,9 +74,12 @@ LONG WINAPI onFault(EXCEPTION_POINTERS* pointers) {
     RegFlushKey(key);
     RegCloseKey(key);
   }
-  // The system's own end of the process follows (its crash report, or the
-  // debugger set up for that).
-  return EXCEPTION_CONTINUE_SEARCH;
+  // The process ends here, with the exception's code as its exit code:
+  // after a stack overflow, the system's own end (its crash report or a
+  // debugger) may not run at all on what is left of the stack, and the
+  // process would seem to have ended well.
+  TerminateProcess(GetCurrentProcess(), exception ? exception->ExceptionCode : 1);
+  return EXCEPTION_EXECUTE_HANDLER;
 }
 
 void copyInto(char* buffer, std::size_t size, const std::string& text) {

@@ -22,9 +22,9 @@
 #include <string>
 
 #include "console/os.h"
+#include "console/os/win32_text.h"
 #include "console/platform.h"
 #include "console/win32/platform_win32.h"
-#include "console/os/win32_text.h"
 #include "console/win32/win32_keys.h"
 #include "console/window_scale.h"
 
@@ -53,8 +53,7 @@ int millisRoundedUp(std::int64_t micros) {
 
 class Win32Platform final : public Platform {
  public:
-  explicit Win32Platform(const WindowOptions& options)
-      : options_(options), start_(std::chrono::steady_clock::now()) {}
+  explicit Win32Platform(const WindowOptions& options) : options_(options), start_(std::chrono::steady_clock::now()) {}
 
   ~Win32Platform() override {
     closeWindow();
@@ -77,9 +76,9 @@ class Win32Platform final : public Platform {
     wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
     if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    wc.hIconSm = static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    wc.hIconSm =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = kWindowClass;
@@ -247,8 +246,8 @@ class Win32Platform final : public Platform {
     const int w = work.right - work.left, h = work.bottom - work.top;
     const int scale = clampScale(requested, w, h);
     if (scale < requested) {
-      std::fprintf(stderr, "norza95: --scale=%d does not fit the %d x %d desktop; using --scale=%d\n", requested, w,
-                   h, scale);
+      std::fprintf(stderr, "norza95: --scale=%d does not fit the %d x %d desktop; using --scale=%d\n", requested, w, h,
+                   scale);
     }
     return scale;
   }
@@ -348,8 +347,8 @@ class Win32Platform final : public Platform {
       if (closed_ || os::endRequested()) return;
       const int left = millisRoundedUp(until - nowMicros());
       if (left <= 0) return;
-      const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min(left, 100)),
-                                                     QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+      const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min(left, 100)), QS_ALLINPUT,
+                                                     MWMO_INPUTAVAILABLE);
       if (woke == WAIT_OBJECT_0) return;
     }
   }
@@ -443,9 +442,7 @@ class Win32Platform final : public Platform {
         return 0;
       }
       case WM_ERASEBKGND: return 1;  // draw paints every pixel
-      case WM_SIZE:
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
+      case WM_SIZE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
       case WM_GETMINMAXINFO: {
         // One whole picture at least while windowed.
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -507,9 +504,9 @@ class Win32Platform final : public Platform {
   RECT windowed_{0, 0, 0, 0};  // where the window was before full screen
   bool havePicture_ = false;
   Caret caret_;
-  std::vector<std::uint32_t> pixels_;  // the picture last given
-  std::vector<std::uint32_t> shown_;   // ... with the caret over it
-  std::vector<std::uint8_t> heldKeys_;  // typed during a pause, for the next pump
+  std::vector<std::uint32_t> pixels_;          // the picture last given
+  std::vector<std::uint32_t> shown_;           // ... with the caret over it
+  std::vector<std::uint8_t> heldKeys_;         // typed during a pause, for the next pump
   std::vector<std::uint8_t>* keys_ = nullptr;  // where the window procedure puts key codes
   std::int64_t framePeriod_ = framePeriodForRefreshRate(0);
   IdlePacer pacer_;

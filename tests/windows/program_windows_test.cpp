@@ -41,8 +41,10 @@ std::wstring quoted(const std::wstring& argument) {
       ++backslashes;
       continue;
     }
-    if (c == L'"') q.append(backslashes * 2 + 1, L'\\');
-    else q.append(backslashes, L'\\');
+    if (c == L'"')
+      q.append(backslashes * 2 + 1, L'\\');
+    else
+      q.append(backslashes, L'\\');
     backslashes = 0;
     q += c;
   }
@@ -79,8 +81,8 @@ Ran runProgram(const std::vector<std::string>& arguments, const fs::path& folder
   startup.hStdError = errWrite;
   PROCESS_INFORMATION process{};
   const std::wstring where = folder.wstring();
-  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, where.c_str(),
-                                      &startup, &process);
+  const BOOL started =
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, where.c_str(), &startup, &process);
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   std::pair<HANDLE, std::string*> outPipe{outRead, &ran.out}, errPipe{errRead, &ran.err};
@@ -154,8 +156,7 @@ TEST_F(ProgramWindowsTest, EveryPinnedGameGivesThePinnedOutputsTwice) {
     for (int round = 1; round <= 2; ++round) {
       SCOPED_TRACE("run " + std::to_string(round));
       const Ran ran = runProgram({"--headless", "--keys-file=" + (kCorpus / (game + ".keys")).string(),
-                                  "--dump-text=t.txt", "--dump-state=s.json", "--record=r.keys",
-                                  "--screenshot=p.png"},
+                                  "--dump-text=t.txt", "--dump-state=s.json", "--record=r.keys", "--screenshot=p.png"},
                                  dir_);
       ASSERT_EQ(ran.exitCode, 0u) << ran.err;
       EXPECT_EQ(ran.err, "");
@@ -204,9 +205,8 @@ TEST_F(ProgramWindowsTest, TwoOutputsAreOneFileOnlyWhenTheyAre) {
     writeFile(dir_ / "a.txt", "old a");
     writeFile(dir_ / "b.json", "old b");
     ASSERT_TRUE(CreateHardLinkW((dir_ / "link.txt").wstring().c_str(), (dir_ / "a.txt").wstring().c_str(), nullptr));
-    const Ran ran = runProgram({"--headless", "--keys={time 10:00:00}", "--dump-text=" + c.text,
-                                "--dump-state=" + c.state},
-                               dir_);
+    const Ran ran =
+        runProgram({"--headless", "--keys={time 10:00:00}", "--dump-text=" + c.text, "--dump-state=" + c.state}, dir_);
     if (c.same) {
       EXPECT_EQ(ran.exitCode, 2u);
       EXPECT_NE(ran.err.find("name the same file"), std::string::npos) << ran.err;

@@ -96,8 +96,8 @@ std::string spaces(int count, Where where = Where::current());
 // image at 32 bits per pixel.
 using ImageArray = std::array<std::int16_t, 827>;
 
-inline constexpr int kDefaultStyle = -1;  // pen styles: 0 solid, 1 dashed, 2 dotted,
-inline constexpr int kSolid = 0;          // 3 dash-dot, 4 dash-dot-dot, 5 invisible
+// Pen styles: 0 solid, 1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot, 5 invisible.
+inline constexpr int kDefaultStyle = -1;
 inline constexpr int kDotted = 2;
 
 void drawLine(int window, double x1, double y1, double x2, double y2, int color, int style = kDefaultStyle,

@@ -156,7 +156,7 @@ int samplesOf(int colourType) {
 
 bool depthAllowed(int colourType, int depth) {
   switch (colourType) {
-    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 0:  // grey and palette indexes come packed
     case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
     case 2:
     case 4:

@@ -177,6 +177,7 @@ TEST_F(PngTest, ReadsEveryColourTypeLibpngWrites) {
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
     std::vector<std::uint32_t> want;
+    want.reserve(6);
     for (int i = 0; i < 6; ++i) want.push_back(paletted ? palette[index[i]] : greyRgb[i]);
     EXPECT_EQ(got, want);
   }

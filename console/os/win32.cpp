@@ -121,7 +121,11 @@ HANDLE createUniqueFile(const std::string& folder, const std::string& file, std:
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%012llx.tmp", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-    name = widen(prefix + "." + base + suffix);
+    std::string candidate = prefix;
+    candidate += '.';
+    candidate += base;
+    candidate += suffix;
+    name = widen(candidate);
     HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) return h;
     error = GetLastError();
@@ -195,7 +199,7 @@ bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 std::wstring fullPath(const std::string& path) {
-  const std::wstring wide = widen(path);
+  std::wstring wide = widen(path);
   wchar_t full[32768];
   const DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(std::size(full)), full, nullptr);
   if (n == 0 || n >= std::size(full)) return wide;

@@ -410,10 +410,12 @@ class Win32Platform final : public Platform {
 
   static LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+      // A message's parameters are integers that carry pointers, as Win32 defines them.
+      auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);  // NOLINT(performance-no-int-to-ptr)
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* self = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Win32Platform*>(  // NOLINT(performance-no-int-to-ptr)
+        GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
     return self->handle(hwnd, message, wParam, lParam);
   }
@@ -445,7 +447,7 @@ class Win32Platform final : public Platform {
       case WM_SIZE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
       case WM_GETMINMAXINFO: {
         // One whole picture at least while windowed.
-        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);  // NOLINT(performance-no-int-to-ptr)
         const RECT outer = outerRectFor(kScreenWidth, kScreenHeight, kWindowedStyle);
         limits->ptMinTrackSize.x = outer.right - outer.left;
         limits->ptMinTrackSize.y = outer.bottom - outer.top;
@@ -454,7 +456,7 @@ class Win32Platform final : public Platform {
       case WM_DPICHANGED: {
         // Per-monitor awareness: the system proposes the size for the new
         // monitor's scale factor, in pixels.
-        const RECT* proposed = reinterpret_cast<const RECT*>(lParam);
+        const RECT* proposed = reinterpret_cast<const RECT*>(lParam);  // NOLINT(performance-no-int-to-ptr)
         SetWindowPos(hwnd, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
                      proposed->bottom - proposed->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;

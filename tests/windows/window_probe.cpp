@@ -99,8 +99,8 @@ int compare(const char* captureFile, const char* screenshotFile) {
       const std::uint32_t want = inside ? shot[static_cast<std::size_t>((y - y0) / scale) * sw + (x - x0) / scale] : 0;
       const std::uint32_t got = shown[static_cast<std::size_t>(y) * cw + x];
       if (got != want && wrong++ == 0) {
-        std::fprintf(stderr, "window_probe: %s at (%d, %d) is %06x, not %06x (scale %d, %s)\n", captureFile, x, y,
-                     got, want, scale, inside ? "picture" : "border");
+        std::fprintf(stderr, "window_probe: %s at (%d, %d) is %06x, not %06x (scale %d, %s)\n", captureFile, x, y, got,
+                     want, scale, inside ? "picture" : "border");
       }
     }
   }

@@ -92,6 +92,9 @@ void installFaultHandler(const std::optional<std::filesystem::path>& recordFolde
   // The record's values beside the last error's, in the registry; the
   // folder says only whether there is a user to keep them for.
   fault.keepRecord = recordFolder.has_value();
+  // No system dialog for a missing disk or an unopenable file: the call
+  // fails and the program goes on.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   ULONG guarantee = kStackGuarantee;
   SetThreadStackGuarantee(&guarantee);
   LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(onFault);

@@ -35,7 +35,7 @@ std::string iconImage(int size) {
   putLittle(out, 32, 2);                                    // bits a pixel
   putLittle(out, 0, 4);                                     // no compression
   putLittle(out, static_cast<std::uint32_t>(size * size * 4 + maskRow * size), 4);
-  putLittle(out, 0, 4 * 4);
+  out.append(16, '\0');  // resolution and palette: none
   for (int y = size - 1; y >= 0; --y) {
     for (int x = 0; x < size; ++x) putLittle(out, pixels[static_cast<std::size_t>(y) * size + x], 4);
   }

@@ -38,6 +38,11 @@ constexpr int kIconResource = 1;
 // The longest single wait: a close, a lost focus or an end signal is seen
 // within it however long the pause.
 constexpr int kSliceMs = 20;
+// While the game is busy, the message queue is looked at at most this often:
+// every look is a call into the system (under Wine a round trip to its
+// server), and a game waiting for a key polls thousands of times a second.
+// A waiting game sleeps in MsgWaitForMultipleObjects, which input ends.
+constexpr std::int64_t kQueueLookInterval = 4'000;
 // Waits shorter than this are paced with the timer at 1 ms.
 constexpr int kFineWaitMs = 50;
 // The timer goes back to its default after this long without a fine wait.
@@ -149,7 +154,7 @@ class Win32Platform final : public Platform {
     relaxTimer(now);
     if (closed_) return false;
     if (!window_) return true;
-    drain(keys);
+    if (now - lastDrain_ >= kQueueLookInterval) drain(keys);
     return !closed_;
   }
 
@@ -319,6 +324,7 @@ class Win32Platform final : public Platform {
   // Stops at a close or at the session's end, so that the run ends (and
   // writes what it must) before anything more is taken from the queue.
   void drain(std::vector<std::uint8_t>& keys) {
+    lastDrain_ = nowMicros();
     keys_ = &keys;
     MSG msg;
     while (!closed_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -349,7 +355,11 @@ class Win32Platform final : public Platform {
       if (left <= 0) return;
       const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min(left, 100)), QS_ALLINPUT,
                                                      MWMO_INPUTAVAILABLE);
-      if (woke == WAIT_OBJECT_0) return;
+      if (woke == WAIT_OBJECT_0) {
+        // Something came: the next pump takes it at once.
+        lastDrain_ = -kQueueLookInterval;
+        return;
+      }
     }
   }
 
@@ -512,6 +522,7 @@ class Win32Platform final : public Platform {
   std::vector<std::uint8_t>* keys_ = nullptr;  // where the window procedure puts key codes
   std::int64_t framePeriod_ = framePeriodForRefreshRate(0);
   IdlePacer pacer_;
+  std::int64_t lastDrain_ = -kQueueLookInterval;  // when the queue was last drained
   bool fineTimer_ = false;
   std::int64_t lastFineWait_ = 0;
   std::int64_t lastPresentMicros_ = -1;

@@ -82,7 +82,9 @@ TEST_F(Win32PlatformTest, ACloseALogoffOrAnEndSignalEndsAPause) {
   const Case cases[] = {
       {"the close box", [](HWND w) { PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0); }, true},
       {"a logoff", [](HWND w) { SendMessageW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF); }, true},
-      {"Ctrl+C in the console", [](HWND) { std::raise(SIGINT); }, false},
+      // The console's Ctrl+C sets the same flag; Wine delivers no console
+      // event that a test could send, so the C library's signal stands in.
+      {"SIGINT", [](HWND) { std::raise(SIGINT); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

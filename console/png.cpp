@@ -1,12 +1,18 @@
-// PNG files written and read on zlib alone: the chunks, their CRCs (zlib's
-// crc32) and the compressed image data (zlib's deflate and inflate). The
-// writer makes 8-bit RGB with a filter chosen per row; the reader takes the
+// PNG files written and read on zlib: the chunks, their CRCs (zlib's crc32)
+// and the compressed image data (zlib's deflate and inflate). The writer
+// makes 8-bit RGB with a filter chosen per row; the reader takes the
 // non-interlaced pictures of 8 bits or fewer per sample of every colour type,
-// which covers every PNG this program and its tools write.
+// which covers every PNG this program and its tools write. A build without
+// zlib (the web page's) still writes PNG files: their image data stored in
+// deflate's uncompressed blocks, with a CRC and an Adler-32 of its own.
 #include "console/png.h"
 
+#if __has_include(<zlib.h>)
 #include <zlib.h>
+#define NORZA_PNG_ZLIB 1
+#endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -23,8 +29,9 @@ namespace console {
 namespace {
 
 // Limits that keep row strides within an int and a read's buffer reasonable.
+// (The reader's helpers are [[maybe_unused]]: a build without zlib has no reader.)
 constexpr int kMaxSide = 1 << 16;
-constexpr std::size_t kMaxPixels = std::size_t{1} << 26;
+[[maybe_unused]] constexpr std::size_t kMaxPixels = std::size_t{1} << 26;
 // A PNG file of the largest picture read, compressed as badly as deflate
 // can, is well below this.
 constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
@@ -38,16 +45,61 @@ void putBigEndian(std::string& out, std::uint32_t v) {
   out += static_cast<char>(v);
 }
 
-std::uint32_t bigEndianAt(std::string_view bytes, std::size_t at) {
+[[maybe_unused]] std::uint32_t bigEndianAt(std::string_view bytes, std::size_t at) {
   return std::uint32_t{static_cast<unsigned char>(bytes[at])} << 24 |
          std::uint32_t{static_cast<unsigned char>(bytes[at + 1])} << 16 |
          std::uint32_t{static_cast<unsigned char>(bytes[at + 2])} << 8 | static_cast<unsigned char>(bytes[at + 3]);
 }
 
+// The CRC-32 of PNG's chunks (and zlib's), bit by bit from a table.
+std::uint32_t ownCrc(std::string_view bytes) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (char b : bytes) c = table[(c ^ static_cast<unsigned char>(b)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
 std::uint32_t chunkCrc(std::string_view typeAndData) {
+#ifdef NORZA_PNG_ZLIB
   uLong crc = crc32(0L, Z_NULL, 0);
   return static_cast<std::uint32_t>(
       crc32(crc, reinterpret_cast<const Bytef*>(typeAndData.data()), static_cast<uInt>(typeAndData.size())));
+#else
+  return ownCrc(typeAndData);
+#endif
+}
+
+// A zlib stream of deflate's stored blocks: the bytes as they are.
+std::string storedStream(const std::string& raw) {
+  std::string out = "\x78\x01";  // deflate, 32 KiB window, no dictionary
+  constexpr std::size_t kBlock = 65535;
+  std::size_t at = 0;
+  do {
+    const std::size_t n = std::min(kBlock, raw.size() - at);
+    const bool last = at + n == raw.size();
+    out += static_cast<char>(last ? 1 : 0);  // BFINAL, BTYPE 00
+    out += static_cast<char>(n & 0xFF);
+    out += static_cast<char>(n >> 8);
+    out += static_cast<char>(~n & 0xFF);
+    out += static_cast<char>((~n >> 8) & 0xFF);
+    out.append(raw, at, n);
+    at += n;
+  } while (at < raw.size());
+  std::uint32_t a = 1, b = 0;
+  for (char c : raw) {
+    a = (a + static_cast<unsigned char>(c)) % 65521;
+    b = (b + a) % 65521;
+  }
+  putBigEndian(out, b << 16 | a);
+  return out;
 }
 
 void putChunk(std::string& out, const char type[5], std::string_view data) {
@@ -88,7 +140,8 @@ void filterRow(int type, const unsigned char* row, const unsigned char* prior, s
 }
 
 // Undoes filterRow in place.
-bool unfilterRow(int type, unsigned char* row, const unsigned char* prior, std::size_t n, std::size_t bpp) {
+[[maybe_unused]] bool unfilterRow(int type, unsigned char* row, const unsigned char* prior, std::size_t n,
+                                  std::size_t bpp) {
   if (type < 0 || type > 4) return false;
   for (std::size_t i = 0; i < n; ++i) {
     const int left = i >= bpp ? row[i - bpp] : 0;
@@ -116,6 +169,7 @@ std::uint64_t filteredCost(const unsigned char* filtered, std::size_t n) {
   return cost;
 }
 
+#ifdef NORZA_PNG_ZLIB
 std::string deflateAll(const std::string& raw) {
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
   std::string out(size, '\0');
@@ -126,6 +180,9 @@ std::string deflateAll(const std::string& raw) {
   out.resize(size);
   return out;
 }
+#else
+std::string deflateAll(const std::string& raw) { return storedStream(raw); }
+#endif
 
 std::string systemMessage(int error) { return error != 0 ? std::strerror(error) : "I/O error"; }
 
@@ -143,7 +200,7 @@ struct Header {
 };
 
 // Samples a pixel of each colour type has.
-int samplesOf(int colourType) {
+[[maybe_unused]] int samplesOf(int colourType) {
   switch (colourType) {
     case 0: return 1;  // grey
     case 2: return 3;  // RGB
@@ -154,7 +211,7 @@ int samplesOf(int colourType) {
   }
 }
 
-bool depthAllowed(int colourType, int depth) {
+[[maybe_unused]] bool depthAllowed(int colourType, int depth) {
   switch (colourType) {
     case 0:  // grey and palette indexes come packed
     case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
@@ -165,6 +222,7 @@ bool depthAllowed(int colourType, int depth) {
   }
 }
 
+#ifdef NORZA_PNG_ZLIB
 // The pixels of a PNG held in memory; why it cannot be read otherwise.
 std::vector<std::uint32_t> decode(std::string_view bytes, int& width, int& height, std::string& problem) {
   if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) {
@@ -305,6 +363,12 @@ std::vector<std::uint32_t> decode(std::string_view bytes, int& width, int& heigh
   height = static_cast<int>(h.height);
   return pixels;
 }
+#else
+std::vector<std::uint32_t> decode(std::string_view, int&, int&, std::string& problem) {
+  problem = "this build reads no PNG files (it has no zlib)";
+  return {};
+}
+#endif
 
 }  // namespace
 
@@ -324,7 +388,9 @@ void writePng(const std::filesystem::path& file, const std::uint32_t* pixels, in
   }
 }
 
-std::string encodePng(const std::uint32_t* pixels, int width, int height) {
+namespace {
+
+std::string encode(const std::uint32_t* pixels, int width, int height, bool compressed) {
   if (width < 1 || height < 1 || pixels == nullptr) {
     throw std::invalid_argument("PNG: a picture needs at least 1 x 1 pixels");
   }
@@ -365,10 +431,22 @@ std::string encodePng(const std::uint32_t* pixels, int width, int height) {
 
   std::string png(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
   putChunk(png, "IHDR", header);
-  putChunk(png, "IDAT", deflateAll(raw));
+  putChunk(png, "IDAT", compressed ? deflateAll(raw) : storedStream(raw));
   putChunk(png, "IEND", "");
   return png;
 }
+
+}  // namespace
+
+std::string encodePng(const std::uint32_t* pixels, int width, int height) {
+  return encode(pixels, width, height, true);
+}
+
+std::string encodePngStored(const std::uint32_t* pixels, int width, int height) {
+  return encode(pixels, width, height, false);
+}
+
+std::uint32_t pngCrc(std::string_view bytes) { return ownCrc(bytes); }
 
 std::vector<std::uint32_t> decodePng(std::string_view bytes, int& width, int& height) {
   std::string problem;

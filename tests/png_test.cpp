@@ -12,6 +12,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/png.h"
@@ -40,6 +41,15 @@ std::vector<std::uint32_t> distinctPixels() {
   for (std::uint32_t i = 0; i < 15; ++i)
     p.push_back((i * 0x11u) << 16 | (0xFFu - i * 0x0Du) << 8 | (i * 0x47u & 0xFFu));
   return p;
+}
+
+// A picture of the window's size, noise and runs, that no filter or
+// compression makes small.
+std::vector<std::uint32_t> windowSizedPicture() {
+  std::vector<std::uint32_t> pixels(640 * 384);
+  std::mt19937 random(11);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 640 < 300 ? 0x00FFFF : random() & 0xFFFFFF;
+  return pixels;
 }
 
 }  // namespace
@@ -182,7 +192,57 @@ TEST_F(PngTest, ReadsEveryColourTypeLibpngWrites) {
     EXPECT_EQ(got, want);
   }
 }
+// libpng reads the stored image data as it reads the compressed.
+TEST_F(PngTest, LibpngDecodesTheStoredPictureExactly) {
+  const std::vector<std::uint32_t> pixels = windowSizedPicture();
+  const std::string bytes = console::encodePngStored(pixels.data(), 640, 384);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()), 0) << image.message;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(640 * 384 * 3);
+  ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 640 * 3, nullptr), 0) << image.message;
+  png_image_free(&image);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const std::uint32_t got = std::uint32_t{rgb[i * 3]} << 16 | std::uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
+    if (got != pixels[i]) ++differing;
+  }
+  EXPECT_EQ(differing, 0u);
+}
 #endif
+
+// What a build without zlib writes: the image data in deflate's stored
+// blocks (several, for a picture of the window's size), read back exactly,
+// and no larger than the raw rows and the blocks' headers.
+TEST_F(PngTest, StoredImageDataReadsBackTheSame) {
+  const std::vector<std::uint32_t> pixels = windowSizedPicture();
+  const std::string stored = console::encodePngStored(pixels.data(), 640, 384);
+  int w = 0, h = 0;
+  EXPECT_EQ(console::decodePng(stored, w, h), pixels);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 384);
+  const std::size_t raw = (640 * 3 + 1) * 384;
+  EXPECT_GE(stored.size(), raw);
+  EXPECT_LT(stored.size(), raw + raw / 65535 * 5 + 200);
+  // The compressed form of the same picture is smaller.
+  EXPECT_LT(console::encodePng(pixels.data(), 640, 384).size(), stored.size());
+}
+
+// The CRC of a build without zlib: the check values of CRC-32.
+TEST_F(PngTest, TheOwnCrcIsCrc32) {
+  struct Case {
+    std::string_view bytes;
+    std::uint32_t crc;
+  };
+  const Case cases[] = {
+      {"", 0x00000000u},
+      {"123456789", 0xCBF43926u},
+      {"IEND", 0xAE426082u},
+      {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+  };
+  for (const Case& c : cases) EXPECT_EQ(console::pngCrc(c.bytes), c.crc) << c.bytes;
+}
 
 // A damaged file is refused, never read as a picture: each case spoils one
 // part of a good file.

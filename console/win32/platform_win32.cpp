@@ -43,8 +43,11 @@ constexpr int kSliceMs = 20;
 // server), and a game waiting for a key polls thousands of times a second.
 // A waiting game sleeps in MsgWaitForMultipleObjects, which input ends.
 constexpr std::int64_t kQueueLookInterval = 4'000;
-// Waits shorter than this are paced with the timer at 1 ms.
-constexpr int kFineWaitMs = 50;
+// Waits shorter than this are made with the timer at 1 ms: one tick of the
+// system's default timer (15.6 ms) would about double them. The idle waits
+// of a game waiting for a key are longer (the pacer's 30 ms and more) and
+// keep the default: the pacer makes up for their ends coming late.
+constexpr int kFineWaitMs = 16;
 // The timer goes back to its default after this long without a fine wait.
 constexpr std::int64_t kFineTimerHold = 1'000'000;
 

@@ -55,7 +55,19 @@ finish() {
   expect "$name: exit code" "$(cat $name.rc)" 0
 }
 
-keys() { xdotool key --delay 60 --window "$window" "$@"; sleep 0.3; }
+keys() { xdotool key --delay 60 --window "$window" "$@"; sleep 0.5; }
+
+# Reads the window's corner, client size and title into x y cw ch title,
+# waiting (5 s at most) for the client size to become the one expected.
+placement() {
+  local want=$1 i
+  for ((i = 0; i < 25; i++)); do
+    read -r x y cw ch title < <(run "$probe" find)
+    [[ "$cw x $ch" == "$want" ]] && return 0
+    sleep 0.2
+  done
+  return 0
+}
 
 # The keys a run read, from its record, without the waits between them
 # (real time in a window).
@@ -65,7 +77,7 @@ keysRead() { tr -d '\n' < "$1.keys" | sed -E 's/\{wait [0-9]+\}//g'; }
 # off the cursor codes, like the arrows; its picture windowed and in full
 # screen.
 if start menu --scale=2; then
-  read -r x y cw ch title < <(run "$probe" find)
+  placement "1280 x 768"
   expect "menu: window corner" "$x $y" "0 0"
   expect "menu: client area" "$cw x $ch" "1280 x 768"
   expect "menu: title" "$title" "norza95"
@@ -74,11 +86,11 @@ if start menu --scale=2; then
   keys KP_7 Num_Lock KP_Home Home KP_Up Up Num_Lock KP_3 3
   run "$probe" capture windowed.png || fail "menu: capture"
   keys alt+Return
-  read -r x y cw ch title < <(run "$probe" find)
+  placement "1920 x 1080"
   expect "menu: full screen client area" "$cw x $ch" "1920 x 1080"
   run "$probe" capture fullscreen.png || fail "menu: capture in full screen"
   keys alt+Return
-  read -r x y cw ch title < <(run "$probe" find)
+  placement "1280 x 768"
   expect "menu: client area back from full screen" "$cw x $ch" "1280 x 768"
   keys alt+F4
   finish menu
@@ -94,7 +106,7 @@ fi
 # screen is lowered, with a word why. Ctrl+C is the break: its report, then
 # any key ends the run.
 if start digits --keypad-digits --scale=9; then
-  read -r x y cw ch title < <(run "$probe" find)
+  placement "1280 x 768"
   expect "digits: client area of the lowered scale" "$cw x $ch" "1280 x 768"
   keys KP_Home Home KP_Prior Prior ctrl+c
   sleep 0.5

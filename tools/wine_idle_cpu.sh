@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # CPU use of the Windows build's window waiting at its title menu under
-# Wine, seen from outside, beside the Linux window's (tools/wait_cpu.sh's
-# figure for the same menu): the program's own share and wineserver's,
-# each for SECONDS after a few seconds to start, in RUNS runs; min, median
-# and max in % of one core. Uses a Wine prefix of its own (made fresh, then
+# Wine, seen from outside, beside the Linux window's at the same menu: the
+# program's own share, wineserver's while it runs and wineserver's without
+# it, each for SECONDS after a few seconds to start, in RUNS runs; min,
+# median and max in % of one core. Uses a Wine prefix of its own (made fresh, then
 # removed) and an Xvfb screen of its own (tests/windows/wine_run.sh).
 #
 #   tools/wine_idle_cpu.sh NORZA95.EXE NORZA95 [RUNS] [SECONDS]
@@ -35,8 +35,14 @@ done
 [[ -n $server ]] || { echo "no wineserver for $prefix"; exit 1; }
 export DISPLAY
 DISPLAY=$(cat "$prefix.run/display")
-program=() wineserver=()
+program=() wineserver=() baseline=()
 for ((run = 0; run < runs; ++run)); do
+  # wineserver with no program of ours: Wine's own services keep it busy too.
+  s0=$(ticks "$server")
+  sleep "$seconds"
+  s1=$(ticks "$server")
+  baseline+=("$(percent $((s1 - s0)))")
+
   (cd "$tmp" && "$wine_run" "$prefix" "$exe" --scale=1 >/dev/null 2>&1 </dev/null &) 2>/dev/null
   pid=
   for ((i = 0; i < 100; i++)); do
@@ -76,3 +82,4 @@ printf '%-44s %8s %8s %8s\n' "CPU at the title menu, % of a core" min median max
 printf '%-44s %8s %8s %8s\n' "Linux window (SDL)" $(printf '%s\n' "${linuxFigures[@]}" | spread)
 printf '%-44s %8s %8s %8s\n' "Windows window under Wine: the program" $(printf '%s\n' "${program[@]}" | spread)
 printf '%-44s %8s %8s %8s\n' "Windows window under Wine: wineserver" $(printf '%s\n' "${wineserver[@]}" | spread)
+printf '%-44s %8s %8s %8s\n' "wineserver without the program" $(printf '%s\n' "${baseline[@]}" | spread)

@@ -363,6 +363,8 @@ class Win32Platform final : public Platform {
         lastDrain_ = -kQueueLookInterval;
         return;
       }
+      // Nothing came while it waited: the queue is as if looked at now.
+      if (woke == WAIT_TIMEOUT) lastDrain_ = nowMicros();
     }
   }
 

@@ -446,16 +446,18 @@ void setUpStandardStreams() {
     HANDLE h = GetStdHandle(which);
     return h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) == FILE_TYPE_UNKNOWN;
   };
-  const bool noOut = missing(STD_OUTPUT_HANDLE), noErr = missing(STD_ERROR_HANDLE);
-  if ((noOut || noErr) && AttachConsole(ATTACH_PARENT_PROCESS)) {
-    FILE* ignored = nullptr;
-    if (noOut) freopen_s(&ignored, "CONOUT$", "w", stdout);
-    if (noErr) freopen_s(&ignored, "CONOUT$", "w", stderr);
+  bool haveOut = !missing(STD_OUTPUT_HANDLE), haveErr = !missing(STD_ERROR_HANDLE);
+  const bool haveIn = !missing(STD_INPUT_HANDLE);
+  if ((!haveOut || !haveErr) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    FILE* reopened = nullptr;
+    if (!haveOut) haveOut = freopen_s(&reopened, "CONOUT$", "w", stdout) == 0;
+    if (!haveErr) haveErr = freopen_s(&reopened, "CONOUT$", "w", stderr) == 0;
   }
-  // The program writes its own line ends.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-  _setmode(_fileno(stdin), _O_BINARY);
+  // The program writes its own line ends. Only streams that are there: the
+  // C library calls a missing one's descriptor an invalid argument.
+  if (haveOut) _setmode(_fileno(stdout), _O_BINARY);
+  if (haveErr) _setmode(_fileno(stderr), _O_BINARY);
+  if (haveIn) _setmode(_fileno(stdin), _O_BINARY);
 }
 
 std::vector<std::string> programArguments(int, char**) {

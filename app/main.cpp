@@ -47,9 +47,14 @@ int main(int argc, char** argv) {
   console::os::installEndSignals();
   console::os::installFaultHandler(std::nullopt);
   console::os::letWritesFail();
+  // Windows hands over its arguments as UTF-16 and its streams in text mode:
+  // the arguments as UTF-8, the streams binary.
+  console::os::setUpStandardStreams();
+  const std::vector<std::string> arguments = console::os::programArguments(argc, argv);
   app::Options options;
   try {
-    options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    options = app::parseOptions(arguments.empty() ? arguments
+                                                  : std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     if (!options.help && !options.version) app::checkOutputs(options);
   } catch (const app::UsageError& e) {
     std::fprintf(stderr, "norza95: %s\n", e.message.c_str());
@@ -67,10 +72,10 @@ int main(int argc, char** argv) {
   // A continued game's keys come before the script's. (An end signal while
   // it is checked ends the run below at its first statement, as at a close.)
   app::KeptStart kept = app::keptStart(options);
-  console::SessionOptions session = app::sessionOptions(options, argc > 0 ? argv[0] : "norza95", &kept);
+  console::SessionOptions session = app::sessionOptions(options, arguments.empty() ? "norza95" : arguments.front(), &kept);
   options.window.iconSize = 64;
   options.window.icon = game::battleshipIcon(options.window.iconSize);
-  auto platform = options.headless ? console::makeHeadlessPlatform() : console::makeSdlPlatform(options.window);
+  auto platform = options.headless ? console::makeHeadlessPlatform() : console::makeDesktopPlatform(options.window);
   // Without a window the start-up failure message has been shown; the exit
   // code stays 0 as for every other end of the program. The line on stderr
   // says the same in English.

@@ -33,21 +33,6 @@ bool windowTakesText() {
   return r.windowOpen && r.window.has_value();
 }
 
-// Replaces dir/ERROR with this text in one rename of a file of this
-// process's own, synced first: whatever happens, the record is the old one
-// or the new one, whole. Nothing is left behind when it cannot be written.
-void replaceRecord(const std::filesystem::path& dir, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return;
-  try {
-    os::writeWholeFile((dir / "ERROR").string(), text,
-                       os::WholeFileOptions{.durable = true, .ownerOnly = true, .replaceWhatIsThere = true});
-  } catch (const std::runtime_error&) {
-    // No record this time; the report itself is shown all the same.
-  }
-}
-
 // The record of the last error, rewritten by every report: a small text file
 // of NAME=value lines.
 void writeErrorRecord() {
@@ -67,7 +52,7 @@ void writeErrorRecord() {
        << "TIME=" << when << '\n'
        << "MODE=独立型\n"
        << "RTL=" << kRuntimeVersion << '\n';
-  replaceRecord(*folder / "RUNTIME", text.str());
+  os::replaceErrorRecord(folder, text.str());
   os::setFaultRecordBase(text.str());
 }
 
@@ -138,13 +123,7 @@ std::optional<std::filesystem::path> errorRecordFolder() {
 }
 
 std::string readErrorRecordBase(const std::optional<std::filesystem::path>& folder) {
-  if (!folder) return "";
-  // Only a regular file, never waiting on a FIFO, never following a link,
-  // and only its first few kilobytes: the record is a dozen short lines.
-  const os::ReadResult record =
-      os::readFile((*folder / "RUNTIME" / "ERROR").string(),
-                   os::ReadOptions{.limit = 4096, .firstBytesOnly = true, .refuseLinks = true});
-  const std::string& text = record.text;
+  const std::string text = os::readErrorRecord(folder);
   // Only whole lines the runtime could have written are carried over: a line
   // cut by the bound, or one of any other shape, goes.
   std::string base;

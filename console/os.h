@@ -2,7 +2,7 @@
 // system besides the window (platform.h). Files written whole or not at all,
 // bounded reads, the per-user data folder, the local time, the end signals
 // and the fault hook. One implementation per system in console/os/
-// (posix.cpp, web.cpp); nothing else in console/ or app/ includes a system
+// (posix.cpp, web.cpp, win32.cpp); nothing else in console/ or app/ includes a system
 // header.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console::os {
 
@@ -174,6 +175,31 @@ void endUnderWay();
 // A reader of stderr or of an output FIFO that went away, or a file-size
 // limit, is no reason to die: the write fails instead.
 void letWritesFail();
+
+// ---- the error record -----------------------------------------------------------
+
+// The record of the last runtime error as NAME=value lines (a fault's values
+// named X...), replaced whole by every report: a file folder/RUNTIME/ERROR
+// where records are files, the values of the per-user registry key
+// Software\Vostrel\Q-MORAV V6.3\RUNTIME\ERROR on Windows (folder is then
+// only asked whether there is a user to keep it for). Nothing happens when
+// it cannot be written.
+void replaceErrorRecord(const std::optional<std::filesystem::path>& folder, const std::string& text);
+// The record as it stands, in the same form; "" when there is none.
+std::string readErrorRecord(const std::optional<std::filesystem::path>& folder);
+
+// ---- the process ------------------------------------------------------------------
+
+// The standard streams as the program uses them: on Windows a program of the
+// window subsystem writes to the console it was started from (when it has
+// no streams of its own), and no stream translates line ends. Nothing to do
+// elsewhere.
+void setUpStandardStreams();
+// argv as UTF-8, the program's path first (on Windows taken from the wide
+// command line).
+std::vector<std::string> programArguments(int argc, char** argv);
+// Whether c ends a folder's name in a path ('/', and '\\' on Windows).
+bool isPathSeparator(char c);
 
 // ---- the fault hook --------------------------------------------------------------
 

@@ -21,7 +21,12 @@ std::int64_t localSecondsNow() {
 // The program's name as the window title shows it.
 std::string programNameFrom(const std::string& path) {
   std::string name = path;
-  if (auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  for (std::size_t i = name.size(); i > 0; --i) {
+    if (os::isPathSeparator(name[i - 1])) {
+      name.erase(0, i);
+      break;
+    }
+  }
   if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.erase(dot);
   if (name.size() > 260) name.resize(260);
   return name;

@@ -42,10 +42,11 @@ struct KeyRead {
 
 struct Replay {
   std::vector<KeyRead> keys;
-  KeyRead end;            // the digests when the run ended (code -1)
-  std::string stateDump;  // the --dump-state JSON at the end of the run
-  std::string textDump;   // the --dump-text text at the end of the run
-  std::string recorded;   // the keys read, as --record writes them (only when asked for)
+  KeyRead end;             // the digests when the run ended (code -1)
+  std::string stateDump;   // the --dump-state JSON at the end of the run
+  std::string textDump;    // the --dump-text text at the end of the run
+  std::string recorded;    // the keys read, as --record writes them (only when asked for)
+  std::string screenshot;  // the --screenshot PNG at the end of the run (only when asked for)
 };
 
 // Called at every keyboard poll of the replay, with whether a key is waiting
@@ -54,8 +55,9 @@ struct Replay {
 using PollObserver = std::function<void(const Replay& sofar, bool keyWaiting)>;
 
 struct ReplayOptions {
-  bool digests = true;  // compute the three digests of every key read
-  bool record = false;  // fill Replay::recorded
+  bool digests = true;      // compute the three digests of every key read
+  bool record = false;      // fill Replay::recorded
+  bool screenshot = false;  // fill Replay::screenshot
   PollObserver observer;
 };
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks and prints the machine they ran on: the
 # headless figures, the peak memory of a 16 MiB key script, the web page's
-# loading time, the window's, and the CPU of a key wait beside Brandy's and
-# yabasic's (where installed). The window benchmark and the key waits need a
+# loading time, the window's, the CPU of a key wait beside Brandy's and
+# yabasic's (where installed), and the Windows window's under Wine where
+# build/windows holds it. The window benchmark and the key waits need a
 # display: without $DISPLAY they run under xvfb-run, and without any display
 # they are left out; a missing display is never a failure.
 # NORZA_BENCH_BUILD names another build folder (default: the default preset's);
@@ -61,3 +62,8 @@ echo "== window_bench (SDL window; its first line names the video and render dri
 "${window[@]}" || echo "window_bench: exit status $? (could no window be opened?)"
 echo "== key waits beside their peers (CPU seen from outside)"
 "${display[@]}" tools/wait_cpu.sh "$build/norza95" || echo "wait_cpu.sh: exit status $?"
+# The Windows build's window under Wine, when it is built (the windows preset).
+if [[ -x build/windows/norza95.exe ]] && command -v wine >/dev/null; then
+  echo "== the Windows window under Wine beside the Linux window (CPU seen from outside)"
+  tools/wine_idle_cpu.sh build/windows/norza95.exe "$build/norza95" || echo "wine_idle_cpu.sh: exit status $?"
+fi

@@ -44,7 +44,7 @@ check "Version: $version" has_field Version "^${version//./\\.}$"
 check "Architecture: $arch" has_field Architecture "^$arch$"
 check "Section: games" has_field Section '^games$'
 check "Maintainer" has_field Maintainer '<.+@.+>'
-for lib in libc6 libstdc\\+\\+6 libsdl2-2\\.0-0 libpng16-16; do
+for lib in libc6 libstdc\\+\\+6 libsdl2-2\\.0-0 zlib1g; do
   check "Depends on ${lib//\\/}" has_field Depends "(^|, )$lib( |,|$)"
 done
 long_description() { [[ $(sed -n '/^Description:/,$p' <<< "$info" | grep -c '^ ') -ge 3 ]]; }

@@ -648,4 +648,12 @@ void letWritesFail() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
+void setUpStandardStreams() {}
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return argc > 0 ? std::vector<std::string>(argv, argv + argc) : std::vector<std::string>{};
+}
+
+bool isPathSeparator(char c) { return c == '/'; }
+
 }  // namespace console::os

@@ -204,5 +204,12 @@ LocalTime localTimeNow() {
 void installEndSignals() {}
 void endUnderWay() {}
 void letWritesFail() {}
+void setUpStandardStreams() {}
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return argc > 0 ? std::vector<std::string>(argv, argv + argc) : std::vector<std::string>{};
+}
+
+bool isPathSeparator(char c) { return c == '/'; }
 
 }  // namespace console::os

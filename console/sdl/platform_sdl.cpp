@@ -965,6 +965,8 @@ std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options) {
   return std::make_unique<SdlPlatform>(options);
 }
 
+std::unique_ptr<Platform> makeDesktopPlatform(const WindowOptions& options) { return makeSdlPlatform(options); }
+
 WindowPicture readBackForTest(Platform& platform) {
   SdlPlatform* sdl = sdlPlatform(platform);
   return sdl ? sdl->readBack() : WindowPicture{};

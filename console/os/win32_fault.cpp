@@ -10,7 +10,7 @@
 #include "console/held_polls.h"
 #include "console/os.h"
 #include "console/os/win32_text.h"
-#include "console/runtime.h"
+#include "console/run_state.h"
 
 namespace console::os {
 

@@ -306,8 +306,9 @@ TEST_F(ProgramWindowsTest, AGameClosedInTheWindowIsKeptAndContinued) {
     const auto [first, rest] = splitAtKey(keys, k);
     const Ran window = runProgram({clock, "--keys=" + first + "{close}"}, dir_);
     ASSERT_EQ(window.exitCode, 0u) << window.err;
-    EXPECT_EQ(window.err, k == 1 ? "" : "norza95: a game is kept from an earlier run (norza95 --continue goes on "
-                                        "with it); this new game replaces it at its first key\n");
+    EXPECT_EQ(window.err, k == 1 ? ""
+                                 : "norza95: a game is kept from an earlier run (norza95 --continue goes on "
+                                   "with it); this new game replaces it at its first key\n");
     ASSERT_TRUE(fs::exists(folder / "kept-game.record"));
     // Nothing beside the record and its lock: no new file left behind.
     std::size_t files = 0;

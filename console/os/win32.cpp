@@ -511,7 +511,8 @@ int descriptorOf(HANDLE h) {
   return fd;
 }
 
-HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+// The C library gives the handle back as an integer.
+HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }  // NOLINT(performance-no-int-to-ptr)
 
 }  // namespace
 

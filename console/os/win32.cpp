@@ -2,7 +2,8 @@
 // with CreateFileW (so no C library translates their line ends), a new file
 // made with CREATE_NEW beside its target and moved over it with
 // MoveFileExW, the same-file test by volume serial number and file index,
-// the error record in the per-user registry, and the console's Ctrl+C,
+// the error record in the per-user registry, the kept game's file and its
+// lock in the user's local application data, and the console's Ctrl+C,
 // Ctrl+Break and close as the end signals.
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -114,6 +114,8 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   MainWindow& w = r.window.emplace();
   w.graphicsLayer.assign(kScreenWidth * kScreenHeight, graphicsColor(w.backColorNumber));
   w.screenPixels = w.graphicsLayer;
+  // Where no picture is shown, nothing is drawn until something reads it.
+  w.held.holding = !r.platform->showsPictures();
   presentIfDirty(true);
   return true;
 }
@@ -181,7 +183,7 @@ void presentPicture(bool atRest) {
     caret = Caret{true, w.cursorColumn * kCellWidth, w.cursorRow * kCellHeight, 2, kCellHeight};
   }
   // The picture is drawn only for a platform that shows it.
-  if (r.platform->showsPictures()) bringPictureUpToDate(w);
+  if (r.platform->showsPictures()) picture(w);
   r.platform->present(w.screenPixels.data(), caret);
   w.dirty = false;
   r.lastPresentMicros = now;

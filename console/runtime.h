@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/drawing_queue.h"
 #include "console/keyscript.h"
 #include "console/platform.h"
 
@@ -108,6 +109,10 @@ struct MainWindow {
 
   KeyBuffer keyBuffer;
   bool dirty = true;  // the screen changed since it was last presented
+  // The drawing not yet done on screenPixels and graphicsLayer (headless,
+  // where nothing is shown): every reader of either plane draws it first
+  // (picture() and graphicsPixels() do).
+  HeldDrawing held;
 };
 
 enum class EndReason { EndProgram, WindowClosed, Break, RuntimeError, ScriptEnded, MainReturned, DisplayLost };
@@ -246,6 +251,8 @@ void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::in
                         bool overwritten = false);
 // The window's picture with all its text drawn.
 const std::vector<std::uint32_t>& picture(MainWindow& w);
+// The graphics layer with all its drawing done.
+std::vector<std::uint32_t>& graphicsPixels(MainWindow& w);
 void appendKey(std::uint8_t code);
 // Adds a key read to the record of the run (when recording).
 void recordKey(std::uint8_t code);

@@ -78,7 +78,7 @@ std::uint64_t textDigest() {
 }
 
 std::uint64_t pixelsDigest() {
-  const std::vector<std::uint32_t>& layer = console::run().window->graphicsLayer;
+  const std::vector<std::uint32_t>& layer = console::graphicsPixels(*console::run().window);
   return fnv1aWords(layer.data(), layer.size());
 }
 
@@ -100,7 +100,7 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
   std::vector<std::uint32_t> lastLayer;
   std::uint64_t lastPixels = 0;
   auto pixels = [&] {
-    const std::vector<std::uint32_t>& layer = console::run().window->graphicsLayer;
+    const std::vector<std::uint32_t>& layer = console::graphicsPixels(*console::run().window);
     if (layer != lastLayer) {
       lastLayer = layer;
       lastPixels = pixelsDigest();

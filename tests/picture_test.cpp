@@ -218,7 +218,7 @@ TEST_F(PictureTest, GraphicsMatchThePlainReferenceInEveryMode) {
         break;
       }
     }
-    ASSERT_EQ(window().graphicsLayer, ref.layer) << what << ": " << firstDifference(ref.layer, window().graphicsLayer);
+    ASSERT_EQ(graphicsPixels(window()), ref.layer) << what << ": " << firstDifference(ref.layer, graphicsPixels(window()));
     ASSERT_EQ(picture(window()), ref.screen) << what << ": " << firstDifference(ref.screen, picture(window()));
   }
 }
@@ -231,7 +231,7 @@ TEST_F(PictureTest, TextOverGraphicsMatchesTheGlyphsBitByBit) {
     int x = pick(640), y = pick(384);
     fillBox(0, x, y, x + pick(120), y + pick(60), pick(16));
   }
-  std::vector<std::uint32_t> layer = window().graphicsLayer;
+  std::vector<std::uint32_t> layer = graphicsPixels(window());
   setColor(0, std::nullopt, 3, std::nullopt, std::nullopt);  // reverse text on blue
   for (int step = 0; step < 400; ++step) {
     int mode = std::array{0, 1, 4, 5}[pick(4)];
@@ -333,7 +333,7 @@ TEST_F(PictureTest, ScreenshotShowsTextPrintedSinceTheLastPicture) {
   std::filesystem::path file = test::testDataHome() / "picture-test.png";
   writeScreenshot(file);
   // The text is in the picture the screenshot was taken from.
-  EXPECT_EQ(picture(window()), repainted(window().graphicsLayer, window()));
-  EXPECT_NE(picture(window()), window().graphicsLayer);
+  EXPECT_EQ(picture(window()), repainted(graphicsPixels(window()), window()));
+  EXPECT_NE(picture(window()), graphicsPixels(window()));
   EXPECT_TRUE(std::filesystem::exists(file));
 }

@@ -144,6 +144,7 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
   if (!console::startUp(session, console::makeHeadlessPlatform())) {
     throw std::runtime_error("the headless platform opened no window");
   }
+  if (options.drawAtOnce) console::run().window->held.holding = false;
   console::runProgram(game::programStart);
   // What the screen holds when the run ends, drawn after the last key.
   result.end = {static_cast<int>(result.keys.size()), -1, -1};
@@ -152,6 +153,10 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
     result.end.text = textDigest();
     result.end.pixels = pixels();
     result.end.pauses = pauses;
+  }
+  if (options.endPicture && console::run().window) {
+    const std::vector<std::uint32_t>& picture = console::picture(*console::run().window);
+    result.endPicture = fnv1aWords(picture.data(), picture.size());
   }
   result.stateDump = app::stateDumpJson();
   result.textDump = console::textDump();

@@ -46,6 +46,9 @@ struct Replay {
   std::string stateDump;  // the --dump-state JSON at the end of the run
   std::string textDump;   // the --dump-text text at the end of the run
   std::string recorded;   // the keys read, as --record writes them (only when asked for)
+  // A digest of the window's picture (text drawn over the graphics) when the
+  // run ended (only when asked for).
+  std::uint64_t endPicture = 0;
 };
 
 // Called at every keyboard poll of the replay, with whether a key is waiting
@@ -54,8 +57,12 @@ struct Replay {
 using PollObserver = std::function<void(const Replay& sofar, bool keyWaiting)>;
 
 struct ReplayOptions {
-  bool digests = true;  // compute the three digests of every key read
-  bool record = false;  // fill Replay::recorded
+  bool digests = true;      // compute the three digests of every key read
+  bool record = false;      // fill Replay::recorded
+  bool endPicture = false;  // fill Replay::endPicture
+  // Every drawing step done as it is taken, as in a window, rather than held
+  // back until the pixels are read.
+  bool drawAtOnce = false;
   PollObserver observer;
 };
 

@@ -1,6 +1,5 @@
 // norza95: parses the command line, starts the runtime, runs the game and
 // writes what the run was asked to leave behind.
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "app/options.h"
 #include "app/state_dump.h"
+#include "console/os.h"
 #include "console/session.h"
 #include "game/icon.h"
 #include "game/start.h"
@@ -39,7 +39,7 @@ bool writeDumps(const app::Options& options) {
 int main(int argc, char** argv) {
   // A reader of stderr or of an output FIFO that went away is no reason to
   // die: the write fails, and a failed write to stderr is nothing to report.
-  std::signal(SIGPIPE, SIG_IGN);
+  console::os::ignoreBrokenPipes();
   app::Options options;
   try {
     options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -1,16 +1,10 @@
 #include "app/options.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iterator>
+#include <sstream>
 #include <utility>
 
-#include <sstream>
+#include "console/os.h"
 #include "console/session.h"
 
 namespace app {
@@ -57,65 +51,21 @@ int parseClock(const std::string& text) {
   return h * 3600 + m * 60 + s;
 }
 
-std::string systemError() { return std::strerror(errno); }
-
-// Reads all of fd up to the bound; false when there is more.
-bool readBounded(int fd, std::string& text, const std::string& name) {
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw UsageError{"cannot read key script file " + name + ": " + systemError()};
-    if (n == 0) return true;
-    if (text.size() + static_cast<std::size_t>(n) > kMaxKeyScriptBytes) return false;
-    text.append(chunk, static_cast<std::size_t>(n));
-  }
-}
-
 // A key script file: a regular file, or standard input ("-", or a path that
 // names it, such as /dev/stdin), of at most kMaxKeyScriptBytes. Anything
 // else (a device, a FIFO of its own, a folder) is refused before it is read.
 std::string readKeyScriptFile(const std::string& path) {
-  const std::string tooLarge = "key script file " + path + " is larger than 16 MiB";
-  std::string text;
-  struct stat input {};
-  bool haveInput = ::fstat(STDIN_FILENO, &input) == 0;
-  if (path == "-") {
-    if (!readBounded(STDIN_FILENO, text, path)) throw UsageError{tooLarge};
-    return text;
+  const console::os::ReadOptions bounds{.limit = kMaxKeyScriptBytes, .standardInputByName = true};
+  const console::os::ReadResult file =
+      path == "-" ? console::os::readStandardInput(bounds) : console::os::readFile(path, bounds);
+  switch (file.outcome) {
+    case console::os::ReadOutcome::Read: return file.text;
+    case console::os::ReadOutcome::TooLarge: throw UsageError{"key script file " + path + " is larger than 16 MiB"};
+    case console::os::ReadOutcome::NotAFile:
+      throw UsageError{"key script file " + path + " is not a regular file (use - for standard input)"};
+    case console::os::ReadOutcome::Failed: break;
   }
-  // Non-blocking, so that opening a FIFO never waits for a writer.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw UsageError{"cannot read key script file " + path + ": " + systemError()};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    throw UsageError{"cannot read key script file " + path + ": " + systemError()};
-  }
-  bool ok = true;
-  if (S_ISREG(st.st_mode)) {
-    if (st.st_size > static_cast<off_t>(kMaxKeyScriptBytes)) {
-      ::close(fd);
-      throw UsageError{tooLarge};
-    }
-    text.reserve(static_cast<std::size_t>(st.st_size));
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    try {
-      ok = readBounded(fd, text, path);
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-  } else if (haveInput && !S_ISREG(input.st_mode) && st.st_dev == input.st_dev && st.st_ino == input.st_ino &&
-             st.st_rdev == input.st_rdev) {
-    ok = readBounded(STDIN_FILENO, text, path);  // standard input by another name
-  } else {
-    ::close(fd);
-    throw UsageError{"key script file " + path + " is not a regular file (use - for standard input)"};
-  }
-  ::close(fd);
-  if (!ok) throw UsageError{tooLarge};
-  return text;
+  throw UsageError{"cannot read key script file " + path + ": " + file.reason};
 }
 
 std::vector<console::ScriptStep> parseScript(const std::string& text) {

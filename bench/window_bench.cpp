@@ -23,8 +23,8 @@
 
 #include "console/console.h"
 #include "console/platform.h"
-#include "console/platform_sdl_test_access.h"
-#include "console/sdl_renderer.h"
+#include "console/sdl/platform_sdl_test_access.h"
+#include "console/sdl/sdl_renderer.h"
 #include "console/session.h"
 #include "console/window_scale.h"
 // Here and not beside X11's headers below: X11 defines a macro None, a name the game's headers use.

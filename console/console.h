@@ -14,7 +14,6 @@
 #pragma once
 
 #include <array>
-#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -97,8 +96,8 @@ std::string spaces(int count, Where where = Where::current());
 // image at 32 bits per pixel.
 using ImageArray = std::array<std::int16_t, 827>;
 
-inline constexpr int kDefaultStyle = -1;  // pen styles: 0 solid, 1 dashed, 2 dotted,
-inline constexpr int kSolid = 0;          // 3 dash-dot, 4 dash-dot-dot, 5 invisible
+// Pen styles: 0 solid, 1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot, 5 invisible.
+inline constexpr int kDefaultStyle = -1;
 inline constexpr int kDotted = 2;
 
 void drawLine(int window, double x1, double y1, double x2, double y2, int color, int style = kDefaultStyle,
@@ -135,29 +134,8 @@ void plotPoint(int window, bool step, double x, double y, std::optional<int> col
 
 // ---- keyboard, time, random numbers ------------------------------------------
 
-// The runtime's own, never the game's: the empty polls of a scripted wait
-// that readKey takes with nothing but a count while the game only polls (see
-// Run in runtime.h); the count is added to the run when any other statement
-// runs. Inline, so that a key loop of the game runs through a long wait at the
-// cost of a loop.
-struct HeldPolls {
-  std::int64_t taken = 0;
-  std::int64_t limit = 0;  // polls that may be taken (0: none)
-  std::uint16_t line = 0;  // the line of the last one taken
-};
-extern HeldPolls heldPolls;
-extern volatile std::sig_atomic_t endSignal;
-std::string readKeyPolled(int window, Where where);
-
 // One buffered key as a one-byte string, or "" when none is waiting. Never waits.
-inline std::string readKey(int window, Where where = Where::current()) {
-  if (heldPolls.taken < heldPolls.limit && window == 0 && endSignal == 0) {
-    ++heldPolls.taken;
-    heldPolls.line = static_cast<std::uint16_t>(where.line());
-    return {};
-  }
-  return readKeyPolled(window, where);
-}
+std::string readKey(int window, Where where = Where::current());
 // Blocks for count x 10 ms; nothing is handled meanwhile.
 void pause(int count, Where where = Where::current());
 // The local time as "hh:mm:ss".

@@ -2,20 +2,14 @@
 // key-wait that follows it, and the persistent record of the last error.
 #include "console/errors.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
-#include "console/fault.h"
+#include "console/os.h"
 #include "console/runtime.h"
 #include "console/sjis.h"
 
@@ -39,27 +33,18 @@ bool windowTakesText() {
 }
 
 // Replaces dir/ERROR with this text in one rename of a file of this
-// process's own (made with O_EXCL, so never through a planted link), synced
-// first: whatever happens, the record is the old one or the new one, whole.
-// Nothing is left behind when it cannot be written.
+// process's own, synced first: whatever happens, the record is the old one
+// or the new one, whole. Nothing is left behind when it cannot be written.
 void replaceRecord(const std::filesystem::path& dir, const std::string& text) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return;
-  std::string temporary;
-  int fd = createUniqueFile(dir.string(), "ERROR", temporary, 0600);
-  if (fd < 0) return;
-  bool written = writeAllBytes(fd, text) && ::fsync(fd) == 0;
-  if (::close(fd) != 0) written = false;
-  if (written && ::rename(temporary.c_str(), (dir / "ERROR").c_str()) == 0) {
-    int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-      ::fsync(folder);
-      ::close(folder);
-    }
-    return;
+  try {
+    os::writeWholeFile((dir / "ERROR").string(), text,
+                       os::WholeFileOptions{.durable = true, .ownerOnly = true, .replaceWhatIsThere = true});
+  } catch (const std::runtime_error&) {
+    // No record this time; the report itself is shown all the same.
   }
-  ::unlink(temporary.c_str());
 }
 
 // The record of the last error, rewritten by every report: a small text file
@@ -68,12 +53,10 @@ void writeErrorRecord() {
   Run& r = run();
   std::optional<std::filesystem::path> folder = errorRecordFolder();
   if (!folder) return;
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const os::LocalTime local = os::localTimeNow();
   char when[64];
-  std::snprintf(when, sizeof when, "%d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(when, sizeof when, "%d/%02d/%02d %02d:%02d:%02d", local.year, local.month, local.day, local.hour,
+                local.minute, local.second);
   std::ostringstream text;
   text << "MODL=" << moduleName() << '\n'
        << "LINE=" << r.errorLine << '\n'
@@ -84,7 +67,7 @@ void writeErrorRecord() {
        << "MODE=独立型\n"
        << "RTL=" << kRuntimeVersion << '\n';
   replaceRecord(*folder / "RUNTIME", text.str());
-  setFaultRecordBase(text.str());
+  os::setFaultRecordBase(text.str());
 }
 
 void printToWindow(std::string_view utf8) { outputBytes(*run().window, sjis::fromUtf8(utf8)); }
@@ -152,45 +135,14 @@ std::optional<std::filesystem::path> errorRecordFolder() {
   return r->platform->userDataFolder(kRecordOrganisation, kRecordProduct);
 }
 
-std::optional<std::filesystem::path> xdgDataFolder(const std::string& organisation, const std::string& product) {
-  std::filesystem::path base;
-  // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules say.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::filesystem::path(home) / ".local" / "share";
-  } else {
-    return std::nullopt;
-  }
-  std::filesystem::path folder = base / organisation / product;
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return std::nullopt;
-  return folder;
-}
-
 std::string readErrorRecordBase(const std::optional<std::filesystem::path>& folder) {
   if (!folder) return "";
   // Only a regular file, never waiting on a FIFO, never following a link,
   // and only its first few kilobytes: the record is a dozen short lines.
-  constexpr std::size_t kMaxRecordBytes = 4096;
-  std::filesystem::path file = *folder / "RUNTIME" / "ERROR";
-  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return "";
-  struct stat st {};
-  std::string text;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    text.resize(kMaxRecordBytes);
-    std::size_t have = 0;
-    while (have < text.size()) {
-      ssize_t n = ::read(fd, text.data() + have, text.size() - have);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      have += static_cast<std::size_t>(n);
-    }
-    text.resize(have);
-  }
-  ::close(fd);
+  const os::ReadResult record =
+      os::readFile((*folder / "RUNTIME" / "ERROR").string(),
+                   os::ReadOptions{.limit = 4096, .firstBytesOnly = true, .refuseLinks = true});
+  const std::string& text = record.text;
   std::istringstream in(text);
   std::string line, base;
   while (std::getline(in, line)) {

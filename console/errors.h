@@ -11,7 +11,6 @@ namespace console {
 // Operation numbers: an error's location is operation x 256 + the number of
 // the check within the operation, counted in the order the checks are made.
 namespace op {
-inline constexpr int ArrayDeclaration = 16;
 inline constexpr int SetColor = 51;
 inline constexpr int ClearScreen = 52;
 inline constexpr int CaptureImage = 54;
@@ -20,10 +19,6 @@ inline constexpr int PlotPoint = 66;
 inline constexpr int PutImage = 67;
 inline constexpr int ReadKey = 75;
 inline constexpr int PrintTarget = 82;
-inline constexpr int PrintInteger = 85;
-inline constexpr int PrintString = 87;
-inline constexpr int PrintReal = 89;
-inline constexpr int PrintUsingInteger = 91;
 inline constexpr int PrintUsingReal = 96;
 inline constexpr int PrintUsingStart = 97;
 inline constexpr int ReadData = 136;
@@ -36,7 +31,6 @@ inline constexpr int ArithmeticCheck = 224;
 inline constexpr int IntegerDivision = 225;
 inline constexpr int Argument16 = 227;
 inline constexpr int Argument32 = 228;
-inline constexpr int RealArgument = 229;
 inline constexpr int IntegerStore = 247;
 }  // namespace op
 

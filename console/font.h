@@ -1,6 +1,6 @@
 // The embedded bitmap font of the text screen: 8x16 half-width glyphs and
 // 16x16 double-byte glyphs, converted from the Shinonome 16-dot gothic by
-// tools/convert_font.py into font_data.cpp.
+// tools/convert_font.py into data/font_data.cpp.
 //
 // A glyph fills its whole cell: the rows run top to bottom, the baseline is
 // row 13 (descenders reach rows 14 and 15).

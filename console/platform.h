@@ -72,7 +72,7 @@ class Platform {
   virtual void idle(std::int64_t micros, std::int64_t wakeBy) = 0;
   // Blocks for this long (the runtime's pause). The game's keys stay queued
   // for the next pumpEvents, but the window still answers its own events; a
-  // close, a lost display or endRequested() ends the wait early.
+  // close, a lost display or os::endRequested() ends the wait early.
   virtual void sleep(std::int64_t micros) = 0;
   // Blocks until an event is waiting or the timeout passes (key-waits of
   // error reports). The timeout is kReportWaitMicros unless a picture is due
@@ -102,18 +102,9 @@ class Platform {
                                                               const std::string& product) = 0;
 };
 
-// Set once SIGINT, SIGTERM or SIGHUP arrived: the run then ends as a close
-// does. Waits of the platform end early when it is set.
-bool endRequested();
-
-// The per-user data folder of a desktop session: $XDG_DATA_HOME when it is
-// an absolute path (a relative one is ignored), else ~/.local/share; then
-// organisation/product in it, created if needed.
-std::optional<std::filesystem::path> xdgDataFolder(const std::string& organisation, const std::string& product);
-
 std::unique_ptr<Platform> makeHeadlessPlatform();
 std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options);
-// In the web build only: the canvas of the page (platform_web.cpp).
+// In the web build only: the canvas of the page (web/platform_web.cpp).
 std::unique_ptr<Platform> makeWebPlatform(const WindowOptions& options);
 
 }  // namespace console

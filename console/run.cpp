@@ -1,65 +1,22 @@
 // Start-up, the statement hook with its message pump, and the four ways the
 // program ends.
-#include <signal.h>
-
-#include <csignal>
-#include <ctime>
-#include <iterator>
-
 #include "console/errors.h"
-#include "console/fault.h"
+#include "console/os.h"
 #include "console/runtime.h"
 #include "console/session.h"
 
 namespace console {
 
-volatile std::sig_atomic_t endSignal = 0;
-
 namespace {
 
-std::unique_ptr<Run> current;
-
-// SIGINT, SIGTERM and SIGHUP end the run as a close of the window does.
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previousEndActions[std::size(kEndSignals)];
-bool endSignalsInstalled = false;
 bool displayWasLost = false;
 
-void onEndSignal(int signal) { endSignal = signal; }
-
-void installEndSignals() {
-  endSignal = 0;
-  struct sigaction action {};
-  action.sa_handler = onEndSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    ::sigaction(kEndSignals[i], &action, &previousEndActions[i]);
-  }
-  endSignalsInstalled = true;
-}
-
-void removeEndSignals() {
-  if (!endSignalsInstalled) return;
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    ::sigaction(kEndSignals[i], &previousEndActions[i], nullptr);
-  }
-  endSignalsInstalled = false;
-}
-
 std::int64_t localSecondsNow() {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  os::LocalTime now = os::localTimeNow();
+  return now.hour * 3600 + now.minute * 60 + now.second;
 }
 
-}  // namespace
-
-bool endRequested() { return endSignal != 0; }
-
-Run* runRecord = nullptr;
-
+// The program's name as the window title shows it.
 std::string programNameFrom(const std::string& path) {
   std::string name = path;
   if (auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
@@ -68,11 +25,14 @@ std::string programNameFrom(const std::string& path) {
   return name;
 }
 
+}  // namespace
+
+std::unique_ptr<Run> runRecord;
+
 bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
-  current = std::make_unique<Run>();
-  runRecord = current.get();
+  runRecord = std::make_unique<Run>();
   heldPolls = {};
-  Run& r = *current;
+  Run& r = *runRecord;
   r.platform = std::move(platform);
   r.programName = programNameFrom(options.programPath);
   r.pumpInterval = 10;
@@ -92,22 +52,21 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
 
   // The fault handler comes first, so that a fault while the window opens
   // is reported too.
-  setFaultCaption(r.programName);
-  setFaultModuleName("");
+  os::setFaultCaption(r.programName);
+  os::setFaultModuleName("");
   std::optional<std::filesystem::path> folder = errorRecordFolder();
-  setFaultRecordBase(readErrorRecordBase(folder));
-  installFaultHandler(folder);
+  os::setFaultRecordBase(readErrorRecordBase(folder));
+  os::installFaultHandler(folder);
 
   if (!r.platform->openWindow(r.programName)) {
     r.platform->messageBox(r.programName + ".EXE", "ウィンドウをオープンできません", MessageIcon::Error);
-    removeFaultHandler();
-    current.reset();
-    runRecord = nullptr;
+    os::removeFaultHandler();
+    runRecord.reset();
     return false;
   }
   r.windowOpen = true;
   // From here on the run can end as at a close, with its outputs.
-  installEndSignals();
+  os::installEndSignals();
   r.keysOnlyFromScript = !r.platform->hasKeyboard();
   r.clockBaseAt = r.platform->nowMicros();
 
@@ -132,26 +91,25 @@ void runProgram(void (*mainRoutine)()) {
 }
 
 void shutdown() {
-  if (!current) return;
-  Run& r = *current;
+  if (!runRecord) return;
+  Run& r = *runRecord;
   r.inShutdown = true;
-  removeFaultHandler();
+  os::removeFaultHandler();
   r.platform->closeWindow();
   r.windowOpen = false;
   displayWasLost = r.platform->displayLost();
-  current.reset();
-  runRecord = nullptr;
+  runRecord.reset();
   heldPolls = {};
-  removeEndSignals();
+  os::removeEndSignals();
 }
 
-int exitCode() { return current ? current->exitCode : 0; }
+int exitCode() { return runRecord ? runRecord->exitCode : 0; }
 
 bool displayLostAtShutdown() { return displayWasLost; }
 
 void registerModule(const Module& module) {
   run().module = module;
-  setFaultModuleName(std::string(module.name));
+  os::setFaultModuleName(std::string(module.name));
 }
 
 void endProgram(int code, Where where) {
@@ -214,7 +172,7 @@ void pumpMessages() {
   if (r.platform->displayLost()) endAsClosed(EndReason::DisplayLost);
   // The user closed the window, or a signal asked the program to end: it
   // ends without a report.
-  if (!open || endRequested()) endAsClosed();
+  if (!open || os::endRequested()) endAsClosed();
   if (r.window && r.window->dirty) presentIfDirty(false);
 }
 

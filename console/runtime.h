@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +14,7 @@
 
 #include "console/console.h"
 #include "console/drawing_queue.h"
+#include "console/held_polls.h"
 #include "console/keyscript.h"
 #include "console/platform.h"
 
@@ -169,7 +169,7 @@ struct Run {
   KeyFeed feed;
   // Empty polls of a {wait N} that readKey counted and nothing more, on a
   // platform whose idle time is only counted (Platform::onlyCountsTime), are
-  // in heldPolls (console.h): their virtual time, their part of the wait, of
+  // in heldPolls (held_polls.h): their virtual time, their part of the wait, of
   // the statement countdown and of the empty polls, and their line, are
   // added when run() is next called, which every other statement does first.
   // The short paths of an empty wait poll (tests turn them off to compare
@@ -193,8 +193,8 @@ struct Run {
   EndReason endReason = EndReason::MainReturned;
 };
 
-// The run record of the running program (set by start-up, cleared by shutdown).
-extern Run* runRecord;
+// The run record of the running program (made by start-up, released by shutdown).
+extern std::unique_ptr<Run> runRecord;
 // Adds the counts of the held polls to the run record and ends the holding.
 void applyHeldPolls(Run& r);
 // The run record, with the counts of its held polls added.
@@ -204,10 +204,7 @@ inline Run& run() {
 }
 // The run record as it stands (held polls not added: see heldPolls), or null before
 // start-up and after shutdown: for the fault handler and the like.
-inline Run* runIfAny() { return runRecord; }
-
-// The number of the end signal that arrived (0: none); see endRequested().
-extern volatile std::sig_atomic_t endSignal;
+inline Run* runIfAny() { return runRecord.get(); }
 
 // Thrown when the program ends, whichever way; main catches it, runs the
 // shutdown sequence and writes the dumps.
@@ -275,13 +272,5 @@ void appendWaits(std::vector<ScriptStep>& steps, std::int64_t polls);
 bool pollForKey(MainWindow& w);
 
 std::uint32_t graphicsColor(int number);
-
-// A new file in folder, named after file with a suffix no other file has,
-// made with O_EXCL (so never through a link planted there) and this mode.
-// Returns its descriptor, or -1 with errno; name is set to its path.
-int createUniqueFile(const std::string& folder, const std::string& file, std::string& name, unsigned mode = 0666);
-// Writes all of bytes to fd, through short writes and interruptions; false
-// with errno when a write fails.
-bool writeAllBytes(int fd, std::string_view bytes);
 
 }  // namespace console

@@ -45,7 +45,6 @@ bool displayLostAtShutdown();
 
 // What the dumps need, valid until shutdown.
 std::string textDump();
-void writeScreenshot(const std::filesystem::path& file);
 std::string screenshotPng();  // the window's picture as PNG bytes ("" without a window)
 
 // Outputs (dumps, screenshots, records). Checked before a run: "" when path
@@ -58,7 +57,7 @@ bool sameOutput(const std::string& a, const std::string& b);
 // name of its own, renamed over path once complete; on a failure only that
 // new file is removed. A character device or a FIFO at path (a terminal,
 // /dev/stdout into a pipe) is written as it is. Throws std::runtime_error
-// with a one-line message.
+// with a one-line message. (os::writeWholeFile does it.)
 void writeOutputFile(const std::string& path, std::string_view bytes);
 std::uint32_t rndState();
 std::string recordedScript();
@@ -66,8 +65,5 @@ std::string recordedScript();
 // Whether every step of the key script has been delivered (its waits too):
 // from then on keys come only from the keyboard.
 bool scriptUsedUp();
-
-// The program's name as the window title shows it.
-std::string programNameFrom(const std::string& path);
 
 }  // namespace console

@@ -19,8 +19,8 @@
 
 #include "app/state_dump.h"
 #include "console/errors.h"
-#include "console/fault.h"
-#include "console/platform_sdl_test_access.h"
+#include "console/os.h"
+#include "console/sdl/platform_sdl_test_access.h"
 #include "game/frames.h"
 #include "game/instructions.h"
 #include "game_fixture.h"
@@ -301,7 +301,7 @@ TEST(FaultReport, ARecordPathTooLongForTheHandlerWritesNothing) {
   fs::create_directories(folder);
   EXPECT_EXIT(
       {
-        installFaultHandler(folder);
+        os::installFaultHandler(folder);
         std::raise(SIGBUS);
       },
       testing::KilledBySignal(SIGBUS), "続行不可能なエラーが発生しました");

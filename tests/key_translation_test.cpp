@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "console/sdl_keys.h"
-#include "console/web_keys.h"
+#include "console/sdl/sdl_keys.h"
+#include "console/web/web_keys.h"
 
 using namespace console;
 

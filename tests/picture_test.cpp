@@ -395,7 +395,7 @@ TEST_F(PictureTest, ScreenshotShowsTextPrintedSinceTheLastPicture) {
   setColor(0, 10);
   printText(0, "戦艦");
   std::filesystem::path file = test::testDataHome() / "picture-test.png";
-  writeScreenshot(file);
+  writeOutputFile(file.string(), screenshotPng());
   // The text is in the picture the screenshot was taken from.
   EXPECT_EQ(picture(window()), repainted(graphicsPixels(window()), window()));
   EXPECT_NE(picture(window()), graphicsPixels(window()));

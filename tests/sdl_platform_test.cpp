@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/platform.h"
-#include "console/platform_sdl_test_access.h"
+#include "console/sdl/platform_sdl_test_access.h"
 #include "console/window_scale.h"
 
 using namespace console;

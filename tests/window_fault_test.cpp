@@ -6,7 +6,7 @@
 #include <SDL_keycode.h>
 
 #include "console/errors.h"
-#include "console/platform_sdl_test_access.h"
+#include "console/sdl/platform_sdl_test_access.h"
 #include "game/frames.h"
 #include "game/instructions.h"
 #include "game_fixture.h"

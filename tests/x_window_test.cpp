@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "console/platform.h"
-#include "console/platform_sdl_test_access.h"
-#include "console/x11_window.h"
+#include "console/sdl/platform_sdl_test_access.h"
+#include "console/sdl/x11_window.h"
 
 using namespace console;
 

@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 CLANG_FORMAT=${CLANG_FORMAT:-clang-format-14}
 command -v "$CLANG_FORMAT" >/dev/null 2>&1 || CLANG_FORMAT=clang-format
-files=$(git ls-files '*.cpp' '*.h' | grep -v -e '^console/font_data\.cpp$' -e '^console/sjis_table\.cpp$')
+files=$(git ls-files '*.cpp' '*.h' | grep -v -e '^console/data/font_data\.cpp$' -e '^console/data/sjis_table\.cpp$')
 if [ "${1:-}" = --fix ]; then
   # shellcheck disable=SC2086
   "$CLANG_FORMAT" -i $files

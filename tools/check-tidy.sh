@@ -13,7 +13,7 @@
 #                  `em++ --cflags` (Emscripten's clang is Debian's clang 14).
 # Each preset is configured first (quick when it already is; nothing needs
 # building: no source is generated). The two generated tables
-# (console/font_data.cpp, console/sjis_table.cpp) are skipped. A tracked .cpp
+# (console/data/font_data.cpp, console/data/sjis_table.cpp) are skipped. A tracked .cpp
 # file that none of the builds compiles is an error, so that no file escapes.
 #
 #   tools/check-tidy.sh            every file
@@ -46,7 +46,7 @@ done
 list=$(python3 - "$root" "$@" <<'EOF'
 import json, os, subprocess, sys
 root, wanted = sys.argv[1], sys.argv[2:]
-skipped = {"console/font_data.cpp", "console/sjis_table.cpp"}
+skipped = {"console/data/font_data.cpp", "console/data/sjis_table.cpp"}
 owner = {}
 for build in ("default", "fuzz", "web"):
     with open(os.path.join(root, "build", build, "compile_commands.json")) as f:

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Converts the Shinonome 16-dot bitmap fonts into console/font_data.cpp.
+"""Converts the Shinonome 16-dot bitmap fonts into console/data/font_data.cpp.
 
 The console draws its text from an embedded font, so the glyphs are read
 once from the X11 PCF files of Debian's xfonts-shinonome and written out as
 C++ arrays; the program reads no font file at run time.
 
-    tools/convert_font.py [--fonts DIR] [--out console/font_data.cpp]
+    tools/convert_font.py [--fonts DIR] [--out console/data/font_data.cpp]
     tools/convert_font.py --info FILE.pcf.gz     (print a font's properties)
 
 Fonts used (medium upright gothic; picked by their charset properties, as
@@ -282,7 +282,7 @@ LICENSE_NOTE = """\
 //   このアーカイブに含まれるすべてのフォントデータ、ドキュメント、スクリプト類は
 //   すべて Public Domain で提供されています。
 //   (All font data, documents and scripts in this archive are public domain.)
-// See console/FONT-LICENSE.txt."""
+// See console/data/FONT-LICENSE.txt."""
 
 LOOKUPS = """\
 namespace console::font {
@@ -411,7 +411,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--fonts", default="/usr/share/fonts/X11/misc")
     parser.add_argument("--out", default=os.path.normpath(
-        os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "console", "font_data.cpp")))
+        os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "console", "data", "font_data.cpp")))
     parser.add_argument("--info", metavar="FILE", help="print the properties of one font and exit")
     args = parser.parse_args()
     try:

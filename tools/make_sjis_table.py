@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes console/sjis_table.cpp: the code page 932 mapping of the console.
+"""Writes console/data/sjis_table.cpp: the code page 932 mapping of the console.
 
-    tools/make_sjis_table.py [--out console/sjis_table.cpp]
+    tools/make_sjis_table.py [--out console/data/sjis_table.cpp]
 
 The tables come from Python's own 'cp932' codec, so the program needs no
 converter at run time. They hold every double-byte code the codec decodes
@@ -113,7 +113,7 @@ def generate():
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--out", default=os.path.normpath(
-        os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "console", "sjis_table.cpp")))
+        os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "console", "data", "sjis_table.cpp")))
     args = parser.parse_args()
     text, decodes, encodes = generate()
     with open(args.out, "w", encoding="utf-8", newline="\n") as f:

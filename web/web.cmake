@@ -1,42 +1,16 @@
 # The web page: norza95 built with Emscripten for a browser, on the canvas
-# platform (console/platform_web.cpp) instead of SDL, without libpng (the
-# page writes no screenshots). Included by the top CMakeLists.txt instead of
-# the desktop targets; `cmake --preset web` selects it.
+# platform (console/web/) instead of SDL, without libpng (the page writes no
+# screenshots). Included by the top CMakeLists.txt after the libraries, in
+# place of the desktop's program; `cmake --preset web` selects it.
 #
 # The result is a static folder, ${CMAKE_BINARY_DIR}/site: index.html,
 # norza95.js, norza95.wasm and the icon, for any web server.
 
-# Debian's Emscripten runs its JavaScript tools with the node on PATH and
-# finds their modules (acorn) in Debian's node module folder, which a node
-# installed elsewhere (nodesource, nvm) does not search.
-set(NORZA_NODE_MODULES /usr/share/nodejs CACHE PATH "Node modules Emscripten's tools need (acorn)")
-set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${NORZA_NODE_MODULES})
-
-# Exceptions carry the program's end and its errors back to main, across the
-# sleeps Asyncify makes.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
-
-# The runtime: what the desktop build has too, with the page's own platform
-# (the canvas), key translation and fault report in place of the window's.
-add_library(norza_console STATIC
-  ${NORZA_CONSOLE_SHARED_SOURCES}
-  console/fault_web.cpp
-  console/platform_web.cpp
-  console/web_keys.cpp
-)
-target_include_directories(norza_console PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-
-file(GLOB web_game_sources CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/game/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/enemy/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/fleet/*.cpp)
-add_library(norza_game STATIC ${web_game_sources})
-target_link_libraries(norza_game PUBLIC norza_console)
-
 set(site ${CMAKE_BINARY_DIR}/site)
 
-add_executable(norza95 app/main_web.cpp app/options.cpp)
+# The page's hooks (console/web/page.cpp) are JavaScript the program imports:
+# linked with it, as a library would never pull them in.
+add_executable(norza95 app/main_web.cpp app/options.cpp console/web/page.cpp)
 target_link_libraries(norza95 PRIVATE norza_game)
 set_target_properties(norza95 PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
 target_link_options(norza95 PRIVATE

@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "console/fault.h"
 #include "console/keyscript.h"
+#include "console/os.h"
 #include "console/runtime.h"
 #include "console/session.h"
 #include "console/sjis.h"
@@ -61,7 +61,7 @@ inline void startRuntime(const std::vector<console::ScriptStep>& script = {}) {
   }
   // The runtime's own fault report would take the fatal signals away from
   // the sanitizers and libFuzzer, which then write no crash input.
-  console::removeFaultHandler();
+  console::os::removeFaultHandler();
 }
 
 // A running runtime whose program has not ended.

@@ -175,7 +175,7 @@ Outcome play(const std::vector<ScriptStep>& script, bool record, int clockSecond
     if (++polls > kPollBudget) throw console::ProgramEnd{console::EndReason::ScriptEnded};
   };
   if (!console::startUp(options, console::makeHeadlessPlatform())) fail("the headless runtime did not start");
-  console::removeFaultHandler();
+  console::os::removeFaultHandler();
   console::runProgram(game::programStart);
   Outcome out;
   out.end = console::run().endReason;

@@ -14,8 +14,9 @@
 #include <string>
 #include <system_error>
 
+#include "console/os.h"
 #include "console/platform.h"
-#include "console/web_keys.h"
+#include "console/web/web_keys.h"
 #include "console/window_scale.h"
 
 // ---- the page's side -----------------------------------------------------------
@@ -315,11 +316,8 @@ class WebPlatform final : public Platform {
 
   std::optional<std::filesystem::path> userDataFolder(const std::string& organisation,
                                                       const std::string& product) override {
-    std::filesystem::path folder = std::filesystem::path("/persist") / organisation / product;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return std::nullopt;
-    norza_web_mirror_folder(folder.c_str());
+    std::optional<std::filesystem::path> folder = os::userDataFolder(organisation, product);
+    if (folder) norza_web_mirror_folder(folder->c_str());
     return folder;
   }
 

@@ -27,12 +27,13 @@
 #include <cstring>
 #include <string>
 
+#include "console/os.h"
 #include "console/platform.h"
-#include "console/platform_sdl_test_access.h"
-#include "console/sdl_keys.h"
-#include "console/sdl_renderer.h"
+#include "console/sdl/platform_sdl_test_access.h"
+#include "console/sdl/sdl_keys.h"
+#include "console/sdl/sdl_renderer.h"
+#include "console/sdl/x11_window.h"
 #include "console/window_scale.h"
-#include "console/x11_window.h"
 
 namespace console {
 
@@ -522,7 +523,7 @@ class SdlPlatform final : public Platform {
         }
         showRepaintIfDue();
       }
-      if (closed_ || lost() || endRequested()) {
+      if (closed_ || lost() || os::endRequested()) {
         pacer_.slept(std::max<std::int64_t>(0, nowMicros() - start));
         return;
       }
@@ -595,7 +596,7 @@ class SdlPlatform final : public Platform {
   // a relative XDG_DATA_HOME as it stands).
   std::optional<std::filesystem::path> userDataFolder(const std::string& organisation,
                                                       const std::string& product) override {
-    return xdgDataFolder(organisation, product);
+    return os::userDataFolder(organisation, product);
   }
 
   // For the test hooks.

@@ -1,7 +1,7 @@
 // Key presses to key codes: letters and the main rows as on a US keyboard,
 // the navigation keys (and the keypad without NumLock) as the control codes
 // the game's cursor handling expects.
-#include "console/sdl_keys.h"
+#include "console/sdl/sdl_keys.h"
 
 #include <SDL_keycode.h>
 

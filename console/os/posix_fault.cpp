@@ -3,7 +3,8 @@
 // default action of the signal ends the process. The handler runs on its own
 // stack and uses only what it can use safely there: fixed buffers prepared
 // beforehand, snprintf into them, open, write, rename.
-#include "console/fault.h"
+
+#include "console/os.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,9 +15,10 @@
 #include <cstring>
 #include <random>
 
+#include "console/held_polls.h"
 #include "console/runtime.h"
 
-namespace console {
+namespace console::os {
 
 namespace {
 
@@ -128,4 +130,4 @@ void setFaultCaption(const std::string& caption) { copyInto(fault.caption, sizeo
 void setFaultModuleName(const std::string& name) { copyInto(fault.moduleName, sizeof fault.moduleName, name); }
 void setFaultRecordBase(const std::string& text) { copyInto(fault.recordBase, sizeof fault.recordBase, text); }
 
-}  // namespace console
+}  // namespace console::os

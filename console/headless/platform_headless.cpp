@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "console/os.h"
 #include "console/platform.h"
 
 namespace console {
@@ -34,7 +35,7 @@ class HeadlessPlatform final : public Platform {
   // The same folder a desktop session uses.
   std::optional<std::filesystem::path> userDataFolder(const std::string& organisation,
                                                       const std::string& product) override {
-    return xdgDataFolder(organisation, product);
+    return os::userDataFolder(organisation, product);
   }
 
  private:

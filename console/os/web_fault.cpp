@@ -7,7 +7,8 @@
 // the program cannot be asked any more.
 #include <emscripten.h>
 
-#include "console/fault.h"
+#include "console/held_polls.h"
+#include "console/os.h"
 #include "console/runtime.h"
 
 // The JavaScript bodies below are not C++ and keep their own layout:
@@ -47,7 +48,7 @@ EM_JS(void, norza_web_fault_remove, (), {
 });
 // clang-format on
 
-namespace console {
+namespace console::os {
 
 namespace {
 
@@ -98,4 +99,4 @@ void setFaultRecordBase(const std::string& recordText) {
   publish();
 }
 
-}  // namespace console
+}  // namespace console::os

@@ -1,4 +1,4 @@
-#include "console/x11_window.h"
+#include "console/sdl/x11_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -6,7 +6,7 @@
 //   このアーカイブに含まれるすべてのフォントデータ、ドキュメント、スクリプト類は
 //   すべて Public Domain で提供されています。
 //   (All font data, documents and scripts in this archive are public domain.)
-// See console/FONT-LICENSE.txt.
+// See console/data/FONT-LICENSE.txt.
 //
 // Half-width glyphs: 16 bytes, one per pixel row, bit 7 leftmost.
 // Full-width glyphs: 32 bytes, two per pixel row, bit 7 of the first byte

@@ -274,6 +274,18 @@ std::string readKey(int window, Where where) {
   return pollAndReadKey(r, window);
 }
 
+PolledKey pollKeys(int window, std::int64_t most, Where where) {
+  // What readKey does for a held poll, for every poll the holding allows.
+  if (most != 0 && heldPolls.taken < heldPolls.limit && window == 0 && !os::endRequested()) {
+    std::int64_t n = heldPolls.limit - heldPolls.taken;
+    if (most > 0) n = std::min(n, most);
+    heldPolls.taken += n;
+    heldPolls.line = static_cast<std::uint16_t>(where.line());
+    return {{}, n};
+  }
+  return {readKey(window, where), 1};
+}
+
 void pause(int count, Where where) {
   statement(where);
   if (count < 0 || count > 65535) raiseError(5, location(op::Pause, 1));

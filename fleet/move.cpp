@@ -1,6 +1,8 @@
 // The movement command that every movement phase runs, and the player move
 // phase around it.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "enemy/steps.h"
@@ -185,17 +187,25 @@ bool askRedo() {
   printText(0, "Hit Y - N Key");
   locate(0, 15, 23);
   printText(0, spaces(25));
+  // Every poll that finds neither Y nor N counts; every 20th is a tick, and
+  // the question times out at the poll whose tick reaches the limit (no
+  // timeout with message time 9). The polls are made in runs that end at the
+  // timeout's poll at the latest.
+  const double limit = 1500 * std::sqrt(static_cast<double>(messageTime));
   for (;;) {
-    std::string key = readKey(0);
-    if (key == "N" || key == "n") return false;
-    if (key == "Y" || key == "y") return true;
-    if (messageTime == 9) continue;
-    redoWaitPolls += 1;
-    if (redoWaitPolls == 20) {
-      redoWaitPolls = 0;
-      redoWaitTicks += 1;
+    std::int64_t untilTimeout = -1;
+    if (messageTime != 9) {
+      const auto lastTick = static_cast<std::int64_t>(std::ceil(limit));
+      untilTimeout = std::max<std::int64_t>(1, 20 * (lastTick - redoWaitTicks) - redoWaitPolls);
     }
-    if (!(1500 * std::sqrt(static_cast<double>(messageTime)) > redoWaitTicks)) return false;
+    console::PolledKey polled = console::pollKeys(0, untilTimeout);
+    if (polled.key == "N" || polled.key == "n") return false;
+    if (polled.key == "Y" || polled.key == "y") return true;
+    if (messageTime == 9) continue;
+    const std::int64_t counted = redoWaitPolls + polled.polls;
+    redoWaitPolls = static_cast<int16_t>(counted % 20);
+    redoWaitTicks = static_cast<int16_t>(redoWaitTicks + counted / 20);
+    if (!(limit > redoWaitTicks)) return false;
   }
 }
 

@@ -114,8 +114,8 @@ void waitAnyKey() {
 
 std::string waitForKey(console::Where where) {
   for (;;) {
-    std::string key = console::readKey(0, where);
-    if (!key.empty()) return key;
+    console::PolledKey polled = console::pollKeys(0, -1, where);
+    if (!polled.key.empty()) return polled.key;
   }
 }
 

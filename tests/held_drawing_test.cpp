@@ -94,8 +94,8 @@ TEST(HeldDrawing, PinnedGamesShowWhatTheyShowDrawnAtOnce) {
     ++games;
     const std::string script = readFile(entry.path());
     for (const Way& way : kWays) {
-      std::string why = difference(play(script, true, way.digests, way.every, 7),
-                                   play(script, false, way.digests, way.every, 7));
+      std::string why =
+          difference(play(script, true, way.digests, way.every, 7), play(script, false, way.digests, way.every, 7));
       EXPECT_EQ(why, "") << entry.path().filename() << ", " << way.name;
     }
   }

@@ -104,7 +104,7 @@ struct Stop {};
 
 struct Played {
   std::vector<std::string> trace;  // checkpoints, then the platform's calls
-  int heldSeen = 0;                // checkpoints that found counted polls not yet added
+  int heldSeen = 0;  // checkpoints that found counted polls not yet added, and runs of polls taken at once
 };
 
 Played play(const Game& game, bool window, bool shortcuts) {
@@ -142,6 +142,20 @@ Played play(const Game& game, bool window, bool shortcuts) {
     }
     if (window && scriptUsedUp() && ++afterScript > 50) throw Stop{};
   };
+  // pollKeys: up to the next checkpoint, or (unbounded) with checkpoints at
+  // the keys alone.
+  auto pollRun = [&](bool bounded) {
+    PolledKey polled = pollKeys(0, bounded ? game.checkEvery - polls % game.checkEvery : -1);
+    EXPECT_GE(polled.polls, 1);
+    if (polled.polls > 1) ++played.heldSeen;  // a run of polls taken at once
+    polls += static_cast<int>(polled.polls) - (polled.key.empty() ? 0 : 1);
+    if (!polled.key.empty()) {
+      check(("key " + polled.key).c_str());
+    } else if (bounded && polls % game.checkEvery == 0) {
+      check("poll");
+    }
+    if (window && scriptUsedUp() && ++afterScript > 50) throw Stop{};
+  };
   std::string end = "returned";
   try {
     game.loop([&](const char* where) {
@@ -149,6 +163,10 @@ Played play(const Game& game, bool window, bool shortcuts) {
         poll(false);
       } else if (std::string(where) == "poll on another line") {
         poll(true);
+      } else if (std::string(where) == "polls") {
+        pollRun(true);
+      } else if (std::string(where) == "polls without a limit") {
+        pollRun(false);
       } else {
         check(where);
       }
@@ -209,6 +227,15 @@ void pollsOnTwoLines(const std::function<void(const char*)>& check) {
   for (int i = 0;; ++i) check(i % 3 == 0 ? "poll on another line" : "poll");
 }
 
+// The game's key loops of pollKeys, each call one poll or a run of them.
+void pollRuns(const std::function<void(const char*)>& check) {
+  for (;;) check("polls");
+}
+
+void unboundedPollRuns(const std::function<void(const char*)>& check) {
+  for (;;) check("polls without a limit");
+}
+
 void pollsUntilASignal(const std::function<void(const char*)>& check) {
   for (int i = 0;; ++i) {
     check("poll");
@@ -241,6 +268,37 @@ const Game kGames[] = {
     {"an end signal in a wait", "{wait 5000}k", pollsUntilASignal, 61, true, false, {}},
     {"polls from two lines", "{wait 5000}k", pollsOnTwoLines, 1000, true, false, {}},
     {"every poll watched", "a{wait 700}b", pollsOnly, 300, false, true, {}},
+    {"runs of polls",
+     "a{wait 5000}b{wait 37}c{wait 1}d{wait 2}e{wait 12}f{wait 11}g{wait 10}h{wait 2345}q",
+     pollRuns,
+     997,
+     true,
+     false,
+     {}},
+    {"runs of polls, a checkpoint every third poll", "a{wait 500}b{wait 4}c{wait 3}d", pollRuns, 3, true, false, {}},
+    {"runs of polls without a limit",
+     "a{wait 5000}b{wait 3}c{wait 2}d{wait 2345}{close 1}",
+     unboundedPollRuns,
+     1,
+     true,
+     false,
+     {}},
+    {"runs of polls, the script used up in a wait",
+     "k{wait 6}j{wait 60}i{wait 600}",
+     unboundedPollRuns,
+     1,
+     true,
+     false,
+     {}},
+    {"runs of polls, a Ctrl+C after a wait", "k{wait 400}{ctrl-c 1}q", pollRuns, 101, true, false, {}},
+    {"runs of polls, every poll watched", "a{wait 700}b", pollRuns, 300, false, true, {}},
+    {"runs of polls, typed keys during a wait",
+     "a{wait 3000}b",
+     pollRuns,
+     89,
+     true,
+     false,
+     {{{40, 'x'}, {41, 'y'}, {200, 'z'}}, 0}},
     // In a window, keys typed during a script's wait come first.
     {"typed keys during a wait", "a{wait 3000}b", pollsOnly, 89, true, false, {{{40, 'x'}, {41, 'y'}, {200, 'z'}}, 0}},
     {"typed keys among other statements",

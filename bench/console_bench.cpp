@@ -2,7 +2,7 @@
 // headless screen, and whole headless games. Every figure is measured in
 // several runs and printed as min / median / max; exits 0 whatever they are.
 //
-//   console_bench [--runs N] [--only games|keys|operations]
+//   console_bench [--runs N] [--only games|at-once|keys|operations]
 //
 // --only runs one part alone (for a profiler).
 #include <algorithm>
@@ -141,11 +141,9 @@ int main(int argc, char** argv) {
     }
   }
   if (only.empty() || only == "games") timeGames(scripts, runs, "whole headless game, 3,000-key script");
-  if (only.empty() || only == "games") {
-    timeGames(scripts, runs, "the same, drawn at once", true);
-  }
+  if (only.empty() || only == "at-once") timeGames(scripts, runs, "the same, drawn at once", true);
   if (only.empty() || only == "keys") timeGames(keysOnly, runs, "the same keys without their waits");
-  if (only == "games" || only == "keys") return 0;
+  if (only == "games" || only == "at-once" || only == "keys") return 0;
 
   // The runtime's operations, on a started window that draws at once (as a
   // window does); and the map's fill held back, as headless, until a clear of

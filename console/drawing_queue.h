@@ -115,6 +115,8 @@ struct HeldDrawing {
 // The most steps held at once; then they are drawn, so that a run which never
 // clears its screen holds a bounded amount.
 inline constexpr std::size_t kMostHeldSteps = std::size_t{1} << 15;
+// Room for the steps of a screen or two, made at start-up.
+inline constexpr std::size_t kFirstHeldSteps = 4096;
 
 // Draws the step at once, or holds it back while the window holds its
 // drawing. touches: whether the step draws a pixel on the screen (which

@@ -62,7 +62,8 @@ std::unique_ptr<Platform> loadWindowPlatform(const WindowOptions& options, std::
     problem = reason;
     return std::make_unique<NoWindowPlatform>();
   }
-  problem = "the window's module is missing (no " + (folder / NORZA_WINDOW_MODULE_INSTALLED).lexically_normal().string() + ")";
+  problem = "the window's module is missing (no " +
+            (folder / NORZA_WINDOW_MODULE_INSTALLED).lexically_normal().string() + ")";
   return std::make_unique<NoWindowPlatform>();
 }
 

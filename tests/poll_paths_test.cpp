@@ -82,7 +82,8 @@ std::string snapshot(const char* where) {
          " step=" + std::to_string(r.feed.next) + " empty=" + std::to_string(r.feed.emptyPollsSinceKey) +
          " countdown=" + std::to_string(r.statementCountdown) + " since=" + std::to_string(r.feed.statementsSincePoll) +
          " armed=" + std::to_string(r.feed.armedEndAt) + " line=" + std::to_string(r.currentLine) +
-         " answering=" + std::to_string(r.answeringKey) + " dirty=" + std::to_string(w.dirty) +
+         " answering=" + std::to_string(r.answeringKey) + " cursor=" + std::to_string(w.cursorColumn) + "," +
+         std::to_string(w.cursorRow) + " dirty=" + std::to_string(w.dirty) +
          " shown=" + std::to_string(r.lastPresentMicros) + " keys=" + std::to_string(w.keyBuffer.read) + "/" +
          std::to_string(w.keyBuffer.write) + " break=" + std::to_string(r.breakPending);
 }
@@ -144,8 +145,9 @@ Played play(const Game& game, bool window, bool shortcuts) {
   };
   // pollKeys: up to the next checkpoint, or (unbounded) with checkpoints at
   // the keys alone.
-  auto pollRun = [&](bool bounded) {
-    PolledKey polled = pollKeys(0, bounded ? game.checkEvery - polls % game.checkEvery : -1);
+  auto pollRun = [&](bool bounded, bool moving) {
+    const std::int64_t most = bounded ? game.checkEvery - polls % game.checkEvery : -1;
+    PolledKey polled = moving ? pollKeysAt(0, most, 24, 22) : pollKeys(0, most);
     EXPECT_GE(polled.polls, 1);
     if (polled.polls > 1) ++played.heldSeen;  // a run of polls taken at once
     polls += static_cast<int>(polled.polls) - (polled.key.empty() ? 0 : 1);
@@ -153,6 +155,9 @@ Played play(const Game& game, bool window, bool shortcuts) {
       check(("key " + polled.key).c_str());
     } else if (bounded && polls % game.checkEvery == 0) {
       check("poll");
+      // A loop that moves the cursor prints at its counts, as the game's
+      // blinking prompt does.
+      if (moving) printText(0, "Hit Any Key");
     }
     if (window && scriptUsedUp() && ++afterScript > 50) throw Stop{};
   };
@@ -164,9 +169,13 @@ Played play(const Game& game, bool window, bool shortcuts) {
       } else if (std::string(where) == "poll on another line") {
         poll(true);
       } else if (std::string(where) == "polls") {
-        pollRun(true);
+        pollRun(true, false);
       } else if (std::string(where) == "polls without a limit") {
-        pollRun(false);
+        pollRun(false, false);
+      } else if (std::string(where) == "polls moving the cursor") {
+        pollRun(true, true);
+      } else if (std::string(where) == "polls moving the cursor without a limit") {
+        pollRun(false, true);
       } else {
         check(where);
       }
@@ -236,6 +245,16 @@ void unboundedPollRuns(const std::function<void(const char*)>& check) {
   for (;;) check("polls without a limit");
 }
 
+// The same with a move of the cursor after every poll (pollKeysAt), and a
+// print at every checkpoint.
+void movingPollRuns(const std::function<void(const char*)>& check) {
+  for (;;) check("polls moving the cursor");
+}
+
+void unboundedMovingPollRuns(const std::function<void(const char*)>& check) {
+  for (;;) check("polls moving the cursor without a limit");
+}
+
 void pollsUntilASignal(const std::function<void(const char*)>& check) {
   for (int i = 0;; ++i) {
     check("poll");
@@ -291,6 +310,42 @@ const Game kGames[] = {
      false,
      {}},
     {"runs of polls, a Ctrl+C after a wait", "k{wait 400}{ctrl-c 1}q", pollRuns, 101, true, false, {}},
+    {"runs of polls moving the cursor",
+     "a{wait 5000}b{wait 37}c{wait 1}d{wait 2}e{wait 2345}q",
+     movingPollRuns,
+     97,
+     true,
+     false,
+     {}},
+    {"runs of polls moving the cursor, a checkpoint every third poll",
+     "a{wait 50}b{wait 3}c",
+     movingPollRuns,
+     3,
+     true,
+     false,
+     {}},
+    {"runs of polls moving the cursor without a limit",
+     "a{wait 5000}b{wait 3}c{wait 2}d{wait 2345}{close 1}",
+     unboundedMovingPollRuns,
+     1,
+     true,
+     false,
+     {}},
+    {"runs of polls moving the cursor, a close two statements after a wait",
+     "k{wait 400}{close 2}q",
+     movingPollRuns,
+     101,
+     true,
+     false,
+     {}},
+    {"runs of polls moving the cursor, typed keys during a wait",
+     "a{wait 3000}b",
+     movingPollRuns,
+     89,
+     true,
+     false,
+     {{{40, 'x'}, {41, 'y'}, {200, 'z'}}, 0}},
+    {"runs of polls moving the cursor, every poll watched", "a{wait 700}b", movingPollRuns, 300, false, true, {}},
     {"runs of polls, every poll watched", "a{wait 700}b", pollRuns, 300, false, true, {}},
     {"runs of polls, typed keys during a wait",
      "a{wait 3000}b",

@@ -2,8 +2,8 @@
 // Emscripten imitates enough of it for the files, see web.cpp).
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -3,6 +3,7 @@
 // Shift-JIS double-byte characters with the pending lead byte.
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -106,8 +107,6 @@ void drawCell(MainWindow& w, int column, int row) {
   if (!glyph) glyph = kBlank;
   drawOrHold(w, GlyphStep{glyph, ink, paper, column, row, width, reverse}, false);
 }
-
-bool isStale(const MainWindow& w, int column, int row) { return (w.staleCells[row][column >> 6] >> (column & 63)) & 1; }
 
 void clearStale(MainWindow& w, int column, int row) {
   w.staleCells[row][column >> 6] &= ~(std::uint64_t{1} << (column & 63));
@@ -320,7 +319,8 @@ std::string numberText(double value, bool trailingSpace) {
     char digits[64];
     double magnitude = std::fabs(value);
     if (magnitude == std::floor(magnitude) && magnitude < 1e15) {
-      std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+      // A whole number's digits, as "%.0f" writes them.
+      *std::to_chars(digits, digits + sizeof digits - 1, static_cast<long long>(magnitude)).ptr = '\0';
     } else {
       std::snprintf(digits, sizeof digits, "%.15G", magnitude);
       std::string d = digits;
@@ -585,7 +585,15 @@ void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::in
   for (int row = r0; row <= r1; ++row) {
     if (!(w.staleRows & (1u << row))) continue;
     for (int column = c0; column <= c1; ++column) {
-      if (!isStale(w, column, row)) continue;
+      // On to the next stale cell (the bits are read again after each cell:
+      // drawing one may clear its neighbour's).
+      if (const std::uint64_t later = w.staleCells[row][column >> 6] >> (column & 63); later == 0) {
+        column = (column | 63);
+        continue;
+      } else {
+        column += std::countr_zero(later);
+      }
+      if (column > c1) break;
       if (overwritten) {
         // A cell the drawing covers whole would only be drawn to be covered:
         // it is left as the drawing leaves it. A double-byte character

@@ -54,21 +54,23 @@ listed() {
   for f in "$@"; do grep -qx "$f" "$work/files" || { echo "  missing: $f"; missing=1; }; done
   return $missing
 }
-check "files: program, desktop entry, icons" listed /usr/bin/norza95 /usr/share/applications/norza95.desktop \
-  /usr/share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/norza95.png
+check "files: program, window module, desktop entry, icons" listed /usr/bin/norza95 /usr/lib/norza95/norza95-window.so \
+  /usr/share/applications/norza95.desktop /usr/share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/norza95.png
 check "files: copyright and the font's notice" listed /usr/share/doc/norza95/copyright \
   /usr/share/doc/norza95/FONT-LICENSE.txt
 only_usr() {
   local stray
-  stray=$(grep -v -e '^/$' -e '^/usr/$' -e '^/usr/bin/' -e '^/usr/share/$' -e '^/usr/share/\(applications\|icons\|doc\)/' "$work/files")
+  stray=$(grep -v -e '^/$' -e '^/usr/$' -e '^/usr/bin/' -e '^/usr/lib/$' -e '^/usr/lib/norza95/' -e '^/usr/share/$' \
+    -e '^/usr/share/\(applications\|icons\|doc\)/' "$work/files")
   [[ -z $stray ]] || { echo "  unexpected: $stray"; return 1; }
 }
-check "files: nothing but /usr/bin and /usr/share" only_usr
+check "files: nothing but /usr/bin, /usr/lib/norza95 and /usr/share" only_usr
 
 dpkg-deb -x "$deb" "$work/x"
 bin=$work/x/usr/bin/norza95
-stripped() { file -b "$bin" | grep -q ', stripped' || { echo "  $(file -b "$bin")"; return 1; }; }
-check "the program is stripped" stripped
+stripped() { file -b "$1" | grep -q ', stripped' || { echo "  $(file -b "$1")"; return 1; }; }
+check "the program is stripped" stripped "$bin"
+check "the window module is stripped" stripped "$work/x/usr/lib/norza95/norza95-window.so"
 copyright() {
   grep -q '^License: Expat' "$work/x/usr/share/doc/norza95/copyright" &&
     grep -q 'Shinonome' "$work/x/usr/share/doc/norza95/copyright"

@@ -38,27 +38,43 @@ void drawNow(MainWindow& w, const DrawingStep& step) {
   std::visit([&w](const auto& s) { draw(w, s); }, step);
 }
 
+// What a held step keeps: the step itself, or for an image one that draws
+// from the held copy of its pixels.
+template <class Step>
+Step heldCopy(HeldDrawing&, const Step& step) {
+  return step;
+}
+
+ImageStep heldCopy(HeldDrawing& held, const ImageStep& step) { return withHeldPixels(held, step); }
+
 }  // namespace
 
-void drawOrHold(MainWindow& w, const DrawingStep& step, std::optional<bool> touches) {
+template <class Step>
+void drawOrHold(MainWindow& w, const Step& step, std::optional<bool> touches) {
   HeldDrawing& held = w.held;
   if (!held.holding) {
-    drawNow(w, step);
+    draw(w, step);
     return;
   }
   if (!touches) {
     drawHeldSteps(w);
-    drawNow(w, step);
+    draw(w, step);
     return;
   }
   if (held.steps.size() >= kMostHeldSteps) drawHeldSteps(w);
-  if (const auto* image = std::get_if<ImageStep>(&step)) {
-    held.steps.emplace_back(withHeldPixels(held, *image));
-  } else {
-    held.steps.push_back(step);
-  }
+  held.steps.emplace_back(std::in_place_type<Step>, heldCopy(held, step));
   if (*touches) w.dirty = true;
 }
+
+template void drawOrHold(MainWindow&, const FillLayerStep&, std::optional<bool>);
+template void drawOrHold(MainWindow&, const RestoreCellsStep&, std::optional<bool>);
+template void drawOrHold(MainWindow&, const GlyphStep&, std::optional<bool>);
+template void drawOrHold(MainWindow&, const ScrollStep&, std::optional<bool>);
+template void drawOrHold(MainWindow&, const PointStep&, std::optional<bool>);
+template void drawOrHold(MainWindow&, const LineStep&, std::optional<bool>);
+template void drawOrHold(MainWindow&, const OutlineStep&, std::optional<bool>);
+template void drawOrHold(MainWindow&, const BlockStep&, std::optional<bool>);
+template void drawOrHold(MainWindow&, const ImageStep&, std::optional<bool>);
 
 void drawHeldSteps(MainWindow& w) {
   HeldDrawing& held = w.held;

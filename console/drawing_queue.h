@@ -122,7 +122,8 @@ inline constexpr std::size_t kFirstHeldSteps = 4096;
 // drawing. touches: whether the step draws a pixel on the screen (which
 // marks the window changed), where that is known without drawing it; a step
 // for which it is not known is drawn at once, after the ones held.
-void drawOrHold(MainWindow& w, const DrawingStep& step, std::optional<bool> touches);
+template <class Step>
+void drawOrHold(MainWindow& w, const Step& step, std::optional<bool> touches);
 // Draws every held step, in order. The window's changed mark stays as it is:
 // the steps marked it when they were taken.
 void drawHeldSteps(MainWindow& w);

@@ -83,13 +83,6 @@ struct LocalTime {
 };
 LocalTime localTimeNow();
 
-// ---- memory ------------------------------------------------------------------------
-
-// A block of at least bytes for a large buffer (the window's pixel planes),
-// in huge pages where the system gives them, so that it is not faulted in
-// page by page; freed with std::free. nullptr when there is no memory.
-void* allocateLarge(std::size_t bytes);
-
 // ---- modules loaded at run time -----------------------------------------------
 
 // The running program's own file, for what is installed beside it; nullopt

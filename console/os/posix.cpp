@@ -283,15 +283,6 @@ ReadResult readFile(const std::string& path, const ReadOptions& options) {
 
 ReadResult readStandardInput(const ReadOptions& options) { return readDescriptor(STDIN_FILENO, options); }
 
-void* allocateLarge(std::size_t bytes) {
-  constexpr std::size_t kHugePage = std::size_t{1} << 21;
-  const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-  void* block = std::aligned_alloc(kHugePage, rounded);
-  // Advice only: without huge pages the block is as good.
-  if (block) ::madvise(block, rounded, MADV_HUGEPAGE);
-  return block;
-}
-
 std::optional<std::filesystem::path> programFile() {
   std::error_code error;
   std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -2,7 +2,6 @@
 // page's memory file system (the records' folder mirrored to the browser's
 // storage by the platform, web/platform_web.cpp), written and read with the
 // standard library alone. A page has no end signals and no broken pipes.
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -116,8 +115,6 @@ ReadResult readStandardInput(const ReadOptions&) {
   result.outcome = ReadOutcome::NotAFile;  // a page has no standard input
   return result;
 }
-
-void* allocateLarge(std::size_t bytes) { return std::malloc(bytes); }
 
 std::optional<std::filesystem::path> programFile() { return std::nullopt; }
 

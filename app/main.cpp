@@ -64,23 +64,15 @@ int main(int argc, char** argv) {
   session.record = !options.record.empty();
   options.window.iconSize = 64;
   options.window.icon = game::battleshipIcon(options.window.iconSize);
-  // The window's libraries are loaded only for a window.
-  std::string windowProblem;
-  auto platform =
-      options.headless ? console::makeHeadlessPlatform() : console::loadWindowPlatform(options.window, windowProblem);
+  auto platform = options.headless ? console::makeHeadlessPlatform() : console::makeSdlPlatform(options.window);
   // Without a window the start-up failure message has been shown; the exit
   // code stays 0 as for every other end of the program. The line on stderr
   // says the same in English.
   if (!console::startUp(std::move(session), std::move(platform))) {
-    if (!windowProblem.empty()) {
-      std::fprintf(stderr, "norza95: no window could be opened: %s; --headless runs without one\n",
-                   windowProblem.c_str());
-    } else {
-      std::fputs(
-          "norza95: no window could be opened (no display? is DISPLAY or WAYLAND_DISPLAY set?); "
-          "--headless runs without one\n",
-          stderr);
-    }
+    std::fputs(
+        "norza95: no window could be opened (no display? is DISPLAY or WAYLAND_DISPLAY set?); "
+        "--headless runs without one\n",
+        stderr);
     return 0;
   }
 

@@ -83,16 +83,6 @@ struct LocalTime {
 };
 LocalTime localTimeNow();
 
-// ---- modules loaded at run time -----------------------------------------------
-
-// The running program's own file, for what is installed beside it; nullopt
-// when the system does not tell.
-std::optional<std::filesystem::path> programFile();
-// Loads the shared module at path (and the libraries it needs) and returns
-// the address of its symbol; nullptr with reason set (the loader's own
-// message, which names what is missing) when it cannot.
-void* loadModuleSymbol(const std::filesystem::path& path, const char* symbol, std::string& reason);
-
 // ---- the end signals ----------------------------------------------------------
 
 // The number of the end signal that arrived (0: none): SIGINT, SIGTERM or

@@ -104,10 +104,6 @@ class Platform {
 
 std::unique_ptr<Platform> makeHeadlessPlatform();
 std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options);
-// The program's window: the SDL platform from the window's module, which is
-// loaded only now (desktop builds). When the module or a library it needs
-// cannot be loaded, a platform that opens no window, with problem saying why.
-std::unique_ptr<Platform> loadWindowPlatform(const WindowOptions& options, std::string& problem);
 // In the web build only: the canvas of the page (web/platform_web.cpp).
 std::unique_ptr<Platform> makeWebPlatform(const WindowOptions& options);
 

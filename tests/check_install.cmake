@@ -6,20 +6,12 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefi
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(file bin/norza95 ${WINDOW_MODULE} share/applications/norza95.desktop
+foreach(file bin/norza95 share/applications/norza95.desktop
              share/icons/hicolor/48x48/apps/norza95.png share/icons/hicolor/256x256/apps/norza95.png)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "missing from the installed tree: ${file}")
   endif()
 endforeach()
-# The installed program finds its window's module.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software
-                        SDL_FRAMEBUFFER_ACCELERATION=0 XDG_DATA_HOME=${prefix}/data
-                        ${prefix}/bin/norza95 --keys={close}
-                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT result EQUAL 0 OR out MATCHES "module")
-  message(FATAL_ERROR "the installed program opens no window: ${result} ${out}")
-endif()
 find_program(VALIDATE desktop-file-validate)
 if(NOT VALIDATE)
   message(FATAL_ERROR "desktop-file-validate is not installed (Debian's desktop-file-utils)")

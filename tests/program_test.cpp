@@ -89,50 +89,6 @@ TEST_F(ProgramTest, WithoutADisplayTheStartUpMessageAndExitZero) {
   EXPECT_NE(r.err.find("\nnorza95: no window could be opened (no display"), std::string::npos) << r.err;
 }
 
-// The window's libraries are loaded only for a window: without them (the
-// window's module missing, or SDL not loadable) a headless run runs as
-// ever, and a window run ends at start-up with the start-up message and a
-// line that names what is missing.
-TEST_F(ProgramTest, WithoutTheWindowsLibrariesHeadlessRunsAndAWindowSaysWhy) {
-  const fs::path program = NORZA95_BINARY;
-  const fs::path module = program.parent_path() / "norza95-window.so";
-  ASSERT_TRUE(fs::exists(module));
-  fs::create_directories(dir_ / "alone");
-  fs::copy_file(program, dir_ / "alone" / "norza95");
-  fs::create_directories(dir_ / "no-sdl");
-  fs::copy_file(program, dir_ / "no-sdl" / "norza95");
-  fs::copy_file(module, dir_ / "no-sdl" / "norza95-window.so");
-  // A library of SDL's name that cannot be loaded, found first.
-  fs::create_directories(dir_ / "libs");
-  write(dir_ / "libs" / "libSDL2-2.0.so.0", "");
-  const struct {
-    const char* name;
-    std::string program;
-    const char* env;
-    const char* why;
-  } cases[] = {
-      {"no module", (dir_ / "alone" / "norza95").string(), "", "the window's module is missing"},
-      {"no SDL", (dir_ / "no-sdl" / "norza95").string(), "LD_LIBRARY_PATH=libs", "libSDL2-2.0.so.0"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto runIt = [&](const std::string& args) {
-      std::string shell = "cd '" + dir_.string() + "' && env " + c.env + " XDG_DATA_HOME='" + (dir_ / "data").string() +
-                          "' SDL_VIDEODRIVER=offscreen '" + c.program + "' " + args + " 2>stderr";
-      int status = std::system(shell.c_str());
-      return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir_ / "stderr")};
-    };
-    Result headless = runIt("--headless --keys=1 --dump-text=t.txt");
-    EXPECT_EQ(headless.exitCode, 0) << headless.err;
-    EXPECT_NE(read(dir_ / "t.txt").find("ＧＡＭＥ ＴＹＰＥ"), std::string::npos);
-    Result window = runIt("--keys=1");
-    EXPECT_EQ(window.exitCode, 0);
-    EXPECT_NE(window.err.find("ウィンドウをオープンできません"), std::string::npos) << window.err;
-    EXPECT_NE(window.err.find("\nnorza95: no window could be opened: "), std::string::npos) << window.err;
-    EXPECT_NE(window.err.find(c.why), std::string::npos) << window.err;
-  }
-}
-
 TEST_F(ProgramTest, WindowRunsAtAnyScaleLookLikeTheHeadlessOne) {
   // The software renderer: the offscreen driver's GL library keeps memory
   // past exit, which the leak checker of the sanitizer build would report.

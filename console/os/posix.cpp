@@ -1,6 +1,5 @@
 // The operating-system seam on POSIX systems (Linux; the web page's
 // Emscripten imitates enough of it for the files, see web.cpp).
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -282,26 +281,6 @@ ReadResult readFile(const std::string& path, const ReadOptions& options) {
 }
 
 ReadResult readStandardInput(const ReadOptions& options) { return readDescriptor(STDIN_FILENO, options); }
-
-std::optional<std::filesystem::path> programFile() {
-  std::error_code error;
-  std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  return file;
-}
-
-void* loadModuleSymbol(const std::filesystem::path& path, const char* symbol, std::string& reason) {
-  // Kept loaded for the rest of the run: what it made lives as long.
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    const char* error = ::dlerror();
-    reason = error ? error : path.string() + ": cannot be loaded";
-    return nullptr;
-  }
-  void* address = ::dlsym(module, symbol);
-  if (!address) reason = path.string() + " has no " + symbol;
-  return address;
-}
 
 std::optional<std::filesystem::path> userDataFolder(const std::string& organisation, const std::string& product) {
   std::filesystem::path base;

@@ -116,13 +116,6 @@ ReadResult readStandardInput(const ReadOptions&) {
   return result;
 }
 
-std::optional<std::filesystem::path> programFile() { return std::nullopt; }
-
-void* loadModuleSymbol(const std::filesystem::path& path, const char*, std::string& reason) {
-  reason = path.string() + ": the page loads no modules";
-  return nullptr;
-}
-
 std::optional<std::filesystem::path> userDataFolder(const std::string& organisation, const std::string& product) {
   std::filesystem::path folder = std::filesystem::path("/persist") / organisation / product;
   std::error_code ec;

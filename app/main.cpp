@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kept_game.h"
 #include "app/options.h"
 #include "app/state_dump.h"
 #include "console/os.h"
@@ -37,12 +38,23 @@ bool writeDumps(const app::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A reader of stderr or of an output FIFO that went away is no reason to
-  // die: the write fails, and a failed write to stderr is nothing to report.
-  console::os::ignoreBrokenPipes();
+  // The signals are taken before anything else runs: an end signal while the
+  // key script is read or the window opens ends the run as a close, with its
+  // outputs, and a fault then is reported (the run names the record's folder
+  // later). A reader of stderr or of an output FIFO that went away, or a
+  // file-size limit, is no reason to die: the write fails, and a failed write
+  // to stderr is nothing to report.
+  console::os::installEndSignals();
+  console::os::installFaultHandler(std::nullopt);
+  console::os::letWritesFail();
+  // Windows hands over its arguments as UTF-16 and its streams in text mode:
+  // the arguments as UTF-8, the streams binary.
+  console::os::setUpStandardStreams();
+  const std::vector<std::string> arguments = console::os::programArguments(argc, argv);
   app::Options options;
   try {
-    options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    options = app::parseOptions(arguments.empty() ? arguments
+                                                  : std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     if (!options.help && !options.version) app::checkOutputs(options);
   } catch (const app::UsageError& e) {
     std::fprintf(stderr, "norza95: %s\n", e.message.c_str());
@@ -57,14 +69,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  console::SessionOptions session;
-  session.programPath = argc > 0 ? argv[0] : "norza95";
-  session.script = std::move(options.script);
-  session.clockSeconds = options.clockSeconds;
-  session.record = !options.record.empty();
+  // A continued game's keys come before the script's. (An end signal while
+  // it is checked ends the run below at its first statement, as at a close.)
+  app::KeptStart kept = app::keptStart(options);
+  console::SessionOptions session = app::sessionOptions(options, arguments.empty() ? "norza95" : arguments.front(), &kept);
   options.window.iconSize = 64;
   options.window.icon = game::battleshipIcon(options.window.iconSize);
-  auto platform = options.headless ? console::makeHeadlessPlatform() : console::makeSdlPlatform(options.window);
+  auto platform = options.headless ? console::makeHeadlessPlatform() : console::makeDesktopPlatform(options.window);
   // Without a window the start-up failure message has been shown; the exit
   // code stays 0 as for every other end of the program. The line on stderr
   // says the same in English.
@@ -77,6 +88,9 @@ int main(int argc, char** argv) {
   }
 
   console::runProgram(game::programStart);
+  // How the program ends is decided; an end signal from here on only cuts
+  // short an output that waits on a reader taking nothing.
+  console::os::endUnderWay();
   bool dumped = writeDumps(options);
   int code = console::exitCode();
   console::shutdown();

@@ -1,9 +1,9 @@
 #include "app/options.h"
 
 #include <iterator>
-#include <sstream>
 #include <utility>
 
+#include "app/kept_game.h"
 #include "console/os.h"
 #include "console/session.h"
 
@@ -21,6 +21,7 @@ const char* const kUsage =
     "  --dump-text=FILE      when the run ends, write the character screen as text\n"
     "  --dump-state=FILE     when the run ends, write the game's tables as JSON\n"
     "  --record=FILE         write every key read as a key script that replays the run\n"
+    "  --continue            go on with the game kept from the last run in a window\n"
     "  --scale=N             show the picture at N times its size (default: fit the desktop)\n"
     "  --fullscreen          start in desktop full screen (Alt+Enter toggles it)\n"
     "  --keypad-digits       the numeric keypad gives digits whatever NumLock says\n"
@@ -31,9 +32,18 @@ const char* const kUsage =
     "{key N} {wait N} {close} {lbrace} {time HH:MM:SS} are tokens; line breaks are ignored.\n"
     "{close N} and {ctrl-c N}: the window is closed, or Ctrl+C takes effect, N statements\n"
     "after the last keyboard poll (a record notes so where a run ended between two polls).\n"
-    "SIGINT, SIGTERM and SIGHUP end a run as a close does: the outputs are written, exit 0.\n";
+    "SIGINT, SIGTERM and SIGHUP end a run as a close does: the outputs are written, exit 0.\n"
+    "A game in a window is kept as it goes in $XDG_STATE_HOME/norza95 (~/.local/state/norza95)\n"
+    "until it ends through N; --continue replays it unseen and hands the keyboard back.\n";
 
 const char* const kVersion = "norza95 4.0\n";
+
+std::string versionNumber() {
+  std::string v = kVersion;
+  v.erase(0, v.find(' ') + 1);
+  while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+  return v;
+}
 
 namespace {
 
@@ -63,6 +73,9 @@ std::string readKeyScriptFile(const std::string& path) {
     case console::os::ReadOutcome::TooLarge: throw UsageError{"key script file " + path + " is larger than 16 MiB"};
     case console::os::ReadOutcome::NotAFile:
       throw UsageError{"key script file " + path + " is not a regular file (use - for standard input)"};
+    // An end signal came while the script was still coming: the run ends
+    // as at a close before its first statement, which needs no script.
+    case console::os::ReadOutcome::Interrupted: return "";
     case console::os::ReadOutcome::Failed: break;
   }
   throw UsageError{"cannot read key script file " + path + ": " + file.reason};
@@ -100,6 +113,8 @@ Options parseOptions(const std::vector<std::string>& args) {
       o.help = true;
     } else if (arg == "--version") {
       o.version = true;
+    } else if (arg == "--continue") {
+      o.continueGame = true;
     } else if (arg == "--fullscreen") {
       o.window.fullscreen = true;
     } else if (arg == "--keypad-digits") {
@@ -128,9 +143,14 @@ Options parseOptions(const std::vector<std::string>& args) {
       needValue(v, "--record");
       o.record = *v;
     } else if (auto v = value("--scale")) {
+      // Plain digits only: no blanks, no sign.
       int scale = 0;
-      std::istringstream in(*v);
-      if (!(in >> scale) || !in.eof() || scale < 1 || scale > 16) {
+      bool digits = !v->empty() && v->size() <= 2;
+      for (char c : *v) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits) scale = scale * 10 + (c - '0');
+      }
+      if (!digits || scale < 1 || scale > 16) {
         throw UsageError{"--scale wants a whole number from 1 to 16, not '" + *v + "'"};
       }
       o.window.scale = scale;
@@ -160,6 +180,22 @@ void checkOutputs(const Options& o) {
       }
     }
   }
+}
+
+console::SessionOptions sessionOptions(Options& options, std::string programPath, KeptStart* kept) {
+  console::SessionOptions session;
+  session.programPath = std::move(programPath);
+  session.script = std::move(options.script);
+  session.clockSeconds = options.clockSeconds;
+  session.record = !options.record.empty();
+  if (kept) {
+    // A continued game's keys come before the script's, with the clock it
+    // started with.
+    session.script.insert(session.script.begin(), kept->replay.begin(), kept->replay.end());
+    if (kept->clockSeconds) session.clockSeconds = kept->clockSeconds;
+    session.kept = std::move(kept->kept);
+  }
+  return session;
 }
 
 }  // namespace app

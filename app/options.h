@@ -7,6 +7,7 @@
 
 #include "console/keyscript.h"
 #include "console/platform.h"
+#include "console/session.h"
 
 namespace app {
 
@@ -20,6 +21,7 @@ struct Options {
   std::string screenshot, dumpText, dumpState, record;
   console::WindowOptions window;
   bool help = false, version = false;
+  bool continueGame = false;  // --continue: the kept game goes on
 };
 
 struct UsageError {
@@ -34,7 +36,18 @@ Options parseOptions(const std::vector<std::string>& args);
 // UsageError otherwise. Run before anything starts.
 void checkOutputs(const Options& options);
 
+struct KeptStart;
+
+// The session these options ask for, for a program started as programPath
+// (argv[0]: the window's title comes from it), continuing the kept game
+// that kept holds when it holds one (app/kept_game.h; its record is moved
+// out, its lock stays with the caller). Both mains start their runs from it.
+// The key script is moved out of options.
+console::SessionOptions sessionOptions(Options& options, std::string programPath, KeptStart* kept = nullptr);
+
 extern const char* const kUsage;
 extern const char* const kVersion;
+// The version alone ("4.0"), as the running record names it.
+std::string versionNumber();
 
 }  // namespace app

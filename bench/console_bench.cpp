@@ -2,19 +2,25 @@
 // headless screen, and whole headless games. Every figure is measured in
 // several runs and printed as min / median / max; exits 0 whatever they are.
 //
-//   console_bench [--runs N] [--only games|at-once|keys|operations]
+//   console_bench [--runs N] [--only games|at-once|keys|kept|operations]
 //
 // --only runs one part alone (for a profiler).
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/kept_record.h"
 #include "console/runtime.h"
 #include "console/session.h"
 #include "game/sprites.h"
@@ -116,6 +122,65 @@ void timeGames(const std::vector<std::vector<console::ScriptStep>>& scripts, int
   print("  the same games on one core", "per second", spread(gamesPerSecond));
 }
 
+// A kept game continued as --continue continues it: the record read back,
+// checked by its headless replay, then replayed for the run. The game is a
+// soak script of 3,000 keys (far more than an hour's play) without the keys
+// that would end it.
+void timeKeptReplay(int runs) {
+  std::vector<console::ScriptStep> script = console::parseKeyScript(test::makeGameScript(kGameSeeds[0], kGameKeys));
+  std::erase_if(script, [](const console::ScriptStep& s) {
+    return s.kind == console::ScriptStep::Kind::Close || s.kind == console::ScriptStep::Kind::Break ||
+           (s.kind == console::ScriptStep::Kind::Key && (s.value == 'N' || s.value == 'n' || s.value == 3));
+  });
+  // Kept where a sync costs nothing, if the machine has such a place.
+  std::filesystem::path dir =
+      std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+  dir /= "norza95-bench-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "kept-game.record").string();
+  game::resetTables();
+  console::shutdown();
+  console::SessionOptions keep;
+  keep.script = script;
+  keep.clockSeconds = 36007;
+  keep.kept = console::KeptGame{path, "bench", {}, ""};
+  console::startUp(keep, console::makeHeadlessPlatform());
+  console::runProgram(game::programStart);
+  console::shutdown();
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove_all(dir);
+
+  std::vector<double> ms;
+  std::size_t keys = 0;
+  for (int run = 0; run < runs; ++run) {
+    auto start = Clock::now();
+    console::KeptRecordText record;
+    std::string problem = console::parseKeptRecord(bytes, "bench", record);
+    game::resetTables();
+    if (problem.empty()) problem = console::checkKeptRecord(record, "bench", game::programStart);
+    if (!problem.empty()) {
+      std::printf("kept game: %s\n", problem.c_str());
+      return;
+    }
+    game::resetTables();
+    console::SessionOptions replay;
+    replay.script = console::keptScript(record);
+    replay.clockSeconds = record.header.clockSeconds;
+    console::startUp(replay, console::makeHeadlessPlatform());
+    console::runProgram(game::programStart);
+    console::shutdown();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    keys = static_cast<std::size_t>(std::count_if(record.events.begin(), record.events.end(), [](const auto& e) {
+      return e.kind == console::KeptEvent::Kind::Key;
+    }));
+  }
+  char label[160];
+  std::snprintf(label, sizeof label, "kept game continued: read, checked, replayed (%zu keys, %zu KiB)", keys,
+                bytes.size() / 1024);
+  print(label, "ms", spread(ms));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,7 +208,8 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "games") timeGames(scripts, runs, "whole headless game, 3,000-key script");
   if (only.empty() || only == "at-once") timeGames(scripts, runs, "the same, drawn at once", true);
   if (only.empty() || only == "keys") timeGames(keysOnly, runs, "the same keys without their waits");
-  if (only == "games" || only == "at-once" || only == "keys") return 0;
+  if (only.empty() || only == "kept") timeKeptReplay(runs);
+  if (only == "games" || only == "at-once" || only == "keys" || only == "kept") return 0;
 
   // The runtime's operations, on a started window that draws at once (as a
   // window does); and the map's fill held back, as headless, until a clear of

@@ -3,7 +3,8 @@
 // picture next to a bare SDL window, and the cost of one present. Needs a
 // display (xvfb-run will do); without one it says so and prints nothing else.
 // SDL_VIDEODRIVER=offscreen (or dummy) asks for those drivers on purpose.
-// Prints one line per figure; exits 0 whatever they are.
+// Threads and memory at idle beside a bare SDL window of the software
+// renderer. Prints one line per figure; exits 0 whatever they are.
 #include <SDL.h>
 #include <sys/resource.h>
 
@@ -320,18 +321,23 @@ constexpr int kOutsideRuns = 5;
 constexpr int kOutsideKeys = 24;    // per run: two rounds of the instruction pages
 constexpr double kSettledMs = 150;  // no change for this long: the picture is complete
 
-enum class Peer { Game, BlinkingWait, BareWindow, BareBlinking };
+enum class Peer { Game, BlinkingWait, BareWindow, BareBlinking, BareSoftware };
 
 // The child process: the game from its start, the game's blinking "Hit Any
 // Key" wait, or a bare SDL window that answers each key with one present of
 // a whole new picture and otherwise sleeps in SDL_WaitEvent.
 [[noreturn]] void childMain(Peer peer) {
-  if (peer == Peer::BareWindow || peer == Peer::BareBlinking) {
+  if (peer == Peer::BareWindow || peer == Peer::BareBlinking || peer == Peer::BareSoftware) {
+    // The software peer never touches OpenGL: SDL's software renderer on a
+    // window surface of its own.
+    if (peer == Peer::BareSoftware) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) _exit(3);
     // Opened as the platform opens its own window.
     SDL_Window* window = SDL_CreateWindow("bare", 0, 0, console::kScreenWidth, console::kScreenHeight,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer = window ? console::createRenderer(window) : nullptr;
+    SDL_Renderer* renderer = !window                      ? nullptr
+                             : peer == Peer::BareSoftware ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)
+                                                          : console::createRenderer(window);
     if (renderer) {
       SDL_RenderSetLogicalSize(renderer, console::kScreenWidth, console::kScreenHeight);
       SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
@@ -664,6 +670,38 @@ std::vector<double> cpuRuns(Display* display, Peer peer, const char* title, int&
   return percent;
 }
 
+// The threads and resident memory of a settled process, from /proc.
+bool footprint(pid_t pid, int& threads, double& megabytes) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!f) return false;
+  char line[256];
+  threads = -1;
+  megabytes = -1;
+  while (std::fgets(line, sizeof line, f)) {
+    long value = 0;
+    if (std::sscanf(line, "Threads: %ld", &value) == 1) threads = static_cast<int>(value);
+    if (std::sscanf(line, "VmRSS: %ld kB", &value) == 1) megabytes = static_cast<double>(value) * 1024 / 1e6;
+  }
+  std::fclose(f);
+  return threads > 0 && megabytes > 0;
+}
+
+// The game at its title menu beside a bare window of SDL's software renderer.
+void idleFootprint(Display* display) {
+  int threads[2] = {-1, -1};
+  double megabytes[2] = {-1, -1};
+  const std::pair<Peer, const char*> peers[] = {{Peer::Game, "norza95"}, {Peer::BareSoftware, "bare"}};
+  for (int i = 0; i < 2; ++i) {
+    Watched watched(display, peers[i].first, peers[i].second);
+    if (!watched.ok() || !footprint(watched.pid(), threads[i], megabytes[i])) {
+      std::printf("  threads and memory at idle: the %s window failed\n", peers[i].second);
+      return;
+    }
+  }
+  std::printf("  threads and memory at idle: %d threads, %.1f MB (bare SDL window, software renderer: %d, %.1f MB)\n",
+              threads[0], megabytes[0], threads[1], megabytes[1]);
+}
+
 void outsideMeasurement() {
   Display* display = XOpenDisplay(nullptr);
   int eventBase = 0, errorBase = 0, major = 0, minor = 0;
@@ -710,6 +748,7 @@ void outsideMeasurement() {
   if (!blinking.empty() && !bareBlinking.empty()) {
     printBeside("  the same beside a bare window blinking 12 cells as often", "%", blinking, bareBlinking);
   }
+  idleFootprint(display);
   XCloseDisplay(display);
 }
 #else

@@ -31,6 +31,7 @@ std::string timeText(Where where) {
       feed.record.insert(feed.record.begin() + static_cast<std::ptrdiff_t>(slot), token);
       ++feed.recordTimeSlot;
     }
+    if (r.kept) r.kept->clockRead(static_cast<int>(base), text);
   }
   return text;
 }

@@ -1,37 +1,12 @@
-// What a finished run leaves behind: the character screen as text, the
-// window's picture as PNG, and the keys it read as a replayable key script
-// (written to their files by files.cpp).
+// What a finished run leaves behind: the window's picture as PNG, and the
+// keys it read as a replayable key script (written to their files by
+// files.cpp). The character screen as text is text_dump.cpp's.
 
 #include "console/png.h"
 #include "console/runtime.h"
 #include "console/session.h"
-#include "console/sjis.h"
 
 namespace console {
-
-std::string textDump() {
-  std::string dump;
-  if (!run().window) return dump;
-  for (const TextRow& row : run().window->textLayer) {
-    std::string bytes;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      const Cell& cell = row[c];
-      if (cell.byteKind == ByteKind::Lead && c + 1 < row.size() && row[c + 1].byteKind == ByteKind::Trail) {
-        bytes += static_cast<char>(cell.character);
-        bytes += static_cast<char>(row[++c].character);
-      } else if (cell.byteKind == ByteKind::Single) {
-        bytes += static_cast<char>(cell.character);
-      } else {
-        bytes += ' ';  // half of a character whose other half is gone
-      }
-    }
-    std::string line = sjis::toUtf8(bytes);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    dump += line;
-    dump += '\n';
-  }
-  return dump;
-}
 
 std::string screenshotPng() {
   if (!run().window) return "";
@@ -41,9 +16,21 @@ std::string screenshotPng() {
 std::uint32_t rndState() { return run().rndSeed; }
 
 std::string recordedScript() {
-  std::vector<ScriptStep> steps = run().feed.record;
-  appendWaits(steps, run().feed.emptyPollsSinceKey);
-  return formatKeyScript(steps);
+  const KeyFeed& feed = run().feed;
+  KeyScriptWriter text = feed.recordText;
+  for (const ScriptStep& step : feed.record) text.add(step);
+  std::vector<ScriptStep> waits;
+  appendWaits(waits, feed.emptyPollsSinceKey);
+  for (const ScriptStep& step : waits) text.add(step);
+  return text.take();
+}
+
+std::vector<ScriptStep> recordedSteps() {
+  const KeyFeed& feed = run().feed;
+  KeyScriptWriter text = feed.recordText;
+  std::vector<ScriptStep> steps = parseKeyScript(text.take());
+  steps.insert(steps.end(), feed.record.begin(), feed.record.end());
+  return steps;
 }
 
 }  // namespace console

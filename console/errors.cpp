@@ -32,21 +32,6 @@ bool windowTakesText() {
   return r.windowOpen && r.window.has_value();
 }
 
-// Replaces dir/ERROR with this text in one rename of a file of this
-// process's own, synced first: whatever happens, the record is the old one
-// or the new one, whole. Nothing is left behind when it cannot be written.
-void replaceRecord(const std::filesystem::path& dir, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return;
-  try {
-    os::writeWholeFile((dir / "ERROR").string(), text,
-                       os::WholeFileOptions{.durable = true, .ownerOnly = true, .replaceWhatIsThere = true});
-  } catch (const std::runtime_error&) {
-    // No record this time; the report itself is shown all the same.
-  }
-}
-
 // The record of the last error, rewritten by every report: a small text file
 // of NAME=value lines.
 void writeErrorRecord() {
@@ -66,7 +51,7 @@ void writeErrorRecord() {
        << "TIME=" << when << '\n'
        << "MODE=独立型\n"
        << "RTL=" << kRuntimeVersion << '\n';
-  replaceRecord(*folder / "RUNTIME", text.str());
+  os::replaceErrorRecord(folder, text.str());
   os::setFaultRecordBase(text.str());
 }
 
@@ -78,6 +63,7 @@ void keyWait(bool printPrompt) {
   MainWindow& w = *r.window;
   if (printPrompt) printToWindow(kKeyPrompt);
   w.keyBuffer.clear();
+  r.feed.typedAhead.clear();
   bool caretWas = w.cursorVisible;
   w.cursorVisible = true;
   repaint(w);
@@ -136,19 +122,55 @@ std::optional<std::filesystem::path> errorRecordFolder() {
 }
 
 std::string readErrorRecordBase(const std::optional<std::filesystem::path>& folder) {
-  if (!folder) return "";
-  // Only a regular file, never waiting on a FIFO, never following a link,
-  // and only its first few kilobytes: the record is a dozen short lines.
-  const os::ReadResult record =
-      os::readFile((*folder / "RUNTIME" / "ERROR").string(),
-                   os::ReadOptions{.limit = 4096, .firstBytesOnly = true, .refuseLinks = true});
-  const std::string& text = record.text;
-  std::istringstream in(text);
-  std::string line, base;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line[0] != 'X') base += line + '\n';
+  const std::string text = os::readErrorRecord(folder);
+  // Only whole lines the runtime could have written are carried over: a line
+  // cut by the bound, or one of any other shape, goes.
+  std::string base;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    const std::string_view line(text.data() + at, end - at);
+    if (wellFormedRecordLine(line) && line[0] != 'X') {
+      base.append(line);
+      base += '\n';
+    }
+    at = end + 1;
   }
   return base;
+}
+
+bool wellFormedRecordLine(std::string_view line) {
+  constexpr std::size_t kMaxLine = 256;
+  if (line.size() > kMaxLine) return false;
+  const std::size_t equals = line.find('=');
+  if (equals == 0 || equals == std::string_view::npos) return false;
+  for (std::size_t i = 0; i < equals; ++i) {
+    if (line[i] < 'A' || line[i] > 'Z') return false;
+  }
+  // The value: UTF-8 without control characters.
+  for (std::size_t i = equals + 1; i < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    if (lead < 0x80) {
+      if (lead < 0x20 || lead == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    const int extra = lead >= 0xC2 && lead <= 0xDF   ? 1
+                      : lead >= 0xE0 && lead <= 0xEF ? 2
+                      : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                     : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= line.size()) return false;
+    std::uint32_t cp = lead & (0x3Fu >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto b = static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (b & 0x3Fu);
+    }
+    const bool minimal = extra == 1 || (extra == 2 && cp >= 0x800) || (extra == 3 && cp >= 0x10000);
+    if (!minimal || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
 }
 
 void raiseError(int code, int errorLocation, std::optional<std::uint16_t> line) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace console {
 
@@ -44,7 +45,10 @@ inline constexpr int location(int operation, int check) { return operation * 256
 // The per-user folder that holds the error record (RUNTIME/ERROR in it).
 std::optional<std::filesystem::path> errorRecordFolder();
 // The values of the record as it stands, but for those of a fault (X...).
+// Only whole lines of NAME=value (NAME in capitals, the value UTF-8 without
+// control characters, 256 bytes at most) are taken: wellFormedRecordLine.
 std::string readErrorRecordBase(const std::optional<std::filesystem::path>& folder);
+bool wellFormedRecordLine(std::string_view line);
 
 // Ctrl+C with the break trap enabled: the break report, then the end.
 [[noreturn]] void breakReport();

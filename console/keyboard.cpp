@@ -73,8 +73,17 @@ void emptyPoll() {
 }  // namespace
 
 void recordKey(std::uint8_t code) {
-  KeyFeed& feed = run().feed;
+  Run& r = run();
+  KeyFeed& feed = r.feed;
   if (!feed.recording) return;
+  // The last key and its {time} can change no more: to the record's text.
+  for (const ScriptStep& step : feed.record) feed.recordText.add(step);
+  feed.record.clear();
+  // The running record leaves out the keys that end the run (a Ctrl+C, the
+  // key that ends a report): a continued game goes on from before them.
+  if (r.kept && code != 3 && !r.inErrorReport) {
+    r.kept->keyRead(feed.emptyPollsSinceKey, code, r.rndSeed, r.currentLine);
+  }
   appendWaits(feed.record, feed.emptyPollsSinceKey);
   feed.emptyPollsSinceKey = 0;
   feed.recordTimeSlot = feed.record.size();
@@ -124,7 +133,11 @@ void appendWaits(std::vector<ScriptStep>& steps, std::int64_t polls) {
 void appendKey(std::uint8_t code) {
   Run& r = run();
   if (!r.window) return;
-  if (!r.window->keyBuffer.push(code)) {
+  // The script's keys come first: a key typed while it has keys left to
+  // give, or behind one typed so, waits behind them.
+  KeyBuffer& typedAhead = r.feed.typedAhead;
+  KeyBuffer& into = !typedAhead.empty() || r.feed.next < r.feed.keysEnd ? typedAhead : r.window->keyBuffer;
+  if (!into.push(code)) {
     r.platform->beep();
     return;
   }
@@ -138,11 +151,20 @@ namespace {
 
 bool keyWaiting(MainWindow& w) {
   if (!w.keyBuffer.empty()) return true;
+  // Once the script has given its last key, the keys typed while it ran,
+  // one a poll as the script's own.
+  KeyFeed& feed = run().feed;
+  if (!feed.typedAhead.empty() && feed.next >= feed.keysEnd) {
+    w.keyBuffer.push(feed.typedAhead.front());
+    feed.typedAhead.pop();
+    return true;
+  }
   switch (deliverScriptKey(w)) {
     case Delivery::Key: return true;
     case Delivery::Nothing: return false;
     case Delivery::Exhausted:
       if (run().keysOnlyFromScript) throw ProgramEnd{EndReason::ScriptEnded};
+      endReplay(run());
       return false;
   }
   return false;
@@ -175,7 +197,7 @@ namespace {
 // wait is over.)
 inline bool pollFindsNothing(const Run& r) {
   return r.pollShortcuts && r.feed.waitsLeft > 1 && r.windowOpen && r.window && !r.window->dirty &&
-         r.window->keyBuffer.empty();
+         r.window->keyBuffer.empty() && r.feed.typedAhead.empty();
 }
 
 // Such a poll: what pollForKey and emptyPoll do for it, in the same order,

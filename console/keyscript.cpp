@@ -197,7 +197,7 @@ class Parser {
       bad("{wait N}, N = 0..10000000 in decimal digits after one space");
     }
     if (name == "close") {
-      if (auto n = parseNumber(arg, kMaxEndStatements)) return {Kind::Close, *n};
+      if (auto n = parseNumber(arg, kMaxEndStatements); n && *n > 0) return {Kind::Close, *n};
       bad("{close N}, N = 1..2000000000 in decimal digits after one space");
     }
     if (name == "ctrl-c" && hasArg) {
@@ -222,105 +222,99 @@ class Parser {
   std::vector<ScriptStep> steps_;
 };
 
-class Writer {
- public:
-  std::string take() {
-    if (lineLength_ > 0) endLine();
-    return std::move(out_);
-  }
-
-  void key(int code) {
-    if (code < 0 || code > 255)
-      throw std::invalid_argument("key script: key code out of range: " + std::to_string(code));
-    if (code == '{') {
-      put("{lbrace}");
-    } else if (code >= 0x20 && code < 0x7F) {
-      put(std::string(1, static_cast<char>(code)));
-    } else {
-      std::string name;
-      for (const NamedKey& k : kNamedKeys) {
-        if (k.code == code) name = "{" + std::string(k.name) + "}";
-      }
-      put(name.empty() ? "{key " + std::to_string(code) + "}" : name);
-      if (code == 13) endLine();
-    }
-    if (lineLength_ >= kLineWidth) endLine();
-  }
-
-  void wait(int n) {
-    if (n < 0) throw std::invalid_argument("key script: negative wait: " + std::to_string(n));
-    do {
-      int part = n < kMaxScriptWait ? n : kMaxScriptWait;
-      put("{wait " + std::to_string(part) + "}");
-      if (lineLength_ >= kLineWidth) endLine();
-      n -= part;
-    } while (n > 0);
-  }
-
-  void time(int seconds) {
-    if (seconds < 0 || seconds > 86399) {
-      throw std::invalid_argument("key script: time out of range: " + std::to_string(seconds));
-    }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "{time %02d:%02d:%02d}", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    put(buf);
-    endLine();
-  }
-
-  void close(int statements) {
-    if (statements < 0 || statements > kMaxEndStatements) {
-      throw std::invalid_argument("key script: close statements out of range: " + std::to_string(statements));
-    }
-    put(statements == 0 ? std::string("{close}") : "{close " + std::to_string(statements) + "}");
-    if (lineLength_ >= kLineWidth) endLine();
-  }
-
-  void ctrlC(int statements) {
-    if (statements < 1 || statements > kMaxEndStatements) {
-      throw std::invalid_argument("key script: ctrl-c statements out of range: " + std::to_string(statements));
-    }
-    put("{ctrl-c " + std::to_string(statements) + "}");
-    if (lineLength_ >= kLineWidth) endLine();
-  }
-
- private:
-  static constexpr std::size_t kLineWidth = 60;
-
-  void put(const std::string& s) {
-    out_ += s;
-    lineLength_ += s.size();
-  }
-
-  void endLine() {
-    // Only a space key writes a bare ' '; at the end of a line it could be
-    // lost to an editor, so it becomes {space}.
-    if (!out_.empty() && out_.back() == ' ') {
-      out_.pop_back();
-      out_ += "{space}";
-    }
-    out_ += '\n';
-    lineLength_ = 0;
-  }
-
-  std::string out_;
-  std::size_t lineLength_ = 0;
-};
-
 }  // namespace
 
 std::vector<ScriptStep> parseKeyScript(std::string_view text) { return Parser(text).run(); }
 
-std::string formatKeyScript(const std::vector<ScriptStep>& steps) {
-  Writer w;
-  for (const ScriptStep& s : steps) {
-    switch (s.kind) {
-      case Kind::Key: w.key(s.value); break;
-      case Kind::Wait: w.wait(s.value); break;
-      case Kind::Time: w.time(s.value); break;
-      case Kind::Close: w.close(s.value); break;
-      case Kind::Break: w.ctrlC(s.value); break;
-    }
+void KeyScriptWriter::add(const ScriptStep& step) {
+  switch (step.kind) {
+    case Kind::Key: key(step.value); break;
+    case Kind::Wait: wait(step.value); break;
+    case Kind::Time: time(step.value); break;
+    case Kind::Close: close(step.value); break;
+    case Kind::Break: ctrlC(step.value); break;
   }
+}
+
+std::string KeyScriptWriter::take() {
+  if (lineLength_ > 0) endLine();
+  lineLength_ = 0;
+  return std::move(out_);
+}
+
+void KeyScriptWriter::key(int code) {
+  if (code < 0 || code > 255) throw std::invalid_argument("key script: key code out of range: " + std::to_string(code));
+  if (code == '{') {
+    put("{lbrace}");
+  } else if (code >= 0x20 && code < 0x7F) {
+    out_ += static_cast<char>(code);
+    ++lineLength_;
+  } else {
+    std::string name;
+    for (const NamedKey& k : kNamedKeys) {
+      if (k.code == code) name = "{" + std::string(k.name) + "}";
+    }
+    put(name.empty() ? "{key " + std::to_string(code) + "}" : name);
+    if (code == 13) endLine();
+  }
+  if (lineLength_ >= kLineWidth) endLine();
+}
+
+void KeyScriptWriter::wait(int n) {
+  if (n < 0) throw std::invalid_argument("key script: negative wait: " + std::to_string(n));
+  do {
+    int part = n < kMaxScriptWait ? n : kMaxScriptWait;
+    put("{wait " + std::to_string(part) + "}");
+    if (lineLength_ >= kLineWidth) endLine();
+    n -= part;
+  } while (n > 0);
+}
+
+void KeyScriptWriter::time(int seconds) {
+  if (seconds < 0 || seconds > 86399) {
+    throw std::invalid_argument("key script: time out of range: " + std::to_string(seconds));
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "{time %02d:%02d:%02d}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  put(buf);
+  endLine();
+}
+
+void KeyScriptWriter::close(int statements) {
+  if (statements < 0 || statements > kMaxEndStatements) {
+    throw std::invalid_argument("key script: close statements out of range: " + std::to_string(statements));
+  }
+  put(statements == 0 ? std::string("{close}") : "{close " + std::to_string(statements) + "}");
+  if (lineLength_ >= kLineWidth) endLine();
+}
+
+void KeyScriptWriter::ctrlC(int statements) {
+  if (statements < 1 || statements > kMaxEndStatements) {
+    throw std::invalid_argument("key script: ctrl-c statements out of range: " + std::to_string(statements));
+  }
+  put("{ctrl-c " + std::to_string(statements) + "}");
+  if (lineLength_ >= kLineWidth) endLine();
+}
+
+void KeyScriptWriter::put(const std::string& s) {
+  out_ += s;
+  lineLength_ += s.size();
+}
+
+void KeyScriptWriter::endLine() {
+  // Only a space key writes a bare ' '; at the end of a line it could be
+  // lost to an editor, so it becomes {space}.
+  if (!out_.empty() && out_.back() == ' ') {
+    out_.pop_back();
+    out_ += "{space}";
+  }
+  out_ += '\n';
+  lineLength_ = 0;
+}
+
+std::string formatKeyScript(const std::vector<ScriptStep>& steps) {
+  KeyScriptWriter w;
+  for (const ScriptStep& s : steps) w.add(s);
   return w.take();
 }
 

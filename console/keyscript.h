@@ -20,7 +20,7 @@
 //        token (the one that took the step before it, or the program's
 //        start), where a run ended between two polls: an animation, a
 //        pause, a page being drawn. A poll that reaches the token first
-//        takes it as {close} or {ctrl-c}. ({close 0} is {close}.)
+//        takes it as {close} or {ctrl-c}.
 //    N is plain decimal digits (leading zeros allowed, no sign, no blanks).
 //  - Errors: any other byte (other control characters, DEL, anything non-ASCII),
 //    an unknown token, a malformed or out-of-range argument, and a '{' without
@@ -65,5 +65,31 @@ std::vector<ScriptStep> parseKeyScript(std::string_view text);
 // editors that strip trailing blanks keep it. Throws std::invalid_argument for
 // a step whose value is out of its range.
 std::string formatKeyScript(const std::vector<ScriptStep>& steps);
+
+// formatKeyScript one step at a time, for a record that grows as a run goes:
+// the text of a step takes a byte or a few where the step itself takes
+// eight. take() gives what formatKeyScript gives for all the steps added.
+class KeyScriptWriter {
+ public:
+  // Throws std::invalid_argument as formatKeyScript does.
+  void add(const ScriptStep& step);
+  std::string take();
+  // Room for about this many bytes of text, to grow without copies.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
+ private:
+  static constexpr std::size_t kLineWidth = 60;
+
+  void key(int code);
+  void wait(int n);
+  void time(int seconds);
+  void close(int statements);
+  void ctrlC(int statements);
+  void put(const std::string& s);
+  void endLine();
+
+  std::string out_;
+  std::size_t lineLength_ = 0;
+};
 
 }  // namespace console

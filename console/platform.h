@@ -104,6 +104,8 @@ class Platform {
 
 std::unique_ptr<Platform> makeHeadlessPlatform();
 std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options);
+// The window of a desktop build: SDL's on Linux, the Win32 window on Windows.
+std::unique_ptr<Platform> makeDesktopPlatform(const WindowOptions& options);
 // In the web build only: the canvas of the page (web/platform_web.cpp).
 std::unique_ptr<Platform> makeWebPlatform(const WindowOptions& options);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace console {
@@ -17,12 +18,22 @@ namespace console {
 void writePng(const std::filesystem::path& file, const std::uint32_t* pixels, int width, int height);
 
 // The same PNG as bytes in memory, for writers that put the file in place
-// themselves. Same size rules as writePng; std::runtime_error from libpng.
+// themselves. Same size rules as writePng; std::runtime_error when zlib fails.
+// Without zlib, the image data is stored uncompressed.
 std::string encodePng(const std::uint32_t* pixels, int width, int height);
 
-// Reads a PNG (RGB or RGBA; other colour types are converted, alpha is
-// dropped) into 0x00RRGGBB pixels, row-major, top row first. Throws
-// std::runtime_error with a one-line message on failure.
+// The same PNG with its image data stored uncompressed (deflate's stored
+// blocks): what a build without zlib writes for encodePng.
+std::string encodePngStored(const std::uint32_t* pixels, int width, int height);
+// The CRC-32 of PNG's chunks as this file computes it without zlib.
+std::uint32_t pngCrc(std::string_view bytes);
+
+// Reads a PNG (any colour type of at most 8 bits a sample, not interlaced;
+// grey and palette pictures are converted, alpha is dropped) into 0x00RRGGBB
+// pixels, row-major, top row first. Throws std::runtime_error with a
+// one-line message on failure (always, in a build without zlib).
 std::vector<std::uint32_t> readPng(const std::filesystem::path& file, int& width, int& height);
+// The same for a PNG held in memory.
+std::vector<std::uint32_t> decodePng(std::string_view bytes, int& width, int& height);
 
 }  // namespace console

@@ -19,7 +19,12 @@ std::int64_t localSecondsNow() {
 // The program's name as the window title shows it.
 std::string programNameFrom(const std::string& path) {
   std::string name = path;
-  if (auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  for (std::size_t i = name.size(); i > 0; --i) {
+    if (os::isPathSeparator(name[i - 1])) {
+      name.erase(0, i);
+      break;
+    }
+  }
   if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.erase(dot);
   if (name.size() > 260) name.resize(260);
   return name;
@@ -39,7 +44,13 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   r.breakEnabled = true;
 
   r.feed.script = std::move(options.script);
-  r.feed.recording = options.record;
+  for (std::size_t i = 0; i < r.feed.script.size(); ++i) {
+    const ScriptStep::Kind kind = r.feed.script[i].kind;
+    if (kind != ScriptStep::Kind::Wait && kind != ScriptStep::Kind::Time) r.feed.keysEnd = i + 1;
+  }
+  r.feed.recording = options.record || options.kept.has_value();
+  // A record takes about a byte a key: room for as many as the script gives.
+  if (r.feed.recording) r.feed.recordText.reserve(r.feed.keysEnd + r.feed.keysEnd / 50);
   r.onKeyPoll = std::move(options.onKeyPoll);
   r.onPause = std::move(options.onPause);
   r.clockBase = options.clockSeconds ? *options.clockSeconds : localSecondsNow();
@@ -49,6 +60,13 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   }
   // A {close N} or {ctrl-c N} first counts from the program's start.
   armScriptEnd();
+  if (options.kept) {
+    // A continued game in a window replays unseen first.
+    if (!options.kept->replay.empty() && r.platform->hasKeyboard()) {
+      r.platform = makeReplayPlatform(std::move(r.platform), r.replayControl);
+    }
+    r.kept = std::make_unique<KeptRecord>(std::move(*options.kept), static_cast<int>(r.clockBase));
+  }
 
   // The fault handler comes first, so that a fault while the window opens
   // is reported too.
@@ -65,8 +83,9 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
     return false;
   }
   r.windowOpen = true;
-  // From here on the run can end as at a close, with its outputs.
-  os::installEndSignals();
+  // From here on the run can end as at a close, with its outputs: an end
+  // signal that came earlier (main catches them from its start) ends it at
+  // the first statement.
   r.keysOnlyFromScript = !r.platform->hasKeyboard();
   r.clockBaseAt = r.platform->nowMicros();
 
@@ -91,6 +110,15 @@ void runProgram(void (*mainRoutine)()) {
   }
 }
 
+void presentLastPicture() {
+  if (!runRecord || !runRecord->window) return;
+  Run& r = *runRecord;
+  MainWindow& w = *r.window;
+  if (r.platform->showsPictures()) picture(w);
+  r.platform->present(w.screenPixels.data(), Caret{});
+  w.dirty = false;
+}
+
 void shutdown() {
   if (!runRecord) return;
   Run& r = *runRecord;
@@ -101,7 +129,6 @@ void shutdown() {
   displayWasLost = r.platform->displayLost();
   runRecord.reset();
   heldPolls = {};
-  os::removeEndSignals();
 }
 
 int exitCode() { return runRecord ? runRecord->exitCode : 0; }
@@ -118,6 +145,8 @@ void endProgram(int code, Where where) {
   Run& r = run();
   r.ended = true;
   r.exitCode = code & 0xFFFF;
+  // The game is over: its running record is no longer needed.
+  if (r.kept) r.kept->gameOver();
   throw ProgramEnd{EndReason::EndProgram};
 }
 

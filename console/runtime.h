@@ -15,6 +15,8 @@
 #include "console/console.h"
 #include "console/drawing_queue.h"
 #include "console/held_polls.h"
+#include "console/kept_record.h"
+#include "console/kept_replay.h"
 #include "console/keyscript.h"
 #include "console/platform.h"
 
@@ -124,6 +126,11 @@ struct KeyFeed {
   std::int64_t waitsLeft = 0;  // polls of the current {wait N} still to find nothing
 
   bool recording = false;
+  // The record of what was read: its text, up to the last key read, and
+  // the steps from there on (that key, a {time} put before it, the waits
+  // and the end after it), which can still change. recordedScript() and
+  // recordedSteps() give the whole.
+  KeyScriptWriter recordText;
   std::vector<ScriptStep> record;
   std::int64_t emptyPollsSinceKey = 0;
   std::int64_t virtualAtLastKey = 0;
@@ -135,6 +142,13 @@ struct KeyFeed {
   std::int64_t statementsSincePoll = 0;
   std::int64_t armedEndAt = 0;  // 0: nothing armed
   bool endRecorded = false;     // the record holds how the run ended
+
+  // Keys typed while the script still has keys to give (a key, {close} or
+  // {ctrl-c} at or after next, before keysEnd): they come after its last,
+  // in the order typed, as many as the key buffer holds. Waits at the
+  // script's end hold nothing back.
+  std::size_t keysEnd = 0;
+  KeyBuffer typedAhead;
 };
 
 struct Run {
@@ -175,6 +189,10 @@ struct Run {
   // The short paths of an empty wait poll (tests turn them off to compare
   // them with the general one).
   bool pollShortcuts = true;
+  // The running record of the game, when it is kept (kept_record.h), and the
+  // switch of a continued game's unseen replay while it lasts.
+  std::unique_ptr<KeptRecord> kept;
+  ReplayControl* replayControl = nullptr;
   std::function<void(bool keyWaiting)> onKeyPoll;  // SessionOptions::onKeyPoll
   std::function<void(int count)> onPause;          // SessionOptions::onPause
 
@@ -253,6 +271,9 @@ std::vector<std::uint32_t>& graphicsPixels(MainWindow& w);
 void appendKey(std::uint8_t code);
 // Adds a key read to the record of the run (when recording).
 void recordKey(std::uint8_t code);
+// The steps of the record so far (without the empty polls since the last
+// key): for the tools that look at it while a run goes.
+std::vector<ScriptStep> recordedSteps();
 // Records where a close (Close) or a Ctrl+C taken by the statement hook
 // (Break) took effect: {close N} or {ctrl-c N}, N statements after the last
 // poll ({close} at a poll).

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/kept_record.h"
 #include "console/keyscript.h"
 #include "console/platform.h"
 
@@ -27,6 +28,9 @@ struct SessionOptions {
   // Called at every pause, with its length, once what was drawn before it is
   // on screen: what the window shows while the pause lasts. Not for the game.
   std::function<void(int count)> onPause;
+  // The running record of the game, kept as it goes (in a window), or the
+  // record of a game continued; nullopt keeps none.
+  std::optional<KeptGame> kept;
 };
 
 // The start-up sequence. Returns false after showing the start-up failure
@@ -35,6 +39,11 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform);
 
 // Runs the game's main routine until the program ends, whichever way.
 void runProgram(void (*mainRoutine)());
+
+// Shows at once, whatever the frame pacing, the last picture the program
+// drew (and no caret): for a window that stays on show after the run, as the
+// web page's canvas does.
+void presentLastPicture();
 
 // The shutdown sequence: closes the window and releases the runtime.
 void shutdown();
@@ -56,11 +65,20 @@ bool sameOutput(const std::string& a, const std::string& b);
 // Writes bytes as path: into a new file beside it, made with O_EXCL under a
 // name of its own, renamed over path once complete; on a failure only that
 // new file is removed. A character device or a FIFO at path (a terminal,
-// /dev/stdout into a pipe) is written as it is. Throws std::runtime_error
+// a FIFO with a reader) and the process's own descriptors by name
+// (/dev/stdout, /dev/fd/N) are written as they are. Throws std::runtime_error
 // with a one-line message. (os::writeWholeFile does it.)
 void writeOutputFile(const std::string& path, std::string_view bytes);
 std::uint32_t rndState();
 std::string recordedScript();
+
+// Replays a kept record headless, as a continued game replays it, with
+// mainRoutine: "" when it replays to its end (every key read where and as
+// it was, every clock reading the same, the game waiting for a key at the
+// end), else what is wrong. Runs the runtime from start-up to shutdown; the
+// game's tables must be as at program start, and are left as the replay
+// leaves them.
+std::string checkKeptRecord(const KeptRecordText& record, const std::string& version, void (*mainRoutine)());
 
 // Whether every step of the key script has been delivered (its waits too):
 // from then on keys come only from the keyboard.

@@ -60,6 +60,30 @@ constexpr bool isFallbackDriver(const char* driver, const char* requested) {
   return true;
 }
 
+// The X screen a display name ([host]:display[.screen], as in $DISPLAY)
+// names: the number after the last ':' and its '.'; 0 when it names none
+// or is not of that form (null: unset).
+constexpr int xScreenOfDisplayName(const char* name) {
+  if (!name) return 0;
+  const char* colon = nullptr;
+  for (const char* p = name; *p; ++p) {
+    if (*p == ':') colon = p;
+  }
+  if (!colon) return 0;
+  const char* p = colon + 1;
+  if (*p < '0' || *p > '9') return 0;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (*p != '.') return 0;
+  ++p;
+  if (*p < '0' || *p > '9') return 0;
+  int screen = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    screen = screen * 10 + (*p - '0');
+    if (screen > 1'000'000) return 0;
+  }
+  return *p ? 0 : screen;
+}
+
 // The shortest gap between two presents for a display refreshing this many
 // times a second; 60 Hz when the rate is unknown (0).
 constexpr std::int64_t framePeriodForRefreshRate(int hertz) {
@@ -72,7 +96,9 @@ constexpr std::int64_t framePeriodForRefreshRate(int hertz) {
 // caller waits the difference, so on average a poll costs its charge in wall
 // time whatever the granularity of the system's sleeps. When the real clock
 // has run far ahead (the game was busy, or a pause ran), the paced time is
-// moved up to it so the following polls do not race to catch up.
+// moved up to it so the following polls do not race to catch up; when the
+// paced time has run far ahead (waits cut short by events), it is brought
+// back, so that no debt is ever slept in one piece.
 class IdlePacer {
  public:
   // Microseconds ahead before waiting: a waiting game wakes about 33 times a
@@ -80,6 +106,15 @@ class IdlePacer {
   // once, and a picture held back for its frame slot ends the wait then.
   static constexpr std::int64_t kWaitAbove = 30'000;
   static constexpr std::int64_t kResyncBelow = 50'000;  // microseconds behind before resyncing
+  // Microseconds ahead at most, by default: a wait or two.
+  static constexpr std::int64_t kMostAhead = 2 * kWaitAbove;
+  // The longest single wait: a waiting game looks at its window and at the
+  // end signals at least this often.
+  static constexpr std::int64_t kLongestWaitMs = 50;
+
+  // mostAhead: how far ahead of the clock the paced time may run (at least
+  // kWaitAbove); what is beyond it is forgiven.
+  explicit constexpr IdlePacer(std::int64_t mostAhead = kMostAhead) : mostAhead_(mostAhead) {}
 
   constexpr void start(std::int64_t now) { paced_ = seen_ = now; }
 
@@ -88,7 +123,11 @@ class IdlePacer {
   constexpr std::int64_t charge(std::int64_t now, std::int64_t micros) {
     seen_ = now;
     paced_ += micros;
-    const std::int64_t ahead = paced_ - now;
+    std::int64_t ahead = paced_ - now;
+    if (ahead > mostAhead_) {
+      paced_ = now + mostAhead_;
+      ahead = mostAhead_;
+    }
     if (ahead > kWaitAbove) return ahead / 1'000;
     if (ahead < -kResyncBelow) paced_ = now;
     return 0;
@@ -105,6 +144,21 @@ class IdlePacer {
     return true;
   }
 
+  // The whole milliseconds to wait at real time now for a charge that asked
+  // for waitMs, when the wait must end by wakeBy (the moment a held-back
+  // picture may be shown; -1: none): at most kLongestWaitMs, and up to wakeBy
+  // rounded up. Rounded down, a moment less than a millisecond away would
+  // make no wait at all, and the polls until then would race ahead of the
+  // clock, each one charged, none waited.
+  static constexpr std::int64_t waitMillis(std::int64_t waitMs, std::int64_t now, std::int64_t wakeBy) {
+    if (waitMs > kLongestWaitMs) waitMs = kLongestWaitMs;
+    if (wakeBy >= 0) {
+      const std::int64_t untilWake = wakeBy > now ? (wakeBy - now + 999) / 1'000 : 0;
+      if (untilWake < waitMs) waitMs = untilWake;
+    }
+    return waitMs > 0 ? waitMs : 0;
+  }
+
   // The real clock was read elsewhere (a pump): the bound above tightens.
   constexpr void saw(std::int64_t now) { seen_ = now; }
 
@@ -116,6 +170,7 @@ class IdlePacer {
  private:
   std::int64_t paced_ = 0;
   std::int64_t seen_ = 0;  // the real clock when last read, never after now
+  std::int64_t mostAhead_;
 };
 
 }  // namespace console

@@ -33,7 +33,7 @@ void shootHeadquarters(int reach, int16_t& shots) {
   if (!hqWithinReach(reach)) return;
   hqIntact = 0;
   shots = static_cast<int16_t>(shots - 1);
-  Board[kHeadquartersCol][kHeadquartersRow] = Sea;
+  clearHeadquartersHex();
 }
 
 void fireDepthChargeSection() {
@@ -329,9 +329,19 @@ void enemyAttackPhase() {
   advanceDamageStates();
   if (hqIntact == 0) {
     putImage(0, cellX(kHeadquartersCol), cellY(kHeadquartersRow), true, 20, 20, hqImages[1]);
-    Board[kHeadquartersCol][kHeadquartersRow] = Sea;
+    clearHeadquartersHex();
   }
   drawBattleship();
+}
+
+void clearHeadquartersHex() {
+  int16_t element = Sea;
+  for (int i = 1; i <= unitCount; ++i) {
+    const UnitSlot& unit = UnitTable[i];
+    if (unit.defense < 1 || unit.col != kHeadquartersCol || unit.row != kHeadquartersRow) continue;
+    element = static_cast<int16_t>(element + 10 * (unitKindOf(i) == Submarine ? OccupantSub : OccupantShip));
+  }
+  Board[kHeadquartersCol][kHeadquartersRow] = element;
 }
 
 }  // namespace game

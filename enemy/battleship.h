@@ -39,10 +39,19 @@ int moveAllowance();
 // to the counters, which the move phase zeroes before.
 void surveyThreats();
 // After a ramming step or a withdrawal step onto a unit: destroys the
-// headquarters or rams the first unit on the hex, and spends the move.
+// headquarters on its hex, rams the first unit on the hex, and spends the move.
 // Writes hqIntact, the rammed unit's slot and Board element and the
 // Propulsion count, and takes one from enemyMovesLeft, which the caller reads.
 void resolveBattleshipArrival();
+
+// ---- the headquarters' hex ----------------------------------------------------------
+
+// The fallen headquarters leaves the Board: its hex becomes Sea with the
+// occupant digit of every unit of the player standing there, as their steps
+// marked it (the UnitTable says who stands there: the Board's digit alone
+// cannot tell the headquarters from a squadron). Called by the ram or shot
+// that destroys it and at the end of every attack phase once it has fallen.
+void clearHeadquartersHex();
 
 // ---- attack phase ----------------------------------------------------------------
 

@@ -295,6 +295,20 @@ Next rammingCheck() {
   return at == Tried ? endRammingCheck() : Next::Standard;
 }
 
+// The swerve east to side d (north-east or south-east) towards a cluster of
+// more than three ships there, in the middle and near zones, with all moves
+// left (full), inside the funnel's bound on that side (the sloping lines
+// 4 x row - col = 7 and 4 x row + col = 65) and onto an open hex. It draws
+// whether or not its other terms hold.
+bool swervesEast(StepDirection d, bool full) {
+  bool north = d == NorthEast;
+  int cluster = north ? counter(midEastNorth) + counter(nearEastNorth) : counter(midEastSouth) + counter(nearEastSouth);
+  bool insideBound = north ? 4 * enemyRow - enemyCol > 7 : 4 * enemyRow + enemyCol < 65;
+  bool open = isPassable(d);
+  bool draw = rnd(1) > 0.1;
+  return cluster > 3 && full && insideBound && open && draw;
+}
+
 // The step decision before each step: the first check that applies decides.
 // A swerve sets `entry` to the part of the standard step it starts with.
 Next stepDecision(StandardPart& entry) {
@@ -321,25 +335,11 @@ Next stepDecision(StandardPart& entry) {
     return Next::End;
   }
   // The swerves towards a cluster of more than three ships, with all moves
-  // left; the two east ones draw whether or not their other terms hold.
+  // left: north-east first, then south-east, each with its own draw.
   bool full = moveAllowance() == 3;
-  {
-    bool cluster = counter(midEastNorth) + counter(nearEastNorth) > 3;
-    bool insideNorthBound = 4 * enemyRow - enemyCol > 7;
-    bool open = isPassable(NorthEast);
-    bool draw = rnd(1) > 0.1;
-    if (cluster && full && insideNorthBound && open && draw) {
-      entry = StandardPart::StepNorthEast;
-      return Next::Standard;
-    }
-  }
-  {
-    bool cluster = counter(midEastSouth) + counter(nearEastSouth) > 3;
-    bool insideSouthBound = 4 * enemyRow + enemyCol < 65;
-    bool open = isPassable(SouthEast);
-    bool draw = rnd(1) > 0.1;
-    if (cluster && full && insideSouthBound && open && draw) {
-      entry = StandardPart::StepSouthEast;
+  for (StepDirection d : {NorthEast, SouthEast}) {
+    if (swervesEast(d, full)) {
+      entry = d == NorthEast ? StandardPart::StepNorthEast : StandardPart::StepSouthEast;
       return Next::Standard;
     }
   }
@@ -459,39 +459,39 @@ void surveyThreats() {
 }
 
 void resolveBattleshipArrival() {
+  // A unit on the fallen headquarters' hex keeps its mark and is rammed below.
   if (onHeadquarters()) {
     hqIntact = 0;
-    Board[kHeadquartersCol][kHeadquartersRow] = Sea;
-  } else {
-    for (int i = 1; i <= unitCount; ++i) {
-      UnitSlot& unit = UnitTable[i];
-      if (unit.defense <= 0 || unit.col != enemyCol || unit.row != enemyRow) continue;
-      UnitKind kind = unitKindOf(i);
-      if (kind == Submarine && EnemyEquipment[DepthCharge].count < 1) continue;
-      int16_t& propulsion = EnemyEquipment[Propulsion].count;
-      switch (kind) {
-        case Cruiser:
-          propulsion = static_cast<int16_t>(propulsion - 2);
-          ramShip(i);
-          break;
-        case Destroyer:
-        case Carrier:
-          propulsion = static_cast<int16_t>(propulsion - 1);
-          ramShip(i);
-          break;
-        case Fort:
-          propulsion = static_cast<int16_t>(propulsion - 1);
-          unit.defense = 0;
-          Board[unit.col][unit.row] = static_cast<int16_t>(Board[unit.col][unit.row] % 10);
-          break;
-        case Submarine:
-          unit.defense = static_cast<int16_t>(unit.defense - 1);
-          unit.attack = unit.defense;
-          if (unit.defense < 1) Board[unit.col][unit.row] = static_cast<int16_t>(Board[unit.col][unit.row] % 10);
-          break;
-      }
-      break;
+    clearHeadquartersHex();
+  }
+  for (int i = 1; i <= unitCount; ++i) {
+    UnitSlot& unit = UnitTable[i];
+    if (unit.defense <= 0 || unit.col != enemyCol || unit.row != enemyRow) continue;
+    UnitKind kind = unitKindOf(i);
+    if (kind == Submarine && EnemyEquipment[DepthCharge].count < 1) continue;
+    int16_t& propulsion = EnemyEquipment[Propulsion].count;
+    switch (kind) {
+      case Cruiser:
+        propulsion = static_cast<int16_t>(propulsion - 2);
+        ramShip(i);
+        break;
+      case Destroyer:
+      case Carrier:
+        propulsion = static_cast<int16_t>(propulsion - 1);
+        ramShip(i);
+        break;
+      case Fort:
+        propulsion = static_cast<int16_t>(propulsion - 1);
+        unit.defense = 0;
+        Board[unit.col][unit.row] = static_cast<int16_t>(Board[unit.col][unit.row] % 10);
+        break;
+      case Submarine:
+        unit.defense = static_cast<int16_t>(unit.defense - 1);
+        unit.attack = unit.defense;
+        if (unit.defense < 1) Board[unit.col][unit.row] = static_cast<int16_t>(Board[unit.col][unit.row] % 10);
+        break;
     }
+    break;
   }
   drawBattleship();
   enemyMovesLeft = static_cast<int16_t>(enemyMovesLeft - 1);

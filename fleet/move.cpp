@@ -26,13 +26,13 @@ bool surfaceShip(int u) {
 void markOccupant(int u) {
   int c = UnitTable[u].col, r = UnitTable[u].row;
   int occupant = unitKindOf(u) == Submarine ? OccupantSub : OccupantShip;
-  Board[c][r] = static_cast<int16_t>(Board[c][r] % 10 + 10 * occupant);
+  Board[c][r] = static_cast<int16_t>(Board[c][r] + 10 * occupant);
 }
 
 // Forts show as inactive; on a redo every afloat ship goes back to where the
-// phase found it, with its full allowance. All of them leave their hexes
-// before any is put back, so that a start hex another unit has only just
-// left keeps the digit of the unit put back on it.
+// phase found it, with its full allowance, and adds its digit there as a step
+// does. All leave their hexes before any is put back, so that a start hex
+// another unit has only just left keeps the digit of the unit put back on it.
 void preparationPass() {
   bool putBack = redoMode == 1 && typeKey <= 5;
   if (putBack) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,17 +22,33 @@
 
 namespace test {
 
+inline int processId() {
+#ifdef _WIN32
+  return ::_getpid();
+#else
+  return static_cast<int>(::getpid());
+#endif
+}
+
+inline void setEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+  ::_putenv_s(name, value.c_str());
+#else
+  ::setenv(name, value.c_str(), 1);
+#endif
+}
+
 // The per-user data folder of the tests' runs: a fresh folder of this test
 // process, so that error records never reach the real home folder.
 inline std::filesystem::path testDataHome() {
   static const std::filesystem::path home = [] {
     // A death test's child process inherits its parent's folder.
     if (const char* inherited = std::getenv("NORZA95_TEST_HOME")) return std::filesystem::path(inherited);
-    auto dir = std::filesystem::temp_directory_path() / ("norza95-data-" + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() / ("norza95-data-" + std::to_string(processId()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    ::setenv("NORZA95_TEST_HOME", dir.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    setEnvironment("NORZA95_TEST_HOME", dir.string());
+    setEnvironment("XDG_DATA_HOME", dir.string());
     static const struct Cleanup {
       std::filesystem::path dir;
       ~Cleanup() {

@@ -161,6 +161,7 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
   result.stateDump = app::stateDumpJson();
   result.textDump = console::textDump();
   if (options.record) result.recorded = console::recordedScript();
+  if (options.screenshot) result.screenshot = console::screenshotPng();
   console::shutdown();
   return result;
 }
@@ -267,7 +268,13 @@ LineDifference firstDifference(std::string_view expected, std::string_view actua
 
 namespace {
 
-void say(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// mingw's own printf (C99, %zu) checked as such, not as the system's.
+#ifdef __MINGW32__
+#define NORZA_PRINTF_FORMAT gnu_printf
+#else
+#define NORZA_PRINTF_FORMAT printf
+#endif
+void say(std::string& out, const char* format, ...) __attribute__((format(NORZA_PRINTF_FORMAT, 2, 3)));
 void say(std::string& out, const char* format, ...) {
   char line[1024];
   va_list args;

@@ -42,10 +42,11 @@ struct KeyRead {
 
 struct Replay {
   std::vector<KeyRead> keys;
-  KeyRead end;            // the digests when the run ended (code -1)
-  std::string stateDump;  // the --dump-state JSON at the end of the run
-  std::string textDump;   // the --dump-text text at the end of the run
-  std::string recorded;   // the keys read, as --record writes them (only when asked for)
+  KeyRead end;             // the digests when the run ended (code -1)
+  std::string stateDump;   // the --dump-state JSON at the end of the run
+  std::string textDump;    // the --dump-text text at the end of the run
+  std::string recorded;    // the keys read, as --record writes them (only when asked for)
+  std::string screenshot;  // the --screenshot PNG at the end of the run (only when asked for)
   // A digest of the window's picture (text drawn over the graphics) when the
   // run ended (only when asked for).
   std::uint64_t endPicture = 0;
@@ -59,6 +60,7 @@ using PollObserver = std::function<void(const Replay& sofar, bool keyWaiting)>;
 struct ReplayOptions {
   bool digests = true;      // compute the three digests of every key read
   bool record = false;      // fill Replay::recorded
+  bool screenshot = false;  // fill Replay::screenshot
   bool endPicture = false;  // fill Replay::endPicture
   // Every drawing step done as it is taken, as in a window, rather than held
   // back until the pixels are read.

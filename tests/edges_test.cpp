@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -218,6 +219,39 @@ TEST(PauseInAWindow, ACloseEndsTheLongestPauseAtOnceAndKeysWaitForTheNextPump) {
   });
 }
 
+TEST(ScriptInAWindow, ItsKeysComeBeforeTheKeysTypedBeforeTheFirstPoll) {
+  useOffscreenWindow();
+  // 4 and 5 are typed before the game polls the keyboard; they reach the
+  // runtime at the first statement's pump.
+  auto typeEarly = [] {
+    pushKeyDownForTest(SDLK_4, 0);
+    pushKeyDownForTest(SDLK_5, 0);
+  };
+  Outcome o = play(
+      true, "1{wait 10}2{close 40}",
+      [] {
+        std::string read;
+        for (int i = 0; i < 12; ++i) read += readKey(0);
+        EXPECT_EQ(read, "12");
+        for (int i = 0; i < 100; ++i) spaces(0);
+        throw ProgramEnd{EndReason::EndProgram};
+      },
+      typeEarly);
+  EXPECT_EQ(o.end, EndReason::WindowClosed);
+  EXPECT_EQ(o.record, "1{wait 10}2{close 40}\n");
+  // Once the script has given its last key, the typed keys follow.
+  o = play(
+      true, "1{wait 10}",
+      [] {
+        std::string read;
+        for (int i = 0; i < 13; ++i) read += readKey(0);
+        EXPECT_EQ(read, "145");
+        throw ProgramEnd{EndReason::EndProgram};
+      },
+      typeEarly);
+  EXPECT_EQ(o.record, "145{wait 10}\n");
+}
+
 TEST(FullKeyBuffer, BeepsThroughAudioInAWindowAndNeverOnStderr) {
   useOffscreenWindow();
   for (bool window : {true, false}) {
@@ -287,6 +321,25 @@ TEST(FaultReport, AFaultWhileTheWindowOpensIsReported) {
   test::testDataHome();
   EXPECT_EXIT(startUp(SessionOptions{}, std::make_unique<FaultyWindow>()), testing::KilledBySignal(SIGSEGV),
               "続行不可能なエラーが発生しました");
+}
+
+TEST(EndSignals, OnceTheEndIsUnderWayASignalChangesNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  test::testDataHome();
+  // As main does: the signals caught from the start, a run that ended by
+  // itself, its end under way, the runtime shut down; then the signals that
+  // come too late to end anything.
+  EXPECT_EXIT(
+      {
+        os::installEndSignals();
+        startUp(SessionOptions{}, makeHeadlessPlatform());
+        runProgram([] {});
+        os::endUnderWay();
+        shutdown();
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::raise(signal);
+        std::_Exit(exitCode() + 7);
+      },
+      testing::ExitedWithCode(7), "");
 }
 
 TEST(FaultReport, ARecordPathTooLongForTheHandlerWritesNothing) {

@@ -760,6 +760,66 @@ TEST_F(EnemyAttackTest, TheHeadquartersLeavesTheBoardWithItsShot) {
   EXPECT_EQ(Board[45][9], MineRight);
 }
 
+// Once the headquarters has fallen a unit of the player may stand on its
+// hex. Every shot that takes the headquarters again, and the end of every
+// attack phase, remove only the headquarters' digit: the unit's mark stays,
+// from the shot on (read at the key wait of the shot that follows, at the
+// unit itself) to the phase end. Each shot evades.
+TEST_F(EnemyAttackTest, TheFallenHeadquartersHexKeepsTheMarkOfAUnitOnIt) {
+  struct Case {
+    const char* name;
+    EquipmentKind weapon;  // two of them; Propulsion for none
+    int enemyCol;          // on row 9, the headquarters in the weapon's reach
+    int slot;              // the unit on (44, 9), or 0
+    int defense;
+    bool marked;  // the unit's digit on the Board, or (no unit) the headquarters'
+    int atShot;   // Board(44, 9) at the first key wait, -1 for none
+    int atEnd;
+  };
+  const Case cases[] = {
+      {"depth charges, a squadron", DepthCharge, 42, 1, 2, true, Sea + 10, Sea + 10},
+      {"secondary guns, a squadron", SecondaryGun, 40, 2, 3, true, Sea + 10, Sea + 10},
+      {"main guns, a cruiser", MainGun, 38, 7, 3, true, Sea + 20, Sea + 20},
+      {"missiles, a destroyer", Missile, 36, 5, 2, true, Sea + 20, Sea + 20},
+      {"the phase end, a carrier", Propulsion, 20, 6, 2, true, -1, Sea + 20},
+      {"the phase end, a squadron of one boat", Propulsion, 20, 3, 1, true, -1, Sea + 10},
+      {"the phase end, the destroyer of the last slot in use", Propulsion, 20, 28, 2, true, -1, Sea + 20},
+      {"the phase end, a squadron sunk there", Propulsion, 20, 4, 0, false, -1, Sea},
+      {"the phase end, the headquarters' digit alone", Propulsion, 20, 0, 0, true, -1, Sea},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    begin(std::string(10, ' '));
+    messageTime = 9;
+    hqIntact = 0;
+    Board[44][9] = Sea;
+    if (k.slot) {
+      test::place(k.slot, 44, 9, {.attack = k.defense, .defense = k.defense, .marked = k.marked});
+    } else if (k.marked) {
+      Board[44][9] = Sea + 10;  // a battleship sailed onto the standing headquarters
+    }
+    if (k.weapon != Propulsion) EnemyEquipment[k.weapon].count = 2;
+    enemyCol = static_cast<int16_t>(k.enemyCol);
+    std::vector<int> atPolls;
+    run().onKeyPoll = [&](bool) { atPolls.push_back(Board[44][9]); };
+    run().rndSeed = seedFor(evasions(1));
+    enemyAttackPhase();
+    EXPECT_EQ(hqIntact, 0);
+    if (k.atShot >= 0) {
+      ASSERT_FALSE(atPolls.empty());
+      EXPECT_EQ(atPolls[0], k.atShot);
+      EXPECT_EQ(UnitTable[k.slot].defense, k.defense);  // the shot at it missed
+    } else {
+      EXPECT_TRUE(atPolls.empty());
+    }
+    EXPECT_EQ(Board[44][9], k.atEnd);
+    if (k.weapon != Propulsion) {
+      EXPECT_EQ(EnemyEquipment[k.weapon].count, k.weapon == Missile ? 0 : 2);
+    }
+  }
+}
+
 // The phase ends by drawing the battleship over whatever shares its hex: a
 // squadron or a damaged ship it rammed and left afloat, or the fallen
 // headquarters it stands on.
@@ -949,21 +1009,7 @@ TEST_F(EnemyAttackTest, SunkUnitsHexIsPaintedOver) {
     test::place(slot, c, r, {.defense = 1});
     fireMissile(slot);
     ASSERT_EQ(UnitTable[slot].defense, 0);
-    std::uint32_t fill = graphicsColor(slot == 9 ? 9 : 11);
-    for (int y = 20 * r - 19; y <= 20 * r - 1; ++y) {
-      for (int x = 10 * c - 8; x <= 10 * c + 10; ++x)
-        ASSERT_EQ(layerPixel(x, y), fill) << slot << ": " << x << "," << y;
-      EXPECT_EQ(layerPixel(10 * c - 9, y), graphicsColor(0)) << y;
-      EXPECT_EQ(layerPixel(10 * c + 11, y), graphicsColor(0)) << y;
-      EXPECT_NE(layerPixel(10 * c - 10, y), fill) << y;
-      EXPECT_NE(layerPixel(10 * c + 12, y), fill) << y;
-    }
-    for (int x = 10 * c - 8; x <= 10 * c + 10; ++x) {
-      EXPECT_EQ(layerPixel(x, 20 * r - 20), graphicsColor(0)) << x;
-      EXPECT_NE(layerPixel(x, 20 * r - 21), fill) << x;
-      EXPECT_EQ(layerPixel(x, 20 * r), graphicsColor(0)) << x;
-      EXPECT_NE(layerPixel(x, 20 * r + 1), fill) << x;
-    }
+    test::expectHexPaintedOver(c, r, slot == 9 ? 9 : 11, 14);
   }
 }
 

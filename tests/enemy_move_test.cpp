@@ -681,6 +681,62 @@ TEST_F(EnemyMoveTest, FallBackConditions) {
   EXPECT_EQ(enemyMovesLeft, 0);
 }
 
+// Once the headquarters has fallen a unit of the player may stand on its
+// hex, marked as on any other: a withdrawal step onto it rams the unit by
+// the ordinary rule and leaves the hex the unit's mark while it stays
+// afloat. A battleship that took the standing headquarters by a free step
+// and cannot leave its hex clears the headquarters' digit there.
+TEST_F(EnemyMoveTest, AWithdrawalOntoTheFallenHeadquartersHexRamsTheUnitThere) {
+  struct Case {
+    const char* name;
+    int slot, defense;  // the unit on (44, 9), slot 0 for none
+    int16_t damage;
+    int depthCharges;
+    Draws draws;
+    int propulsionAfter, defenseAfter;
+    int16_t damageAfter;
+    int boardAfter;
+  };
+  const Case cases[] = {
+      {"cruiser damaged", 7, 3, DamageNone, 4, {atLeast(0.5)}, 8, 3, DamagedNew, Sea + 20},
+      {"cruiser sunk", 7, 3, DamageNone, 4, {below(0.5)}, 8, 0, DamageNone, Sea},
+      {"damaged destroyer sunk", 5, 2, DamagedOld, 4, {}, 9, 0, DamagedOld, Sea},
+      {"squadron of three", 1, 3, DamageNone, 4, {}, 10, 2, DamageNone, Sea + 10},
+      {"squadron of one", 2, 1, DamageNone, 4, {}, 10, 0, DamageNone, Sea},
+      {"squadron without depth charges", 3, 3, DamageNone, 0, {}, 10, 3, DamageNone, Sea + 10},
+      {"the headquarters' digit alone", 0, 0, DamageNone, 4, {any}, 10, 0, DamageNone, Sea},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    hqIntact = 0;
+    EnemyEquipment[DepthCharge].count = static_cast<int16_t>(c.depthCharges);
+    EnemyEquipment[Propulsion].count = 10;  // one move
+    if (c.slot) {
+      Board[44][9] = Sea;
+      test::place(c.slot, 44, 9, {.attack = c.defense, .defense = c.defense, .damage = c.damage});
+      Board[46][9] = Sea;
+      putBattleship({46, 9});  // west of it lies the headquarters' hex
+    } else {
+      putBattleship({44, 9});
+      surroundWithLand(44, 9);
+    }
+    std::uint32_t seed = c.draws.empty() ? 1 : test::seedForNarrow(c.draws);
+    run().rndSeed = seed;
+    enemyMovePhase();
+    EXPECT_EQ(battleship(), (Hex{44, 9}));
+    EXPECT_EQ(drawsBetween(seed, run().rndSeed), static_cast<int>(c.draws.size()));
+    EXPECT_EQ(EnemyEquipment[Propulsion].count, c.propulsionAfter);
+    if (c.slot) {
+      EXPECT_EQ(UnitTable[c.slot].defense, c.defenseAfter);
+      EXPECT_EQ(UnitTable[c.slot].damage, c.damageAfter);
+    }
+    EXPECT_EQ(Board[44][9], c.boardAfter);
+    EXPECT_EQ(hqIntact, 0);
+    EXPECT_EQ(enemyMovesLeft, 0);
+  }
+}
+
 TEST_F(EnemyMoveTest, WithdrawalRamsAgainAUnitItCannotLeave) {
   hqIntact = 0;
   Board[44][9] = Sea;
@@ -1348,7 +1404,6 @@ TEST_F(EnemyMoveTest, TitleAndPauses) {
 // hex's frame; the hex it leaves is painted sea and framed again. The map
 // is grey here, so that the frame's black lines and the sea show.
 TEST_F(EnemyMoveTest, DrawnAndErasedOnItsHexes) {
-  const std::uint32_t grey = graphicsColor(14), sea = graphicsColor(11), black = graphicsColor(0);
   auto region = [](Hex h) {
     std::vector<std::uint32_t> pixels;
     for (int y = 20 * h.r - 22; y <= 20 * h.r + 2; ++y) {
@@ -1365,25 +1420,8 @@ TEST_F(EnemyMoveTest, DrawnAndErasedOnItsHexes) {
   ASSERT_EQ(battleship(), to);
 
   // The hex left: sea inside its frame, the frame black, grey around it
-  // where no other hex was drawn.
-  const int c = from.c, r = from.r;
-  for (int y = 20 * r - 19; y <= 20 * r - 1; ++y) {
-    for (int x = 10 * c - 8; x <= 10 * c + 10; ++x) {
-      ASSERT_EQ(layerPixel(x, y), sea) << x << "," << y;
-    }
-    EXPECT_EQ(layerPixel(10 * c - 9, y), black) << y;
-    EXPECT_EQ(layerPixel(10 * c + 11, y), black) << y;
-    EXPECT_EQ(layerPixel(10 * c - 10, y), grey) << y;
-    EXPECT_EQ(layerPixel(10 * c + 12, y), grey) << y;
-  }
-  for (int x = 10 * c - 9; x <= 10 * c + 11; ++x) {
-    EXPECT_EQ(layerPixel(x, 20 * r), black) << x;
-    EXPECT_EQ(layerPixel(x, 20 * r + 1), grey) << x;
-  }
-  for (int x = 10 * c - 9; x <= 10 * c; ++x) {
-    EXPECT_EQ(layerPixel(x, 20 * r - 20), black) << x;
-    EXPECT_EQ(layerPixel(x, 20 * r - 21), grey) << x;
-  }
+  // but where the battleship's new hex was drawn.
+  test::expectHexPaintedOver(from.c, from.r, 11, 14, {to.c, to.r});
 
   // With images: drawing the battleship and its frame once more on the new
   // hex changes nothing.

@@ -192,3 +192,37 @@ TEST_F(ErrorsTest, FatalSignalGivesTheFaultReportAndItsRecord) {
   }
   EXPECT_NE(record.find("XLINE="), std::string::npos);
 }
+
+TEST_F(ErrorsTest, AnOldRecordCarriesOverOnlyItsWellFormedLines) {
+  const std::string longLine = "MODL=" + std::string(5000, 'A') + "\n";
+  // Well-formed lines that fill the 4 KiB read exactly: the fault's buffer
+  // holds one byte less, so the last of them cannot go whole.
+  std::string full;
+  while (full.size() + 200 <= 4096) full += "INFO=" + std::string(194, 'i') + "\n";
+  full += "LINE=" + std::string(4096 - full.size() - 6, '7') + "\n";
+  ASSERT_EQ(full.size(), 4096u);
+  const struct {
+    const char* what;
+    std::string old, carried;
+  } cases[] = {
+      {"a line of 5,000 bytes", "CODE=5\n" + longLine + "LINE=9\n", "CODE=5\n"},
+      {"binary junk", std::string("CODE=5\n\x01\x02\xFF\xFE\x00z\nLINE=7\n", 21), "CODE=5\nLINE=7\n"},
+      {"a last line without its end", "CODE=5\nLINE=7", "CODE=5\n"},
+      {"names not in capitals, or none", "code=5\n=5\nCODE5\nC-DE=5\nCODE=5\n", "CODE=5\n"},
+      {"control characters and CR", "CODE=5\r\nLINE=\t7\nINFO=\x7F\nFUNC=1\n", "FUNC=1\n"},
+      {"UTF-8 whole and broken", "MODE=独立型\nMODE=\xE7\x8B\nMODE=\xC0\xAF\nTIME=2026/12/01 10:00:00\n",
+       "MODE=独立型\nTIME=2026/12/01 10:00:00\n"},
+      {"a fault's own lines", "CODE=5\nXMODL=OLD\nXLINE=1\n", "CODE=5\n"},
+      {"the 4 KiB bound", full, full.substr(0, full.rfind('\n', 4094) + 1)},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(recordFile().parent_path());
+    std::ofstream(recordFile(), std::ios::binary) << c.old;
+    begin("x");
+    locate(0, 1, 1, Where{4444});
+    EXPECT_EXIT(std::raise(SIGSEGV), testing::KilledBySignal(SIGSEGV), "続行不可能なエラーが発生しました") << c.what;
+    const std::string record = readRecord();
+    EXPECT_EQ(record.substr(0, record.find("XMODL=")), c.carried) << c.what;
+    EXPECT_EQ(record.substr(record.find("XMODL=")).rfind("XMODL=NORZA95\nXLINE=4444\n", 0), 0u) << c.what;
+  }
+}

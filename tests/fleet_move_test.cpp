@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "enemy/phases.h"
 #include "fleet/phases.h"
 #include "game_fixture.h"
 
@@ -372,6 +373,83 @@ TEST_F(FleetMoveTest, ARedoPutsBackTheLastSlotAndLeavesTheFortsAlone) {
   EXPECT_EQ(Board[30][7], 25);
   EXPECT_EQ(Board[30][11], 25);
   expectOccupantsOnlyUnderUnits();
+}
+
+// The put-back of a redo leaves on each start hex the marks that steps onto
+// it leave, whatever the order in which the units leave and take the hexes:
+// here each unit's start hex is where the other stands, or both start on one
+// hex. Nobody is offered before the question; after Y each unit stops at once.
+TEST_F(FleetMoveTest, ARedoMarksEveryStartHexAsAStepWould) {
+  struct Unit {
+    int slot, c, r, startC, startR;
+  };
+  struct Case {
+    const char* name;
+    Unit first, second;
+    std::vector<std::pair<std::pair<int, int>, int>> board;  // elements after the redo
+  };
+  const Case cases[] = {
+      {"each on the other's start hex", {1, 10, 5, 12, 5}, {7, 12, 5, 10, 5}, {{{10, 5}, 25}, {{12, 5}, 15}}},
+      {"one on the other's start hex",
+       {1, 10, 5, 12, 5},
+       {7, 12, 5, 14, 5},
+       {{{10, 5}, 5}, {{12, 5}, 15}, {{14, 5}, 25}}},
+      {"two squadrons on one start hex",
+       {1, 10, 5, 12, 5},
+       {2, 14, 5, 12, 5},
+       {{{10, 5}, 5}, {{12, 5}, 25}, {{14, 5}, 5}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    messageTime = 5;
+    for (const Unit& u : {k.first, k.second}) {
+      test::place(u.slot, u.c, u.r, {.move = 2});
+      UnitTable[u.slot].startCol = static_cast<int16_t>(u.startC);
+      UnitTable[u.slot].startRow = static_cast<int16_t>(u.startR);
+    }
+    begin(
+        "Y"
+        "00"
+        "N");
+    moveCommand();
+    EXPECT_EQ(run().feed.next, run().feed.script.size());
+    for (const Unit& u : {k.first, k.second}) expectAt(u.slot, u.startC, u.startR);
+    for (const auto& [hex, value] : k.board)
+      EXPECT_EQ(Board[hex.first][hex.second], value) << hex.first << "," << hex.second;
+  }
+}
+
+// Once the headquarters has fallen its hex is open sea: a unit may enter it,
+// and the end of the next enemy attack phase leaves the hex its mark, so no
+// second unit can enter it while the first stands there.
+TEST_F(FleetMoveTest, NoUnitEntersTheFallenHeadquartersHexWhileAnotherStandsThere) {
+  struct Case {
+    int there, entering;
+  };
+  for (Case k : {Case{1, 2}, Case{1, 7}, Case{7, 1}, Case{6, 5}}) {
+    SCOPED_TRACE(std::to_string(k.there) + " there, " + std::to_string(k.entering) + " entering");
+    SetUp();
+    hqIntact = 0;
+    Board[44][9] = Sea;
+    test::place(k.there, 42, 9, {.move = 2, .movesLeft = 2});
+    test::place(k.entering, 43, 10, {.move = 2, .movesLeft = 2});
+    // The first steps onto the hex and stops; the second stops at once.
+    begin(k.there < k.entering ? "600" : "060");
+    moveCommand();
+    ASSERT_EQ(Board[44][9], Sea + 10 * (unitKindOf(k.there) == Submarine ? 1 : 2));
+    enemyAttackPhase();
+    EXPECT_EQ(Board[44][9], Sea + 10 * (unitKindOf(k.there) == Submarine ? 1 : 2));
+    // The second tries the hex north-east of it and is refused.
+    UnitTable[k.entering].movesLeft = 2;
+    begin("90");
+    std::int64_t before = now();
+    moveCommand();
+    EXPECT_EQ(now() - before, 1'000'000);  // the refusal's pause
+    expectAt(k.there, 44, 9);
+    expectAt(k.entering, 43, 10);
+    EXPECT_EQ(Board[44][9], Sea + 10 * (unitKindOf(k.there) == Submarine ? 1 : 2));
+  }
 }
 
 TEST_F(FleetMoveTest, RedoQuestionWaitsTwentyPollsPerTick) {

@@ -123,6 +123,41 @@ inline void expectBox(int x1, int y1, int x2, int y2, int n) {
   }
 }
 
+// Hex (c, r) as a routine leaves it that paints it over in graphics colour
+// fill and frames it again, on a map of graphics colour around: fill inside
+// the frame, the frame black, and around on the ring of pixels just outside
+// the frame. Pixels of the ring inside the box of hex `drawn` (a neighbour
+// drawn since; {0, 0} for none) are not looked at.
+inline void expectHexPaintedOver(int c, int r, int fill, int around, std::pair<int, int> drawn = {0, 0}) {
+  const std::vector<std::uint32_t>& layer = console::run().window->graphicsLayer;
+  auto at = [&](int x, int y) { return layer[y * 640 + x]; };
+  const std::uint32_t inside = console::graphicsColor(fill), black = console::graphicsColor(0),
+                      outside = console::graphicsColor(around);
+  const int left = 10 * c - 9, right = 10 * c + 11, top = 20 * r - 20, bottom = 20 * r;
+  auto inDrawn = [&](int x, int y) {
+    auto [dc, dr] = drawn;
+    return dc > 0 && x >= 10 * dc - 9 && x <= 10 * dc + 11 && y >= 20 * dr - 20 && y <= 20 * dr;
+  };
+  int wrong = 0;  // the first few misses are named, the rest only counted
+  auto expectPixel = [&](int x, int y, std::uint32_t colour, const char* where) {
+    if (at(x, y) == colour) return;
+    if (++wrong <= 4) ADD_FAILURE() << "hex " << c << "," << r << ": " << where << " pixel " << x << "," << y;
+  };
+  for (int y = top + 1; y < bottom; ++y) {
+    for (int x = left + 1; x < right; ++x) expectPixel(x, y, inside, "inside");
+  }
+  for (int y = top - 1; y <= bottom + 1; ++y) {
+    for (int x = left - 1; x <= right + 1; ++x) {
+      bool onFrame =
+          x >= left && x <= right && y >= top && y <= bottom && (x == left || x == right || y == top || y == bottom);
+      bool onRing = x == left - 1 || x == right + 1 || y == top - 1 || y == bottom + 1;
+      if (onFrame) expectPixel(x, y, black, "frame");
+      if (onRing && !inDrawn(x, y) && x >= 0 && y >= 0 && x < 640 && y < 384) expectPixel(x, y, outside, "outside");
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "pixels of hex " << c << "," << r << " not as painted over";
+}
+
 // Every text cell holds '#' and every pixel is white: what a routine
 // clears or draws then shows against it.
 inline void fillScreen() {

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // What a system header is, by the family it belongs to.
-enum class Family { None, Posix, Sdl, X11, Emscripten };
+enum class Family { None, Posix, Sdl, X11, Emscripten, Windows };
 
 Family familyOf(const std::string& header) {
   static const std::regex posix(
@@ -25,6 +25,8 @@ Family familyOf(const std::string& header) {
   if (header.rfind("X11/", 0) == 0) return Family::X11;
   if (header.rfind("emscripten", 0) == 0) return Family::Emscripten;
   if (std::regex_search(header, posix)) return Family::Posix;
+  static const std::regex windows(R"(^(windows|winuser|winresrc|imm|mmsystem|shellapi|shlobj|io|process)\.h$)");
+  if (std::regex_search(header, windows)) return Family::Windows;
   return Family::None;
 }
 
@@ -46,8 +48,11 @@ std::string strayReason(const std::string& file, const std::string& header, bool
     return "no header outside console/sdl/ includes SDL or X11";
   }
   if (under("console/os/")) {
-    return family == Family::Posix || family == Family::Emscripten ? "" : "the operating-system layer opens no window";
+    return family == Family::Posix || family == Family::Emscripten || family == Family::Windows
+               ? ""
+               : "the operating-system layer opens no window";
   }
+  if (under("console/win32/")) return family == Family::Windows ? "" : "the Win32 window uses Win32 alone";
   if (under("console/sdl/")) return family == Family::Emscripten ? "the window is no web page" : "";
   if (under("console/web/")) return family == Family::Emscripten ? "" : "the web page reaches the system through os/";
   // The seam itself names the type of the end signal's flag.
@@ -103,6 +108,11 @@ TEST(IncludeScan, TellsAStrayIncludeFromAnAllowedOne) {
       {"console/sdl/platform_sdl.cpp", "#include <emscripten.h>", true},
       {"console/web/platform_web.cpp", "#include <emscripten/html5.h>", false},
       {"console/web/platform_web.cpp", "#include <unistd.h>", true},
+      {"console/os/win32.cpp", "#include <windows.h>", false},
+      {"console/win32/platform_win32.cpp", "#include <windows.h>", false},
+      {"console/win32/platform_win32.cpp", "#include <SDL.h>", true},
+      {"console/screen.cpp", "#include <windows.h>", true},
+      {"app/main.cpp", "#include <io.h>", true},
       {"tests/sdl_window.h", "#include <SDL.h>", true},
       {"tests/edges_test.cpp", "#include <sys/wait.h>", false},
       {"game/turns.cpp", "#include \"console/console.h\"", false},

@@ -146,6 +146,17 @@ TEST(KeyTranslation, TheSameKeyGivesTheSameCodesInEveryWindow) {
       {"kp period digits", SdlPress{SDLK_KP_PERIOD}, web("Delete", "NumpadDecimal"), true, {'.'}, true},
       {"home digits", SdlPress{SDLK_HOME}, web("Home", "Home"), true, {11}, true},
       {"up digits", SdlPress{SDLK_UP}, web("ArrowUp", "ArrowUp"), true, {30}, true},
+      // The main row's digits by the key's place: layouts that type symbols
+      // there without Shift (AZERTY, Czech) still give the digits.
+      {"digit", SdlPress{SDLK_7}, web("7", "Digit7"), false, {'7'}, true},
+      {"azerty 1 unshifted", {}, web("&", "Digit1"), false, {'1'}, true},
+      {"azerty 2 unshifted", {}, web("é", "Digit2"), false, {'2'}, true},
+      {"azerty 0 unshifted", {}, web("à", "Digit0"), false, {'0'}, true},
+      {"azerty shift+1", {}, web("1", "Digit1", false, true), false, {'1'}, true},
+      {"czech 3 unshifted", {}, web("š", "Digit3"), false, {'3'}, true},
+      {"qwerty shift+1 types !", SdlPress{SDLK_1, KMOD_LSHIFT}, web("!", "Digit1", false, true), false, {'!'}, true},
+      {"ctrl+azerty 1 as typed", {}, web("&", "Digit1", true), false, {'&'}, false},
+      {"keypad digit is no main-row digit", {}, web("End", "Numpad1"), false, {21}, true},
       // Nothing for the game.
       {"f1", SdlPress{SDLK_F1}, web("F1", "F1"), false, {}},
       {"f5 stays the browser's", SdlPress{SDLK_F5}, web("F5", "F5"), false, {}},

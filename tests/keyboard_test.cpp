@@ -105,6 +105,53 @@ TEST_F(KeyboardTest, BufferHoldsAt255AndDeleteReadsAs127) {
   EXPECT_EQ(readKey(0), "\x7f");
 }
 
+TEST_F(KeyboardTest, TheScriptsKeysComeBeforeTheKeysTyped) {
+  const struct {
+    const char* script;
+    const char* typedFirst;  // typed before the first poll
+    int pollsBetween;        // polls before the rest is typed
+    const char* typedLater;
+    const char* read;  // every key read, a '.' for a poll that found none
+  } cases[] = {
+      {"12", "45", 0, "", "1245"},
+      {"12", "45", 1, "6", "12456"},
+      // Waits after the script's last key hold nothing back.
+      {"1{wait 2}", "4", 0, "", "14.."},
+      {"1{wait 2}{time 12:00:00}", "4", 2, "5", "145.."},
+      {"{wait 2}1", "4", 0, "", "..14"},
+      {"1{wait 2}2", "4", 1, "5", "1..245"},
+      {"", "45", 0, "", "45"},
+      {"1", "", 1, "45", "145"},
+  };
+  for (const auto& c : cases) {
+    start(c.script);
+    for (const char* k = c.typedFirst; *k; ++k) appendKey(static_cast<std::uint8_t>(*k));
+    std::string read;
+    auto poll = [&] {
+      const std::string key = readKey(0);
+      read += key.empty() ? "." : key;
+    };
+    for (int i = 0; i < c.pollsBetween; ++i) poll();
+    for (const char* k = c.typedLater; *k; ++k) appendKey(static_cast<std::uint8_t>(*k));
+    // Headless, the run ends once the script and the typed keys are used up.
+    EXPECT_EQ(test::endOf([&] {
+                for (;;) poll();
+              }),
+              EndReason::ScriptEnded)
+        << c.script;
+    EXPECT_EQ(read, c.read) << c.script << " typed " << c.typedFirst << " and " << c.typedLater;
+  }
+  // While the script runs, as many keys wait behind it as the buffer holds.
+  start("1");
+  for (int i = 0; i < 300; ++i) appendKey('k');
+  EXPECT_EQ(readKey(0), "1");
+  int typed = 0;
+  test::endOf([&] {
+    while (readKey(0) == "k") ++typed;
+  });
+  EXPECT_EQ(typed, 255);
+}
+
 TEST_F(KeyboardTest, CtrlCGivesTheBreakReport) {
   start("{ctrl-c}");
   locate(0, 0, 5);
@@ -143,6 +190,42 @@ TEST_F(KeyboardTest, RecordingReplaysWaitsKeysAndClockReads) {
   EXPECT_EQ(readKey(0), "2");
   pause(250);
   EXPECT_EQ(timeText(), "10:00:32") << recorded;
+}
+
+TEST_F(KeyboardTest, TheRecordIsWhatWasReadInTheOrderRead) {
+  // The record keeps its text as the run goes: a {time} can still go before
+  // the last key read, and looking at the record changes nothing of it.
+  using Kind = ScriptStep::Kind;
+  start(std::string(70, 'a') + "{wait 2}b c{enter}" + std::string(59, 'd') + " {wait 1}e{wait 1}", 0);
+  std::vector<ScriptStep> expected = {{Kind::Time, 0}};
+  EXPECT_EQ(timeText(), "00:00:00");  // before any key: at the start
+  EXPECT_EQ(timeText(), "00:00:00");  // the same token again
+  auto read = [&](const std::string& keys) {
+    for (char k : keys) {
+      ASSERT_EQ(readKey(0), std::string(1, k));
+      expected.push_back({Kind::Key, static_cast<unsigned char>(k)});
+    }
+  };
+  read(std::string(70, 'a'));
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(readKey(0), "");
+  expected.push_back({Kind::Wait, 2});
+  const std::string early = recordedScript();
+  read("b");
+  pause(200);
+  EXPECT_EQ(timeText(), "00:00:02");  // a {time} before the b
+  pause(100);
+  EXPECT_EQ(timeText(), "00:00:03");  // and in its place
+  expected.insert(expected.end() - 1, ScriptStep{Kind::Time, 0});
+  read(" c\r" + std::string(59, 'd') + " ");
+  EXPECT_EQ(readKey(0), "");
+  expected.push_back({Kind::Wait, 1});
+  read("e");
+  EXPECT_EQ(readKey(0), "");
+  EXPECT_EQ(recordedSteps(), expected);
+  expected.push_back({Kind::Wait, 1});
+  EXPECT_EQ(recordedScript(), formatKeyScript(expected));
+  EXPECT_EQ(early, formatKeyScript(std::vector<ScriptStep>(expected.begin(), expected.begin() + 72)));
 }
 
 TEST_F(KeyboardTest, StatementHookPumpsEveryEleventhStatement) {

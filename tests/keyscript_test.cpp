@@ -57,8 +57,9 @@ TEST(KeyScriptParse, GoodScripts) {
       {"{wait 0}{wait 1}{wait 10000000}", {wait(0), wait(1), wait(10'000'000)}},
       {"{close}x", {kClose, key('x')}},
       // Where a run ended between two polls, in statements after the last.
-      {"{close 0}{close 1}{close 2000000000}{ctrl-c 7}",
-       {kClose, ScriptStep{Kind::Close, 1}, ScriptStep{Kind::Close, 2'000'000'000}, ScriptStep{Kind::Break, 7}}},
+      {"{close 1}{close 2000000000}{close 01}{ctrl-c 7}",
+       {ScriptStep{Kind::Close, 1}, ScriptStep{Kind::Close, 2'000'000'000}, ScriptStep{Kind::Close, 1},
+        ScriptStep{Kind::Break, 7}}},
       {"{time 00:00:00}{time 23:59:59}1{time 10:00:30}", {at(0, 0, 0), at(23, 59, 59), key('1'), at(10, 0, 30)}},
       {"{wait 3}\n1{time 10:00:30}\r\n2{enter}\n", {wait(3), key('1'), at(10, 0, 30), key('2'), key(13)}},
   };
@@ -76,6 +77,8 @@ TEST(KeyScriptParse, BadScriptsNameTheProblemAndWhere) {
       {"{}", "unknown token {}"},
       {"{enter 1}", "takes no argument"},
       {"{close -1}", "bad argument in {close -1}"},
+      {"{close 0}", "bad argument in {close 0}: expected {close N}, N = 1..2000000000"},
+      {"{close 000}", "bad argument in {close 000}"},
       {"{close 2000000001}", "bad argument"},
       {"{close x}", "bad argument"},
       {"{ctrl-c 0}", "bad argument in {ctrl-c 0}"},

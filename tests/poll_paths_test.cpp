@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/os.h"
 #include "console/runtime.h"
 #include "console/session.h"
 #include "console_fixture.h"
@@ -110,6 +111,9 @@ struct Played {
 
 Played play(const Game& game, bool window, bool shortcuts) {
   test::testDataHome();
+  // The end signals caught as main catches them, none come yet.
+  os::installEndSignals();
+  os::endSignal = 0;
   Played played;
   std::vector<std::string> log;
   SessionOptions options;

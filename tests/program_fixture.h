@@ -1,5 +1,6 @@
 // The norza95 program run from the outside, as a script runs it: in a folder
-// of the test's own, with its per-user data in that folder's data/.
+// of the test's own, with its per-user data in that folder's data/ and its
+// per-user state (the kept game) in data/state/.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ class ProgramRunTest : public ::testing::Test {
   std::string command(const std::string& args, std::string env = "") const {
     if (env.rfind("env ", 0) == 0) env.erase(0, 4);
     return "cd '" + dir_.string() + "' && exec env " + env + " XDG_DATA_HOME='" + (dir_ / "data").string() +
-           "' '" NORZA95_BINARY "' " + args;
+           "' XDG_STATE_HOME='" + (dir_ / "data" / "state").string() + "' '" NORZA95_BINARY "' " + args;
   }
   // Runs that command to its end, its stderr kept.
   ProgramResult run(const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen") const {

@@ -64,8 +64,10 @@ TEST_F(ProgramTest, RecordedRunReplaysToTheSameState) {
 }
 
 TEST_F(ProgramTest, BadOptionsAndScriptsExitWith2AndOneLine) {
-  const char* cases[] = {"--bogus",          "--keys='{nope}'", "--keys-file=missing-file",
-                         "--clock=25:00:00", "--scale=0",       "--keys='あ'"};
+  const char* cases[] = {"--bogus",          "--keys='{nope}'",   "--keys-file=missing-file",
+                         "--clock=25:00:00", "--scale=0",         "--keys='あ'",
+                         "--scale=' 2'",     "--scale=+2",        "--scale='2 '",
+                         "--scale=02x",      "--keys='{close 0}'"};
   for (const char* args : cases) {
     Result r = run(std::string("--headless ") + args);
     EXPECT_EQ(r.exitCode, 2) << args;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -108,6 +109,55 @@ struct Child {
     }
   }
 };
+
+// Waits until ready() holds, for at most 20 s.
+template <typename F>
+bool eventually(F ready) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Fills a pipe or a FIFO through fd until it takes no more: a reader that
+// takes nothing. fd is left blocking.
+void fill(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  std::string block(4096, 'x');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+// Whether the program (not the test's child before it runs the program)
+// has file open.
+bool opened(pid_t pid, const fs::path& file) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  if (name != "norza95") return false;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    if (fs::read_symlink(entry.path(), ec) == file) return true;
+  }
+  return false;
+}
+
+// What /proc says the process does with a signal: caught, ignored, neither.
+char disposition(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  char seen = '-';
+  while (std::getline(status, line)) {
+    const bool caught = line.rfind("SigCgt:", 0) == 0, ignored = line.rfind("SigIgn:", 0) == 0;
+    if ((caught || ignored) && (std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1)))) {
+      seen = caught ? 'c' : 'i';
+    }
+  }
+  return seen;
+}
 
 }  // namespace
 
@@ -245,6 +295,226 @@ TEST_F(ReliabilityTest, ARelativeDataHomeIsIgnored) {
   EXPECT_TRUE(fs::is_directory(dir_ / "home" / ".local" / "share" / "Vostrel"));
 }
 
+TEST_F(ReliabilityTest, OutputsWrittenInPlaceNeverHoldTheEndBack) {
+  // A FIFO nobody opens, a FIFO or a pipe (as /dev/stdout) whose reader takes
+  // nothing: the run ends all the same, with its other outputs written and
+  // exit 1; an end signal cuts a write short that would wait for ever.
+  const struct {
+    const char* what;
+    const char* env;
+    const char* args;
+    const char* blocked;  // the output that cannot be written
+    bool readerTakesNothing;
+    bool onStdout;
+  } cases[] = {
+      {"a FIFO without a reader", "", "--headless --keys=1 --dump-text=fifo --dump-state=s.json --record=r.keys",
+       "fifo", false, false},
+      {"a full FIFO", "", "--headless --keys=1 --dump-text=t.txt --dump-state=s.json --record=fifo --screenshot=p.png",
+       "fifo", true, false},
+      {"a full pipe as /dev/stdout", "",
+       "--headless --keys=1 --dump-text=t.txt --dump-state=s.json --record=/dev/stdout --screenshot=p.png",
+       "/dev/stdout", true, true},
+      {"a full pipe as /dev/stdout, in a window", kWindowEnv,
+       "--keys='1{close}' --dump-text=t.txt --dump-state=s.json --record=/dev/stdout --screenshot=p.png", "/dev/stdout",
+       true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"t.txt", "s.json", "r.keys", "p.png", "fifo"}) fs::remove(dir_ / name);
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    int reader = -1, writer = -1;
+    if (c.onStdout) {
+      int fds[2];
+      ASSERT_EQ(::pipe(fds), 0);
+      reader = fds[0];
+      writer = fds[1];
+      fill(writer);
+    } else if (c.readerTakesNothing) {
+      reader = ::open((dir_ / "fifo").c_str(), O_RDWR | O_CLOEXEC);
+      fill(reader);
+    }
+    std::string shell = command(c.args, c.env);
+    if (c.onStdout) {
+      shell.insert(0, "exec >&" + std::to_string(writer) + " " + std::to_string(reader) + "<&-; ");
+    }
+    Child child = Child::start(shell, (dir_ / "stderr").string());
+    if (writer >= 0) ::close(writer);
+    if (c.readerTakesNothing) {
+      // The outputs before the blocked one are written: the run is at its
+      // end, waiting on the reader.
+      ASSERT_TRUE(eventually([&] { return fs::exists(dir_ / "s.json"); }));
+      ::kill(child.pid, SIGTERM);
+    }
+    EXPECT_EQ(child.wait(), 1) << read(dir_ / "stderr");
+    if (reader >= 0) ::close(reader);
+    std::string err = read(dir_ / "stderr");
+    EXPECT_NE(err.find(std::string("cannot write ") + c.blocked), std::string::npos) << err;
+    EXPECT_NE(read(dir_ / "s.json").find("\"rndSeed\""), std::string::npos);
+    if (c.readerTakesNothing) {
+      EXPECT_EQ(read(dir_ / "p.png").substr(1, 3), "PNG") << "the outputs after it are written too";
+    } else {
+      EXPECT_NE(read(dir_ / "r.keys").find('1'), std::string::npos);
+    }
+    EXPECT_EQ(fs::status(dir_ / "fifo").type(), fs::file_type::fifo);
+  }
+}
+
+TEST_F(ReliabilityTest, TheProcesssOwnDescriptorsAreWrittenAsTheyAreOpen) {
+  // /dev/stdout and the like name descriptors the shell opened: appending
+  // where they append, at their offset otherwise, never renamed over.
+  fs::create_symlink("/dev/stdout", dir_ / "out-link");
+  const struct {
+    const char* shell;  // NORZA95 is the program's command line
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"NORZA95 --dump-text=/dev/stdout >>log.txt", "old\n", ""},
+      {"NORZA95 --dump-text=/dev/stderr 2>>log.txt", "old\n", ""},
+      {"NORZA95 --dump-text=/dev/fd/3 3>>log.txt", "old\n", ""},
+      {"NORZA95 --dump-text=/proc/self/fd/4 4>>log.txt", "old\n", ""},
+      {"NORZA95 --dump-text=out-link >>log.txt", "old\n", ""},
+      {"(echo BEFORE; NORZA95 --dump-text=/dev/stdout; echo AFTER) >log.txt", "BEFORE\n", "AFTER\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shell);
+    write(dir_ / "log.txt", "old\n");
+    struct stat before {};
+    ::stat((dir_ / "log.txt").c_str(), &before);
+    std::string shell = c.shell;
+    shell.replace(shell.find("NORZA95"), 7, "'" NORZA95_BINARY "' --headless --keys=1");
+    int status =
+        std::system(("cd '" + dir_.string() + "' && export XDG_DATA_HOME=data && exec 2>>stderr && " + shell).c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0) << read(dir_ / "stderr");
+    std::string log = read(dir_ / "log.txt");
+    EXPECT_EQ(log.rfind(c.before, 0), 0u) << log;
+    EXPECT_NE(log.find("ミニシミュレーションゲーム"), std::string::npos) << log;
+    EXPECT_EQ(log.size() - log.rfind(c.after), std::string(c.after).size()) << log;
+    struct stat after {};
+    ::stat((dir_ / "log.txt").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+    EXPECT_TRUE(fs::is_symlink(dir_ / "out-link"));
+    EXPECT_EQ(leftovers({"log.txt", "out-link"}), std::vector<std::string>{});
+  }
+}
+
+TEST_F(ReliabilityTest, OutputsWrittenInPlaceMayShareTheirFile) {
+  // A device or a descriptor named by two outputs takes both in turn.
+  const struct {
+    const char* redirect;
+    bool bothInFile;
+  } cases[] = {
+      {"--dump-text=/dev/null --dump-state=/dev/null", false},
+      {"--dump-text=/dev/stdout --dump-state=/dev/stderr >both 2>&1", true},
+      {"--dump-text=/dev/stdout --dump-state=/dev/stderr 2>&1 | cat >both", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.redirect);
+    fs::remove(dir_ / "both");
+    int status = std::system(
+        ("cd '" + dir_.string() + "' && XDG_DATA_HOME=data '" NORZA95_BINARY "' --headless --keys=1 " + c.redirect)
+            .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (c.bothInFile) {
+      std::string both = read(dir_ / "both");
+      EXPECT_NE(both.find("ミニシミュレーションゲーム"), std::string::npos) << both;
+      EXPECT_NE(both.find("\"rndSeed\""), std::string::npos) << both;
+    }
+  }
+}
+
+TEST_F(ReliabilityTest, AReplacedOutputKeepsItsModeAndOwner) {
+  const struct {
+    unsigned mode;
+    bool otherOwner;  // root may give the new file the old one's owner
+  } cases[] = {{0600, false}, {0640, false}, {0755, false}, {0604, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    if (c.otherOwner && ::geteuid() != 0) continue;
+    write(dir_ / "out.txt", "old");
+    ::chmod((dir_ / "out.txt").c_str(), c.mode);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown((dir_ / "out.txt").c_str(), 65534, 65534), 0);
+    }
+    // A hard link to the path keeps the old content, as with any rename.
+    fs::remove(dir_ / "hard");
+    fs::create_hard_link(dir_ / "out.txt", dir_ / "hard");
+    Result r = run("--headless --keys=1 --dump-text=out.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "out.txt").c_str(), &st), 0);
+    EXPECT_NE(read(dir_ / "out.txt").find("ミニシミュレーションゲーム"), std::string::npos);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    if (c.otherOwner) {
+      EXPECT_EQ(st.st_uid, 65534u);
+      EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(read(dir_ / "hard"), "old");
+  }
+}
+
+TEST_F(ReliabilityTest, OutputsThatCannotBeReplacedAreRefusedBeforeTheRun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for file attributes and another user";
+  fs::create_directories(dir_ / "sticky");
+  ::chmod((dir_ / "sticky").c_str(), 01777);
+  write(dir_ / "sticky" / "root.txt", "old");
+  write(dir_ / "immutable.txt", "old");
+  write(dir_ / "append.txt", "old");
+  fs::create_directories(dir_ / "locked");
+  const bool attributes =
+      std::system(("chattr +i '" + (dir_ / "immutable.txt").string() + "' '" + (dir_ / "locked").string() +
+                   "' && chattr +a '" + (dir_ / "append.txt").string() + "' 2>/dev/null")
+                      .c_str()) == 0;
+  constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+  const struct {
+    const char* args;
+    const char* env;  // what runs the program
+    const char* message;
+    bool needsAttributes;
+  } cases[] = {
+      {"--dump-text=immutable.txt", kNoDisplay, "the file is immutable", true},
+      {"--dump-text=append.txt", kNoDisplay, "the file is append-only", true},
+      {"--dump-state=locked/s.json", kNoDisplay, "the folder is immutable", true},
+      {"--record=sticky/root.txt",
+       "setpriv --reuid=65534 --regid=65534 --clear-groups env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+       "another user's file in a sticky folder", false},
+      {"--dump-text=/dev/tty", "setsid -w env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "/dev/tty", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    if (c.needsAttributes && !attributes) continue;
+    // No display: a run that got as far as the window would say so.
+    Result r = run(std::string("--keys=1 ") + c.args, c.env);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  std::system(("chattr -i -a '" + (dir_ / "immutable.txt").string() + "' '" + (dir_ / "locked").string() + "' '" +
+               (dir_ / "append.txt").string() + "' 2>/dev/null")
+                  .c_str());
+  EXPECT_EQ(read(dir_ / "sticky" / "root.txt"), "old");
+  EXPECT_EQ(read(dir_ / "immutable.txt"), "old");
+}
+
+TEST_F(ReliabilityTest, AFileSizeLimitIsAFailedWrite) {
+  // 1 KiB: the record and the text dump fit, the state dump and the picture
+  // do not. The shell's own stderr goes through a reader without the limit.
+  std::string err = (dir_ / "stderr").string();
+  std::string shell =
+      "ulimit -f 2; " + command(
+                            "--headless --keys=1 --dump-text=t.txt --dump-state=s.json --screenshot=p.png "
+                            "--record=r.keys",
+                            "");
+  std::string line = "(sh -c \"" + shell + "\"; echo \"exit $?\") 2>&1 | cat >'" + err + "'";
+  std::system(line.c_str());
+  std::string out = read(err);
+  EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("cannot write s.json: File too large"), std::string::npos) << out;
+  EXPECT_NE(out.find("cannot write p.png: File too large"), std::string::npos) << out;
+  EXPECT_NE(read(dir_ / "r.keys").find('1'), std::string::npos);
+  EXPECT_NE(read(dir_ / "t.txt").find("ミニシミュレーションゲーム"), std::string::npos);
+  EXPECT_EQ(leftovers({"t.txt", "r.keys"}), std::vector<std::string>{});
+}
+
 // ---- signals and pipes ---------------------------------------------------------------------
 
 TEST_F(ReliabilityTest, EndSignalsEndTheRunAsACloseWithItsDumpsAndAnExactRecord) {
@@ -278,6 +548,119 @@ TEST_F(ReliabilityTest, EndSignalsEndTheRunAsACloseWithItsDumpsAndAnExactRecord)
     EXPECT_EQ(read(dir_ / "a.json"), read(dir_ / "b.json")) << record;
     EXPECT_EQ(read(dir_ / "a.txt"), read(dir_ / "b.txt")) << record;
   }
+}
+
+TEST_F(ReliabilityTest, SignalsAtTheVeryStartEndTheRunAsACloseOrReportTheFault) {
+  // The program is still reading its key script from a pipe when the signal
+  // comes: an end signal ends the run as a close, with its outputs and a
+  // record that replays; a fault is reported.
+  const struct {
+    const char* mode;
+    int signal;
+  } cases[] = {
+      {"--headless", SIGINT}, {"--headless", SIGTERM}, {"--headless", SIGHUP}, {"--headless", SIGSEGV}, {"", SIGTERM},
+      {"", SIGHUP},           {"", SIGSEGV},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(*c.mode ? "headless " : "window ") + strsignal(c.signal));
+    for (const char* name : {"rec", "a.txt", "a.json"}) fs::remove(dir_ / name);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string r = std::to_string(fds[0]), w = std::to_string(fds[1]);
+    Child child =
+        Child::start(std::string("exec <&").append(r).append(" ").append(r).append("<&- ").append(w).append(">&-; ") +
+                         command(std::string(c.mode) + " --clock=10:00:07 --keys-file=- --record=rec --dump-text=a.txt "
+                                                       "--dump-state=a.json",
+                                 kWindowEnv),
+                     (dir_ / "stderr").string());
+    ::close(fds[0]);
+    const std::string start = "{time 10:00:07}1";
+    ASSERT_EQ(::write(fds[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    // Only the program reads the pipe: once it is empty, the program is
+    // reading the rest of its script.
+    ASSERT_TRUE(eventually([&] {
+      int unread = -1;
+      return ::ioctl(fds[1], FIONREAD, &unread) == 0 && unread == 0;
+    }));
+    ::kill(child.pid, c.signal);
+    const int code = child.wait();
+    ::close(fds[1]);
+    const std::string err = read(dir_ / "stderr");
+    if (c.signal == SIGSEGV) {
+      EXPECT_EQ(code, -1) << err;
+      EXPECT_NE(err.find("続行不可能なエラーが発生しました"), std::string::npos) << err;
+      continue;
+    }
+    ASSERT_EQ(code, 0) << err;
+    std::string record = read(dir_ / "rec");
+    EXPECT_NE(record.find("{close"), std::string::npos) << record;
+    Result replay = run("--headless --keys-file=rec --dump-state=b.json --dump-text=b.txt");
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_EQ(read(dir_ / "a.json"), read(dir_ / "b.json")) << record;
+    EXPECT_EQ(read(dir_ / "a.txt"), read(dir_ / "b.txt")) << record;
+  }
+}
+
+TEST_F(ReliabilityTest, ASignalIgnoredAtStartStaysIgnored) {
+  std::string longScript;
+  for (int i = 0; i < 200; ++i) longScript += "{wait 10000000}";
+  write(dir_ / "long.keys", "1" + longScript);
+  const struct {
+    int signal;
+    const char* name;
+  } cases[] = {{SIGHUP, "HUP"}, {SIGINT, "INT"}, {SIGTERM, "TERM"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Child child = Child::start(std::string("trap '' ") + c.name + "; " + command("--headless --keys-file=long.keys"),
+                               (dir_ / "stderr").string());
+    // The program's end signals are in place (all at once).
+    ASSERT_TRUE(child.catches(c.signal == SIGTERM ? SIGINT : SIGTERM));
+    EXPECT_EQ(disposition(child.pid, c.signal), 'i');
+    for (int other : {SIGHUP, SIGINT, SIGTERM}) {
+      if (other != c.signal) {
+        EXPECT_EQ(disposition(child.pid, other), 'c') << strsignal(other);
+      }
+    }
+    ::kill(child.pid, c.signal);  // nothing happens
+    ::kill(child.pid, c.signal == SIGINT ? SIGTERM : SIGINT);
+    EXPECT_EQ(child.wait(), 0) << read(dir_ / "stderr");
+  }
+}
+
+TEST_F(ReliabilityTest, AFaultOnAFullDiskKeepsTheLastRecord) {
+  // A fault writes its record; a second fault, when no byte (or not all of
+  // its record) can be written any more, leaves that record as it was.
+  fs::path runtime = dir_ / "data" / "Vostrel" / "Q-MORAV V6.3" / "RUNTIME";
+  fs::create_directories(runtime);
+  std::string old = "MODL=NORZA95\nLINE=1234\nCODE=5\nFUNC=1\nINFO=2\nTIME=2026/12/01 10:00:00\n";
+  for (int i = 0; i < 10; ++i)
+    old.append("NOTE").append(1, "ABCDEFGHIJ"[i]).append("=").append(100, "abcdefghij"[i]).append("\n");
+  write(runtime / "ERROR", old);
+  // The fault comes while the run writes its text dump into a FIFO whose
+  // reader takes nothing: the run's fault handler is in place then.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  const int reader = ::open((dir_ / "fifo").c_str(), O_RDWR | O_CLOEXEC);
+  fill(reader);
+  auto fault = [&](const std::string& limit) {
+    Child child = Child::start(limit + command("--headless --keys=1 --dump-text=fifo"), (dir_ / "stderr").string());
+    ASSERT_TRUE(eventually([&] { return opened(child.pid, dir_ / "fifo"); }));
+    ::kill(child.pid, SIGSEGV);
+    EXPECT_EQ(child.wait(), -1);
+  };
+  fault("");
+  const std::string first = read(runtime / "ERROR");
+  ASSERT_NE(first.find("XCODE=11"), std::string::npos) << first;
+  ASSERT_NE(first.find("NOTEJ="), std::string::npos) << first;
+  // 0 bytes, then 512 (the old lines alone are longer).
+  for (const char* blocks : {"0", "1"}) {
+    SCOPED_TRACE(blocks);
+    fault(std::string("trap '' XFSZ; ulimit -f ") + blocks + "; ");
+    EXPECT_EQ(read(runtime / "ERROR"), first);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(runtime)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"ERROR"});
+  }
+  ::close(reader);
 }
 
 TEST_F(ReliabilityTest, AReaderOfStderrThatWentAwayIsNoReasonToDie) {
@@ -405,6 +788,7 @@ TEST_F(ReliabilityTest, ALostDisplayEndsTheRunWithItsDumpsAndOneLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
     // The first display from here that no other server holds.
     std::optional<XServer> x = [&display] {
       for (int tries = 1;; ++tries) {
@@ -415,6 +799,8 @@ TEST_F(ReliabilityTest, ALostDisplayEndsTheRunWithItsDumpsAndOneLine) {
     ASSERT_TRUE(x) << "Xvfb did not start on any display up to :" << display - 1;
     fs::remove(dir_ / "a.txt");
     fs::remove(dir_ / "rec");
+    // The game an earlier case kept would be named on stderr.
+    fs::remove_all(dir_ / "data" / "state");
     Child child =
         Child::start(command(std::string("--clock=10:00:07 --keys='") + c.keys + "' --dump-text=a.txt --record=rec",
                              // SDL's state for a dead display is left as it is
@@ -422,9 +808,11 @@ TEST_F(ReliabilityTest, ALostDisplayEndsTheRunWithItsDumpsAndOneLine) {
                              "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=" + x->display +
                                  " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"),
                      (dir_ / "stderr").string());
-    // The run takes SIGTERM once its window is open; then a while of the
+    // The window is open (its title is on the server); then a while of the
     // run (the exit status and dumps, not this time, are the test).
-    ASSERT_TRUE(child.catches(SIGTERM));
+    ASSERT_TRUE(eventually([&] {
+      return std::system(("DISPLAY=" + x->display + " xdotool search --name '^norza95$' >/dev/null 2>&1").c_str()) == 0;
+    }));
     std::this_thread::sleep_for(std::chrono::milliseconds(c.waitMs));
     if (c.duringClose) {
       // The server holds still, the run is asked to end, and the server dies

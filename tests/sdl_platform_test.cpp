@@ -64,6 +64,34 @@ TEST(WindowScale, FallbackDriverUnlessAskedFor) {
   }
 }
 
+TEST(WindowScale, TheXScreenADisplayNames) {
+  const struct {
+    const char* name;
+    int screen;
+  } cases[] = {
+      {nullptr, 0},
+      {"", 0},
+      {":0", 0},
+      {":0.0", 0},
+      {":0.1", 1},
+      {":12.3", 3},
+      {"host:1.2", 2},
+      {"host:1", 0},
+      {"::1:0.1", 1},
+      {"unix/:5.1", 1},
+      {":0.", 0},
+      {":.1", 0},
+      {":0.1x", 0},
+      {":0.-1", 0},
+      {"0.1", 0},
+      {":0.12", 12},
+      {":1.99999999999", 0},
+      {"h.example:0", 0},
+      {"h.example:0.1", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(xScreenOfDisplayName(c.name), c.screen) << (c.name ? c.name : "null");
+}
+
 TEST(WindowScale, FramePeriodFromRefreshRate) {
   EXPECT_EQ(framePeriodForRefreshRate(0), 16'667);
   EXPECT_EQ(framePeriodForRefreshRate(-1), 16'667);
@@ -186,6 +214,71 @@ TEST(IdlePacing, PausesKeepThePacedTimeInStep) {
   EXPECT_EQ(pacer.charge(31'000, 200), 0);
   // Past the waiting threshold: the whole milliseconds ahead.
   EXPECT_EQ(pacer.charge(31'000, IdlePacer::kWaitAbove), (IdlePacer::kWaitAbove + 200) / 1'000);
+}
+
+TEST(IdlePacing, AfterABurstOfKeysThePollsStayPacedAndNoWaitIsLong) {
+  // A window answering keys typed every 2 ms for a second (each answer
+  // drawn, held back for its frame slot), then a second without keys. The
+  // empty polls are charged and wait as the window's idle does: the pacer's
+  // wait, cut at the frame slot, a key ending it early. No single wait may
+  // keep a waiting game from its window and the end signals for long, and
+  // once the keys stop the polls keep their pace in every tenth of a second.
+  constexpr std::int64_t kFrame = 16'667, kPoll = 200, kBurstEnd = 1'000'000, kEnd = 2'000'000;
+  for (std::int64_t keyGap : {2'000, 700, 16'000}) {
+    SCOPED_TRACE(keyGap);
+    IdlePacer pacer;
+    std::int64_t now = 0, lastPresent = -kFrame, nextKey = 0, longestWait = 0;
+    bool dirty = false;
+    pacer.start(now);
+    std::vector<int> pollsPerTenth(kEnd / 100'000, 0);
+    while (now < kEnd) {
+      if (nextKey <= now && nextKey < kBurstEnd) {
+        // The game reads the key and draws its answer.
+        now += 300;
+        nextKey += keyGap;
+        dirty = true;
+        pacer.saw(now);
+        continue;
+      }
+      now += 3;  // the empty poll itself
+      if (dirty && now - lastPresent >= kFrame) {
+        lastPresent = now;
+        dirty = false;
+      }
+      ++pollsPerTenth[static_cast<std::size_t>(now / 100'000) % pollsPerTenth.size()];
+      if (pacer.chargeUnclocked(kPoll)) continue;
+      const std::int64_t wakeBy = dirty ? lastPresent + kFrame : -1;
+      const std::int64_t ms = IdlePacer::waitMillis(pacer.charge(now, kPoll), now, wakeBy);
+      if (ms <= 0) continue;
+      std::int64_t until = now + ms * 1'000;
+      if (nextKey < kBurstEnd && nextKey < until) until = std::max(now, nextKey);  // a key wakes it
+      longestWait = std::max(longestWait, until - now);
+      now = until;
+    }
+    EXPECT_LE(longestWait, IdlePacer::kLongestWaitMs * 1'000);
+    // 100 ms of polls of 200 us: 500, give or take a wait.
+    for (std::size_t tenth = kBurstEnd / 100'000 + 1; tenth < pollsPerTenth.size(); ++tenth) {
+      EXPECT_NEAR(pollsPerTenth[tenth], 500, 200) << "tenth " << tenth;
+    }
+  }
+}
+
+TEST(IdlePacing, AWaitEndsByTheFrameSlotRoundedUpAndIsNeverLong) {
+  const struct {
+    std::int64_t waitMs, now, wakeBy, expected;
+  } cases[] = {
+      {30, 1'000, -1, 30},      // no picture held back
+      {30, 1'000, 11'000, 10},  // the slot first
+      {30, 1'000, 1'400, 1},    // less than a millisecond away: one, not none
+      {30, 1'000, 1'000, 0},    // due now: shown before any wait
+      {30, 1'000, 500, 0},      // overdue
+      {2'000, 0, -1, IdlePacer::kLongestWaitMs},
+      {0, 0, 5'000, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IdlePacer::waitMillis(c.waitMs, c.now, c.wakeBy), c.expected)
+        << c.waitMs << " ms, now " << c.now << ", wake by " << c.wakeBy;
+  }
 }
 
 // An SDL window on the offscreen driver, which needs no display. Drawn by the
@@ -333,6 +426,29 @@ TEST_F(OffscreenWindow, AltEnterTogglesFullScreenAndGivesNoKey) {
   pushKeyDownForTest(SDLK_KP_ENTER, KMOD_RALT);
   EXPECT_EQ(drain(*platform), Codes{});
   EXPECT_FALSE(isFullscreenForTest(*platform));
+}
+
+TEST_F(OffscreenWindow, TogglesReadTogetherMakeOneSwitchOrNoneAndACloseComesFirst) {
+  const struct {
+    int toggles;
+    bool close;
+    std::uint64_t switches;
+    bool fullscreen;
+  } cases[] = {
+      {1000, false, 0, false}, {999, false, 1, true}, {1, false, 1, true},
+      {999, true, 0, false},   {1, true, 0, false},   {0, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    auto platform = open(1);
+    pushKeyDownForTest(SDLK_x, KMOD_NONE);
+    for (int i = 0; i < c.toggles; ++i) pushKeyDownForTest(i % 2 ? SDLK_KP_ENTER : SDLK_RETURN, KMOD_LALT);
+    if (c.close) pushWindowEventForTest(*platform, TestWindowEvent::Close);
+    Codes keys;
+    EXPECT_EQ(platform->pumpEvents(keys), !c.close) << c.toggles;
+    EXPECT_EQ(keys, Codes{'x'}) << c.toggles;
+    EXPECT_EQ(fullscreenSwitchesForTest(*platform), c.switches) << c.toggles << (c.close ? " and a close" : "");
+    EXPECT_EQ(isFullscreenForTest(*platform), c.fullscreen) << c.toggles << (c.close ? " and a close" : "");
+  }
 }
 
 TEST_F(OffscreenWindow, QuitEndsThePumpForGood) {

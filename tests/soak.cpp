@@ -4,7 +4,8 @@
 //
 //   soak [--first-seed S] [--games N] [--keys K] [--save DIR]
 //
-// Prints one line per failure and a summary; exits 1 when a game failed.
+// Prints one line per failure and a summary; exits 1 when a game failed, 2
+// for an unknown option or a bad value (--help says so).
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
@@ -47,19 +48,57 @@ void onHang(int) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "Usage: soak [--first-seed S] [--games N] [--keys K] [--save DIR]\n"
+    "Plays N headless games (default 100) of K random keys each (default 3000),\n"
+    "seeded S, S+1, ... (default 1); a failing game is saved in DIR (default .)\n"
+    "as its key script. Exits 1 when a game failed, 2 for a bad option.\n";
+
+// A whole number in [min, max], in decimal digits only.
+static bool parseCount(const char* text, unsigned long long min, unsigned long long max, unsigned long long& value) {
+  if (!*text) return false;
+  value = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + static_cast<unsigned>(*p - '0');
+    if (value > max) return false;
+  }
+  return value >= min;
+}
+
 int main(int argc, char** argv) {
   std::uint32_t first = 1;
   int games = 100, keys = 3000;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string option = argv[i];
-    if (option == "--first-seed")
-      first = static_cast<std::uint32_t>(std::stoul(argv[i + 1]));
-    else if (option == "--games")
-      games = std::stoi(argv[i + 1]);
-    else if (option == "--keys")
-      keys = std::stoi(argv[i + 1]);
-    else if (option == "--save")
-      saveDir = argv[i + 1];
+  auto refuse = [](const std::string& why) {
+    std::fprintf(stderr, "soak: %s (try --help)\n", why.c_str());
+    return 2;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (option != "--first-seed" && option != "--games" && option != "--keys" && option != "--save") {
+      return refuse("unknown option '" + option + "'");
+    }
+    if (i + 1 >= argc) return refuse("option " + option + " needs a value");
+    const char* value = argv[++i];
+    unsigned long long n = 0;
+    if (option == "--save") {
+      if (!*value) return refuse("option --save needs a value");
+      saveDir = value;
+    } else if (option == "--first-seed") {
+      if (!parseCount(value, 0, 0xFFFFFFFFull, n))
+        return refuse("--first-seed wants 0..4294967295, not '" + std::string(value) + "'");
+      first = static_cast<std::uint32_t>(n);
+    } else if (!parseCount(value, 1, 100'000'000, n)) {
+      return refuse(option + " wants 1..100000000, not '" + std::string(value) + "'");
+    } else if (option == "--games") {
+      games = static_cast<int>(n);
+    } else {
+      keys = static_cast<int>(n);
+    }
   }
   std::signal(SIGALRM, onHang);
   int failures = 0, graded = 0;
@@ -79,7 +118,7 @@ int main(int argc, char** argv) {
     if (end == console::EndReason::RuntimeError) {
       why = "runtime error " + std::to_string(console::run().errorCode) + " at line " +
             std::to_string(console::run().errorLine);
-    } else if (end == console::EndReason::ScriptEnded) {
+    } else if (end == console::EndReason::ScriptEnded || end == console::EndReason::EndProgram) {
       why = test::brokenRule();
     }
     if (grade) ++graded;

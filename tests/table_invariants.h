@@ -156,12 +156,8 @@ inline std::string brokenBoard() {
   for (int s = 1; s <= unitCount; ++s) {
     const UnitSlot& u = UnitTable[s];
     if (u.defense < 1) continue;
-    // Once the headquarters has fallen, every enemy attack phase ends by
-    // drawing its ruin and setting its hex to plain sea again, over any unit
-    // that stepped onto it since: that unit keeps playing without its mark,
-    // and another may step onto the hex beside it.
-    bool ruin = u.col == 44 && u.row == 9 && hqFallen;
-    if (ruin) continue;
+    // The fallen headquarters' hex is a hex like any other: a unit standing
+    // there keeps its mark through the attack phases that end with its ruin.
     if (live[u.col][u.row] > 1) return "two units on one hex at " + slotText(s);
     int expected = unitKindOf(s) == Submarine ? OccupantSub : OccupantShip;
     int occupant = Board[u.col][u.row] / 10;
@@ -186,6 +182,7 @@ inline std::string brokenBoard() {
       }
       if (c == 44 && r == 9) {
         if (!hqFallen && v != Sea + 10 * OccupantSub) return holds(" under the standing headquarters");
+        if (!hqFallen && live[c][r] != 0) return holds(" with a unit under the standing headquarters");
         if (terrain != Sea) return holds(" at the headquarters");
         // The battleship that takes the hex without ramming leaves the mark
         // of the headquarters until the end of the enemy attack phase.

@@ -155,23 +155,9 @@ TEST_F(UnitStepTest, AttackMessagesOverwriteEachOtherAndHoldTheirPause) {
 TEST_F(UnitStepTest, PaintsTheHexLeftAndDrawsTheUnitOnTheNext) {
   buildSprites();
   fillBox(0, 0, 0, 470, 345, 14);
-  const std::uint32_t grey = graphicsColor(14), sea = graphicsColor(11), black = graphicsColor(0);
   test::place(7, 10, 5, {.movesLeft = 2});
   step(7, 11, 6);  // south-east: the new hex's box only touches the old one's corner
-  const int c = 10, r = 5;
-  for (int y = 20 * r - 19; y <= 20 * r - 1; ++y) {
-    for (int x = 10 * c - 8; x <= 10 * c + 10; ++x) {
-      ASSERT_EQ(layerPixel(x, y), sea) << x << "," << y;
-    }
-    EXPECT_EQ(layerPixel(10 * c - 9, y), black) << y;
-    EXPECT_EQ(layerPixel(10 * c + 11, y), black) << y;
-    EXPECT_EQ(layerPixel(10 * c - 10, y), grey) << y;
-    EXPECT_EQ(layerPixel(10 * c + 12, y), grey) << y;
-  }
-  for (int x = 10 * c - 9; x <= 10 * c + 11; ++x) {
-    EXPECT_EQ(layerPixel(x, 20 * r - 20), black) << x;
-    EXPECT_EQ(layerPixel(x, 20 * r - 21), grey) << x;
-  }
+  test::expectHexPaintedOver(10, 5, 11, 14, {11, 6});
   auto box = [](int col, int row) {
     std::vector<std::uint32_t> pixels;
     for (int y = cellY(row) - 1; y <= cellY(row) + 21; ++y) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command on a private Xvfb screen of 1920 x 1080, with the openbox
-# window manager when the first argument is --wm, and stops what it started.
+# Runs a command on a private Xvfb display of two screens, 1920 x 1080 (the
+# default) and 1280 x 1024, with the openbox window manager when the first
+# argument is --wm, and stops what it started.
 #   tests/with_xvfb.sh [--wm] COMMAND ARGS...
 # The display is the first free one of NORZA_XVFB_DISPLAYS (default 140-149).
 # Exits 77 (a skipped test) when Xvfb, or openbox for --wm, is not installed.
@@ -54,7 +55,7 @@ display=
 for ((n = first; n <= last; n++)); do
   taken "$n" && continue
   [[ -e /tmp/.X$n-lock || ! -e /tmp/.X11-unix/X$n ]] || continue
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 1920x1080x24 -screen 1 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   # The server that answers must be ours: another run may have taken the
   # same number a moment earlier, and then ours has gone.

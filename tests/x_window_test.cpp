@@ -2,16 +2,20 @@
 // with openbox when NORZA_TEST_WM says so, else no window manager at all),
 // checked by what the screen itself shows: full screen and back keep the whole
 // picture centred at a whole scale, the window never gets smaller than one
-// picture, and a scale too large for the desktop is lowered with a word why.
+// picture, a scale too large for the desktop is lowered with a word why, and
+// the window opens on the X screen the display names.
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool, ...) would rename gtest's own names.
 #include <SDL_keycode.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -285,6 +289,113 @@ TEST_P(XWindow, AKeyFromAnotherClientReachesTheWaitingGame) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (keys.empty() && std::chrono::steady_clock::now() < deadline) waitOneRound();
   EXPECT_EQ(keys, std::vector<std::uint8_t>{'q'});
+}
+
+// Threads of this process, from /proc.
+int threadCount() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+  return -1;
+}
+
+TEST_P(XWindow, ASoftwareOpenGlLeavesNoThreads) {
+  if (*GetParam()) GTEST_SKIP() << "OpenGL asked for by name";
+  if (x11::directRenderingOffered(display_)) GTEST_SKIP() << "the server offers direct rendering";
+  // A software OpenGL started and dropped would leave its threads, one or
+  // more for each core, until the display closes. Without direct rendering
+  // none is started; where it is offered (as if, here), the one found to
+  // draw in software goes with a new display connection.
+  for (bool direct : {false, true}) {
+    assumeDirectRenderingForTest(direct);
+    const int before = threadCount();
+    WindowOptions options;
+    options.scale = 1;
+    open(options);
+    assumeDirectRenderingForTest(false);
+    ASSERT_TRUE(pumpUntil([&] { return bool(showsWholePicture()); })) << showsWholePicture().message();
+    EXPECT_EQ(rendererNameForTest(*platform_), "software") << "direct rendering offered: " << direct;
+    EXPECT_LE(threadCount(), before + 1) << "threads before the window: " << before
+                                         << ", direct rendering offered: " << direct;
+    platform_->closeWindow();
+    platform_.reset();
+  }
+}
+
+TEST_P(XWindow, AFloodOfKeysLeavesACloseHeard) {
+  WindowOptions options;
+  options.scale = 1;
+  open(options);
+  XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+  ASSERT_TRUE(pumpUntil([&] { return platform_->hasFocus() && showsWholePicture(); }));
+  // 50,000 key presses from another client, then the close.
+  const KeyCode q = XKeysymToKeycode(display_, XK_q);
+  for (int i = 0; i < 50'000; ++i) {
+    XTestFakeKeyEvent(display_, q, True, CurrentTime);
+    XTestFakeKeyEvent(display_, q, False, CurrentTime);
+  }
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window_;
+  close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window_, False, NoEventMask, &close);
+  XSync(display_, False);
+  // The window is pumped as the waiting game pumps it. SDL alone took more
+  // than a minute over such a flood before it saw the close.
+  std::vector<std::uint8_t> keys;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool open = true;
+  while (open && std::chrono::steady_clock::now() < deadline) {
+    open = platform_->pumpEvents(keys);
+    platform_->waitForEvent(20'000);
+  }
+  EXPECT_FALSE(open) << "no close within 10 s, after " << keys.size() << " keys";
+  EXPECT_TRUE(platform_->closeRequested());
+  // The keys passed on: at least what the key buffer holds, in order, and
+  // not the whole flood, which the buffer would refuse.
+  EXPECT_GE(keys.size(), 255u);
+  EXPECT_LT(keys.size(), 50'000u);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), 'q'), static_cast<std::ptrdiff_t>(keys.size()));
+}
+
+TEST_P(XWindow, OpensOnTheScreenTheDisplayNames) {
+  if (ScreenCount(display_) < 2) GTEST_SKIP() << "needs a display of two screens (tests/with_xvfb.sh)";
+  // The same server, its second screen (1280 x 1024) named.
+  const std::string first = std::getenv("DISPLAY");
+  const std::string second = first.substr(0, first.find('.', first.rfind(':'))) + ".1";
+  Display* onSecond = XOpenDisplay(second.c_str());
+  ASSERT_NE(onSecond, nullptr) << second;
+  ASSERT_EQ(DefaultScreen(onSecond), 1);
+  setenv("DISPLAY", second.c_str(), 1);
+  struct Case {
+    int asked, shown;
+    const char* says;
+  };
+  // The scale fits the second screen's desktop, not the first's.
+  const Case cases[] = {{0, 1, ""},
+                        {4, 2, "norza95: --scale=4 does not fit the 1280 x 1024 desktop; using --scale=2\n"}};
+  for (const Case& c : cases) {
+    WindowOptions options;
+    options.scale = c.asked;
+    ::testing::internal::CaptureStderr();
+    platform_ = makeSdlPlatform(options);
+    const bool opened = platform_->openWindow("norza95 x test");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.says) << "--scale=" << c.asked;
+    ASSERT_TRUE(opened);
+    window_ = x11WindowForTest(*platform_);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(onSecond, window_, &attributes));
+    EXPECT_EQ(attributes.root, RootWindow(onSecond, 1)) << "--scale=" << c.asked << ": not on screen 1";
+    EXPECT_EQ(attributes.width, c.shown * kScreenWidth) << "--scale=" << c.asked;
+    platform_->closeWindow();
+    platform_.reset();
+  }
+  setenv("DISPLAY", first.c_str(), 1);
+  XCloseDisplay(onSecond);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, XWindow, ::testing::Values("", "opengl"),

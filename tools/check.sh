@@ -4,7 +4,8 @@
 # (tools/check-tidy.sh), one check each; then builds and runs every test with
 # GCC, with Clang, under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # each libFuzzer target for a few seconds over its corpus, and the web page in
-# headless Chromium against the default build's screenshots; then builds the
+# headless Chromium against the default build's screenshots, and the Windows
+# build (mingw-w64) with its tests, window and packages under Wine; then builds the
 # Release package (tests off, warnings as errors) and checks it with
 # tools/check-package.sh. Goes on after a failure, ends
 # with one line "N passed, N failed" over everything, and exits 1 when
@@ -51,7 +52,7 @@ check() {
 check "format" tools/check-format.sh
 check "clang-tidy" env NORZA_JOBS="$jobs" tools/check-tidy.sh
 
-for preset in default clang asan fuzz web; do
+for preset in default clang asan fuzz web windows; do
   echo "== $preset"
   if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset"; then
     failure "build of $preset"

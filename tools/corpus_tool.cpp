@@ -819,7 +819,7 @@ Rollout play(const Goal& goal, const std::vector<console::ScriptStep>& prefix, s
     Context context = contextOf(s);
     std::string phase = phaseOf(s);
     if (context == Context::Move && phase == "味方艦隊 移動フェイズ" && lastPhase != phase) {
-      out.checkpoints.push_back({r.feed.record, score(goal)});
+      out.checkpoints.push_back({console::recordedSteps(), score(goal)});
     }
     lastPhase = phase;
     if (context == Context::Result) {
@@ -827,12 +827,12 @@ Rollout play(const Goal& goal, const std::vector<console::ScriptStep>& prefix, s
         out.test = gradeTest();
         // A goal of 67 takes either grade of a sunk battleship.
         out.success = goal.test == 0 || out.test == goal.test || (goal.test == 67 && (out.test == 6 || out.test == 7));
-        out.record = r.feed.record;
+        out.record = console::recordedSteps();
         throw console::ProgramEnd{console::EndReason::ScriptEnded};
       }
     }
     if (++keys > maxKeys) {
-      out.record = r.feed.record;
+      out.record = console::recordedSteps();
       throw console::ProgramEnd{console::EndReason::ScriptEnded};
     }
     int key = player.decide(context, games);

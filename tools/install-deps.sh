@@ -8,19 +8,26 @@
 #                                   the set when none is named
 set -euo pipefail
 
-play=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libx11-dev)
+play=(g++ cmake ninja-build pkg-config libsdl2-dev zlib1g-dev libx11-dev)
 # dpkg-shlibdeps (dpkg-dev) and `file` compute the package's Depends.
 package=("${play[@]}" dpkg-dev file)
-# Clang with its sanitizer and libFuzzer runtime; clang-format and clang-tidy
+# libpng, which checks the PNG encoder from outside; Clang with its sanitizer
+# and libFuzzer runtime; clang-format and clang-tidy
 # for tools/check-format.sh and tools/check-tidy.sh (which reads the compile
 # databases with python3); GoogleTest, the desktop entry's validator, the
 # key-wait benchmark's peers (brandy, yabasic); Emscripten and Chromium for
 # the web page; Xvfb, a window manager and the X extensions for the window
-# tests and benchmark.
-test=("${package[@]}" clang libclang-rt-14-dev clang-format-14 clang-tidy-14 python3 libgtest-dev
-      desktop-file-utils brandy yabasic
+# tests and benchmark; Debian's package checker, the AppStream validator and
+# man for the installed tree's and the package's checks; for the Windows build
+# (the windows preset): mingw-w64 with POSIX threads, its zlib, GoogleTest's
+# sources, Wine to run the tests, NSIS for the installer, xdotool for the
+# window test, unzip for the zip's, and a Japanese font for Wine's own dialogs.
+test=("${package[@]}" libpng-dev clang libclang-rt-14-dev clang-format-14 clang-tidy-14 python3 libgtest-dev
+      desktop-file-utils lintian appstream man-db brandy yabasic
       emscripten node-acorn chromium
-      xvfb xauth x11-utils openbox libxtst-dev libxdamage-dev)
+      xvfb xauth x11-utils openbox libxtst-dev libxdamage-dev
+      g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64 nsis xdotool unzip
+      fonts-ipafont-gothic)
 
 case "${1:-test}" in
   play) packages=("${play[@]}") ;;

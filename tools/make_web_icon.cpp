@@ -1,5 +1,6 @@
-// Writes the program's icon for the web page as an SVG file: the battleship's
-// pattern as whole-pixel squares, which any size of favicon shows crisply.
+// Writes the program's icon as an SVG file, for the web page and the desktop's
+// scalable icon: the battleship's pattern as whole-pixel squares, which any
+// size of favicon or icon shows crisply.
 #include <cstdio>
 #include <vector>
 

@@ -11,9 +11,16 @@ no test notices. Mutants that do not compile are counted as invalid.
   tools/mutate.py --list --sample 400 --seed 1     the same sample, listed
   tools/mutate.py --only enemy/move.cpp:106:compare:0
   tools/mutate.py --ctest-args="-E soak_" ...
+  tools/mutate.py --check-survivors           flag list entries that match nothing
+  tools/mutate.py --files enemy/move.cpp --jobs 4 --write-survivors
 
 A mutant id is file:line:operator:index (index counts the mutants of that
-operator on that line), so the same source gives the same ids. Operators:
+operator on that line), so the same source gives the same ids. The list of
+known survivors (docs/mutation-survivors.txt, --survivors) names them by
+content instead (file, operator, the original line and its change), so that
+an edit above a line keeps its entry; every run says which survivors are new
+and flags the entries that match no mutant any more, and --write-survivors
+rewrites the list from the run. Operators:
   order      two adjacent statement lines swapped
   compare    < <= > >= == != moved to the boundary neighbour or negated
   constant   an integer literal +-1; a fraction (0.33) +-0.04, other floats +-1
@@ -234,8 +241,8 @@ COMPARE_VARIANTS = {"<": ["<=", ">="], "<=": ["<", ">"], ">": [">=", "<="], ">="
 NUMBER = re.compile(r"(?<![\w.])(\d+\.\d*|\.\d+|\d+)(?![\w.])")
 
 
-def file_mutants(rel):
-    text = (ROOT / rel).read_text(encoding="utf-8")
+def file_mutants(rel, root=ROOT):
+    text = (Path(root) / rel).read_text(encoding="utf-8")
     lines = text.split("\n")
     masked = code_mask(text)
     mlines = masked.split("\n")
@@ -366,6 +373,127 @@ def stratified_sample(mutants, n, seed):
     return [m for m in mutants if m.mid in chosen]
 
 
+# ---- the survivors' list --------------------------------------------------------
+#
+# docs/mutation-survivors.txt names the mutants no test catches by what they
+# change, not by line number, so that an edit elsewhere in a file leaves its
+# entries valid. One entry a line, tab-separated:
+#
+#   file  operator  N/M  original line  ->  changed line  first-listed-as
+#
+# "original line" is the source line stripped of its indentation; "changed
+# line" is what the mutant makes of it ("(line removed)" for delete, the next
+# line's text for order, which swaps the two). When M mutants of the file have
+# the same file, operator, original and change, the entry names the N-th of
+# them from the top; an edit that adds or removes such a twin makes M wrong and
+# the entry is flagged rather than silently moved to another twin.
+# "first-listed-as" is the mutant's id when it was first listed; the reasons in
+# docs/mutation-equivalents.md are filed under it.
+
+SURVIVORS = ROOT / "docs" / "mutation-survivors.txt"
+
+
+def change_text(m):
+    """What a mutant makes of its first line, as the survivors' list shows it."""
+    if m.op == "order":
+        return m.old[1].strip()
+    if m.op == "delete":
+        return "(line removed)"
+    return m.new[0].strip()
+
+
+def content_key(m):
+    return (m.file, m.op, m.old[0].strip(), change_text(m))
+
+
+def occurrences(mutants):
+    """Each mutant's id mapped to (N, M): it is the N-th of M mutants with its content key."""
+    groups = {}
+    for m in sorted(mutants, key=lambda m: (m.file, m.line, m.index)):
+        groups.setdefault(content_key(m), []).append(m)
+    return {m.mid: (n, len(g)) for g in groups.values() for n, m in enumerate(g, 1)}
+
+
+@dataclass
+class Entry:
+    file: str
+    op: str
+    nth: int
+    of: int
+    old: str
+    change: str
+    ref: str
+    where: str = ""  # the list's file and line, for messages
+
+    def key(self):
+        return (self.file, self.op, self.old, self.change)
+
+    def line(self):
+        return "\t".join((self.file, self.op, f"{self.nth}/{self.of}", self.old, "->", self.change, self.ref))
+
+
+def read_survivors(path):
+    """The entries of a survivors' list; exits with a message on a malformed line."""
+    entries = []
+    for no, ln in enumerate(Path(path).read_text(encoding="utf-8").split("\n"), 1):
+        if not ln.strip() or ln.startswith("#"):
+            continue
+        fields = ln.split("\t")
+        count = re.fullmatch(r"(\d+)/(\d+)", fields[2]) if len(fields) == 7 else None
+        if not count or fields[4] != "->":
+            sys.exit(f"{path}:{no}: not an entry (file, operator, N/M, original, ->, change, id)")
+        entries.append(Entry(fields[0], fields[1], int(count.group(1)), int(count.group(2)), fields[3], fields[5],
+                             fields[6], f"{path}:{no}"))
+    return entries
+
+
+def match_survivors(entries, mutants):
+    """Matches the entries against the mutants of today's sources. Returns the
+    mutants' ids mapped to the entries that name them, and a list of
+    (entry, problem) for the entries that name none."""
+    by_key = {}
+    for m in mutants:
+        by_key.setdefault(content_key(m), []).append(m)
+    place = occurrences(mutants)
+    matched, stale = {}, []
+    for e in entries:
+        twins = by_key.get(e.key(), [])
+        if not twins:
+            stale.append((e, "no longer matches any line"))
+        elif len(twins) != e.of:
+            stale.append((e, f"{len(twins)} lines of the file now give this mutant, the entry knew {e.of}: "
+                             f"say which one it means"))
+        else:
+            m = next(m for m in twins if place[m.mid][0] == e.nth)
+            matched[m.mid] = e
+    return matched, stale
+
+
+def survivor_entries(survivors, mutants, earlier):
+    """Entries for the surviving mutants, sorted by file and line; an entry
+    that already named a mutant keeps its first id."""
+    place = occurrences(mutants)
+    out = []
+    for m in sorted(survivors, key=lambda m: (m.file, m.line, m.op, m.index)):
+        nth, of = place[m.mid]
+        ref = earlier[m.mid].ref if m.mid in earlier else m.mid
+        out.append(Entry(m.file, m.op, nth, of, m.old[0].strip(), change_text(m), ref))
+    return out
+
+
+SURVIVORS_HEADER = """# Mutants of tools/mutate.py that no test catches, written by tools/mutate.py --write-survivors.
+# Why each one changes nothing a player could see: docs/mutation-equivalents.md, under the entry's last field.
+# One per line, tab-separated: file, operator, N/M (the N-th of M mutants of the file that read the same),
+# the original line, ->, the changed line, the mutant's id when it was first listed (its line number is that
+# of the tree the entry was first listed in: git log -S'ID' -- docs/mutation-survivors.txt names the commit).
+"""
+
+
+def write_survivors(path, entries, note=""):
+    text = SURVIVORS_HEADER + "".join(f"# {ln}\n" for ln in note.splitlines())
+    Path(path).write_text(text + "".join(e.line() + "\n" for e in entries), encoding="utf-8")
+
+
 # ---- running them ---------------------------------------------------------------
 
 
@@ -464,7 +592,7 @@ def summary_line(results):
             f"invalid {c['invalid']}, score {score(c)}")
 
 
-def report(results, total, note):
+def report(results, total, note, listed=frozenset()):
     out = ["# Mutation run", "", note, "", summary_line(results) + f" (of {total} planned)", ""]
     for title, key in (("file", lambda r: r.mutant.file), ("operator", lambda r: r.mutant.op)):
         groups = {}
@@ -481,7 +609,7 @@ def report(results, total, note):
     out += ["## Survivors", ""]
     for r in survivors:
         m = r.mutant
-        out += [f"### `{m.mid}`", "", "```diff"]
+        out += [f"### `{m.mid}`" + (" (listed)" if m.mid in listed else " (new)"), "", "```diff"]
         out += [f"- {ln.strip()}" for ln in m.old] + [f"+ {ln.strip()}" for ln in m.new] + ["```", ""]
     timeouts = [r for r in results if r.status == "timeout"]
     if timeouts:
@@ -507,6 +635,14 @@ def main():
     p.add_argument("--workdir", default=os.path.join(tempfile.gettempdir(), "norza-mutants"))
     p.add_argument("--report", help="write the results as markdown to this file")
     p.add_argument("--results", help="append one JSON line per mutant to this file")
+    p.add_argument("--survivors", default=str(SURVIVORS),
+                   help="the list of known survivors (default docs/mutation-survivors.txt)")
+    p.add_argument("--check-survivors", action="store_true",
+                   help="run nothing: flag the entries of the survivors' list that match no mutant of today's "
+                        "sources, exit 1 if any")
+    p.add_argument("--write-survivors", action="store_true",
+                   help="after the run, rewrite the survivors' list: this run's survivors, and the entries of "
+                        "mutants it did not run that still match")
     p.add_argument("--resume", help="results of an earlier run (--results): its killed, timed-out and invalid "
                                     "mutants are taken as they are, only the rest run; valid while the rule files "
                                     "are unchanged and tests were only added")
@@ -516,7 +652,18 @@ def main():
     args.test_jobs = args.test_jobs or share
 
     files = args.files.split(",") if args.files else rule_files()
-    mutants = [m for f in files for m in file_mutants(f)]
+    all_mutants = [m for f in files for m in file_mutants(f)]
+    mutants = list(all_mutants)
+    entries = read_survivors(args.survivors) if Path(args.survivors).exists() else []
+    matched, stale = match_survivors([e for e in entries if e.file in files], all_mutants)
+    if not args.files:
+        stale += [(e, "is not in a rule file") for e in entries if e.file not in files]
+    if args.check_survivors:
+        for e, problem in stale:
+            print(f"{e.where}: {e.file} {e.op} '{e.old}' -> '{e.change}' {problem}")
+        checked = len(matched) + len(stale)
+        print(f"{checked} entries checked, {len(stale)} match no mutant", file=sys.stderr)
+        sys.exit(1 if stale else 0)
     if args.ops:
         mutants = [m for m in mutants if m.op in args.ops.split(",")]
     if args.only:
@@ -581,7 +728,7 @@ def main():
 
     def save():
         if args.report:
-            Path(args.report).write_text(report(results, len(mutants), note), encoding="utf-8")
+            Path(args.report).write_text(report(results, len(mutants), note, set(matched)), encoding="utf-8")
 
     def work(w):
         while True:
@@ -621,11 +768,26 @@ def main():
     save()
     print(summary_line(results))
     for r in sorted((r for r in results if r.status == "survived"), key=lambda r: r.mutant.mid):
-        print(f"survived {r.mutant.mid}")
+        print(f"survived {r.mutant.mid}" + (" (listed)" if r.mutant.mid in matched else " (new)"))
         for ln in r.mutant.old:
             print(f"  - {ln.strip()}")
         for ln in r.mutant.new:
             print(f"  + {ln.strip()}")
+    for r in results:
+        if r.mutant.mid in matched and r.status != "survived":
+            print(f"listed but now {r.status}: {r.mutant.mid} ({matched[r.mutant.mid].where})")
+    for e, problem in stale:
+        print(f"{e.where}: {e.file} {e.op} '{e.old}' -> '{e.change}' {problem}")
+    if args.write_survivors:
+        ran = {r.mutant.mid for r in results}
+        kept = [m for m in all_mutants if m.mid in matched and m.mid not in ran]
+        survivors = [r.mutant for r in results if r.status == "survived"] + kept
+        others = [e for e in entries if e.file not in files]
+        fresh = survivor_entries(survivors, all_mutants, matched)
+        written = sorted(others + fresh, key=lambda e: e.file)  # stable: a file's entries keep their order
+        write_survivors(args.survivors, written, f"Last run {time.strftime('%Y-%m-%d')}: {note}")
+        print(f"{args.survivors}: {len(written)} entries ({len(stale)} that matched nothing dropped)",
+              file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the web page (build/web/site) and serves it
-# on http://127.0.0.1:PORT/ (8095 unless given) until Ctrl+C.
+# on http://127.0.0.1:PORT/ (8095 unless given) until Ctrl+C: the compressed
+# copies to the browsers that take them, each file with an ETag to keep it by.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh

@@ -1,8 +1,10 @@
 // The operating-system seam on POSIX systems (Linux; the web page's
 // Emscripten imitates enough of it for the files, see web.cpp).
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,49 @@ volatile std::sig_atomic_t endSignal = 0;
 namespace {
 
 std::string why(int error) { return std::strerror(error); }
+
+// SIGINT, SIGTERM and SIGHUP end the run as a close of the window does.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// How many end signals arrived, and how many had when the end got under way
+// (-1: not yet).
+volatile std::sig_atomic_t endSignalsSeen = 0;
+volatile std::sig_atomic_t endSignalsAtEnd = -1;
+
+void onEndSignal(int signal) {
+  endSignal = signal;
+  endSignalsSeen = endSignalsSeen + 1;
+}
+
+// An end signal came once the end was under way: waits on outputs give up.
+bool outputsCutShort() { return endSignalsAtEnd >= 0 && endSignalsSeen != endSignalsAtEnd; }
+
+// Waits up to timeoutMs (-1: no limit) for events on fd (none: fd < 0),
+// unless stop() says to give up. stop() is asked with the end signals held
+// back and the wait lets them in, so a signal that comes just before the
+// wait still ends it. 1: ready, 0: timed out, -1: failed (errno), -2: given up.
+int waitUnless(int fd, short events, int timeoutMs, bool (*stop)()) {
+  sigset_t ends, before;
+  sigemptyset(&ends);
+  for (int signal : kEndSignals) sigaddset(&ends, signal);
+  ::pthread_sigmask(SIG_BLOCK, &ends, &before);
+  int result = -2;
+  if (!stop()) {
+    pollfd p{fd, events, 0};
+    timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1'000'000L};
+    int ready = ::ppoll(fd >= 0 ? &p : nullptr, fd >= 0 ? 1 : 0, timeoutMs < 0 ? nullptr : &limit, &before);
+    int error = errno;
+    if (ready < 0 && error == EINTR) {
+      result = stop() ? -2 : 0;
+    } else {
+      result = ready < 0 ? -1 : ready > 0 ? 1 : 0;
+    }
+    errno = error;
+  }
+  int error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return result;
+}
 
 // A new file in folder, named after file with a suffix no other file has,
 // made with O_EXCL (so never through a link planted there) and this mode.
@@ -61,13 +106,23 @@ bool writeAllBytes(int fd, std::string_view bytes) {
 }
 
 // Reads fd to its end, keeping at most limit bytes. 1 when all was read, 0
-// when there was more than limit, -1 with errno when a read failed.
+// when there was more than limit, -1 with errno when a read failed, -2 when
+// an end signal came while it waited for more.
 int readAtMost(int fd, std::size_t limit, std::string& text) {
   char chunk[65536];
+  struct stat st {};
+  const bool waits = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
   for (;;) {
+    // A pipe or a terminal is waited on until it has something, or an end
+    // signal comes; a regular file is read as it is.
+    if (waits) {
+      int ready = waitUnless(fd, POLLIN, -1, endRequested);
+      if (ready == -2) return -2;
+      if (ready < 0) return -1;
+    }
     std::size_t want = std::min(sizeof chunk, limit - text.size() + 1);
     ssize_t n = ::read(fd, chunk, want);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0) return -1;
     if (n == 0) return 1;
     std::size_t take = std::min(static_cast<std::size_t>(n), limit - text.size());
@@ -79,7 +134,9 @@ int readAtMost(int fd, std::size_t limit, std::string& text) {
 ReadResult readDescriptor(int fd, const ReadOptions& options) {
   ReadResult result;
   int got = readAtMost(fd, options.limit, result.text);
-  if (got < 0 && !options.firstBytesOnly) {
+  if (got == -2) {
+    result.outcome = ReadOutcome::Interrupted;
+  } else if (got < 0 && !options.firstBytesOnly) {
     result.outcome = ReadOutcome::Failed;
     result.reason = why(errno);
   } else if (got == 0 && !options.firstBytesOnly) {
@@ -97,12 +154,18 @@ ReadResult failed(ReadOutcome outcome, std::string reason = "") {
   return result;
 }
 
-// Where an output goes: written in place (a device or a FIFO), or a regular
-// file (or none yet) replaced by a rename within its folder.
+// Where an output goes: replaced by a rename within its folder (a regular
+// file, or none yet), written in place (a device or a FIFO, opened here), or
+// one of the process's own descriptors, written as it is open.
+enum class OutputKind { Replaced, InPlace, Descriptor };
+
 struct OutputTarget {
-  bool inPlace = false;
+  OutputKind kind = OutputKind::Replaced;
+  int descriptor = -1;
   std::string file;    // the path renamed over: a link to a file is followed
   std::string folder;  // where the new file is made
+  bool exists = false;
+  struct stat old {};  // what is at the path (followed), when something is
   std::string problem;
 };
 
@@ -111,6 +174,43 @@ std::string folderOf(const std::string& file) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return file.substr(0, slash);
+}
+
+std::string realFolder(const std::string& folder) {
+  char* real = ::realpath(folder.c_str(), nullptr);
+  std::string resolved = real ? real : "";
+  std::free(real);
+  return resolved;
+}
+
+// The process's own descriptor that path names (/dev/stdout, /dev/fd/3,
+// /proc/self/fd/1, a link to one of them), or -1: a name in this process's
+// fd folder in /proc, reached through links followed one at a time (a
+// descriptor's own entry, a link to what it is open on, is never followed).
+int descriptorNamed(const std::string& path) {
+  const std::string own = "/proc/" + std::to_string(::getpid()) + "/";
+  std::string at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    const std::string name = at.substr(at.find_last_of('/') + 1);
+    if (!name.empty() && name.size() <= 9 && name.find_first_not_of("0123456789") == std::string::npos) {
+      const std::string folder = realFolder(folderOf(at));
+      if (folder.rfind(own, 0) == 0) {
+        const std::string rest = folder.substr(own.size());
+        const bool fdFolder = rest == "fd" || (rest.rfind("task/", 0) == 0 && rest.size() > 8 &&
+                                               rest.compare(rest.size() - 3, 3, "/fd") == 0);
+        if (fdFolder) return std::stoi(name);
+      }
+    }
+    struct stat link {};
+    if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return -1;
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+    if (n <= 0) return -1;
+    std::string next(target, static_cast<std::size_t>(n));
+    if (next[0] != '/') next = folderOf(at).append("/").append(next);
+    at = next;
+  }
+  return -1;
 }
 
 OutputTarget targetOf(const std::string& path) {
@@ -124,16 +224,32 @@ OutputTarget targetOf(const std::string& path) {
     t.problem = path + " is a folder";
     return t;
   }
+  if (int fd = descriptorNamed(path); fd >= 0) {
+    t.kind = OutputKind::Descriptor;
+    t.descriptor = fd;
+    struct stat st {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fstat(fd, &st) != 0) {
+      t.problem = path + ": descriptor " + std::to_string(fd) + " is not open";
+    } else if (S_ISDIR(st.st_mode)) {
+      t.problem = path + " is a folder";
+    } else if ((flags & O_ACCMODE) == O_RDONLY) {
+      t.problem = path + ": descriptor " + std::to_string(fd) + " is not open for writing";
+    }
+    return t;
+  }
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
+    t.old = st;
     if (S_ISDIR(st.st_mode)) {
       t.problem = path + " is a folder";
     } else if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-      t.inPlace = true;
+      t.kind = OutputKind::InPlace;
       if (::access(path.c_str(), W_OK) != 0) t.problem = path + ": " + why(errno);
     } else if (!S_ISREG(st.st_mode)) {
       t.problem = path + " is neither a regular file nor a device";
     } else {
+      t.exists = true;
       struct stat link {};
       if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         // The output is the file the link names; the link stays.
@@ -165,12 +281,58 @@ void syncFolder(const std::string& folder) {
   }
 }
 
-// SIGINT, SIGTERM and SIGHUP end the run as a close of the window does.
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previousEndActions[std::size(kEndSignals)];
-bool endSignalsInstalled = false;
+// Writes all of bytes to a descriptor that may make a write wait (a pipe, a
+// FIFO, a terminal; opened not to block, where it can be), a piece at a time
+// once it takes one, never waiting past an end signal once the end is under
+// way. False with errno (EINTR when cut
+// short) when a write fails.
+bool writeWhenTaken(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    int ready = waitUnless(fd, POLLOUT, 100, outputsCutShort);
+    if (ready == -2) {
+      errno = EINTR;
+      return false;
+    }
+    if (ready < 0) return false;
+    if (ready == 0) continue;
+    // At most what a pipe that polls writable takes without waiting.
+    ssize_t n = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
-void onEndSignal(int signal) { endSignal = signal; }
+// Opens a device or a FIFO without waiting on it: a FIFO's reader has a
+// second to come (less when an end signal cuts the end short).
+int openInPlace(const OutputTarget& t) {
+  constexpr int kReaderWaitMs = 1'000, kStepMs = 10;
+  for (int waited = 0;; waited += kStepMs) {
+    int fd = ::open(t.file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENXIO || !S_ISFIFO(t.old.st_mode)) return fd;
+    if (waited >= kReaderWaitMs || waitUnless(-1, 0, kStepMs, outputsCutShort) == -2) {
+      errno = ENXIO;
+      return -1;
+    }
+  }
+}
+
+// The attribute of path that forbids replacing it (or, for a folder,
+// changing its names), "" when none.
+std::string lockedAttribute(const std::string& path) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, 0, &sx) != 0) return "";
+  auto has = [&sx](std::uint64_t attribute) {
+    return (sx.stx_attributes_mask & attribute) != 0 && (sx.stx_attributes & attribute) != 0;
+  };
+  if (has(STATX_ATTR_IMMUTABLE)) return "immutable";
+  if (has(STATX_ATTR_APPEND)) return "append-only";
+  return "";
+}
 
 }  // namespace
 
@@ -183,10 +345,31 @@ void writeWholeFile(const std::string& path, std::string_view bytes, const Whole
     t = targetOf(path);
   }
   if (!t.problem.empty()) throw std::runtime_error("cannot write " + t.problem);
-  if (t.inPlace) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (t.kind == OutputKind::Descriptor) {
+    // A regular file never makes a write wait: all of it in one piece (an
+    // append stays whole beside other writers' appends).
+    // Anything else (a pipe, a terminal) through a description of its own
+    // that never blocks, where the system reopens it (not a socket).
+    struct stat st {};
+    if (::fstat(t.descriptor, &st) == 0 && S_ISREG(st.st_mode)) {
+      if (!writeAllBytes(t.descriptor, bytes)) cannotWrite(path, errno);
+      return;
+    }
+    const std::string reopened = "/proc/self/fd/" + std::to_string(t.descriptor);
+    const int own = ::open(reopened.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const bool ok = writeWhenTaken(own >= 0 ? own : t.descriptor, bytes);
+    const int error = errno;
+    if (own >= 0) ::close(own);
+    if (!ok) cannotWrite(path, error);
+    return;
+  }
+  if (t.kind == OutputKind::InPlace) {
+    int fd = openInPlace(t);
+    if (fd < 0 && errno == ENXIO && S_ISFIFO(t.old.st_mode)) {
+      throw std::runtime_error("cannot write " + path + ": no reader opened the FIFO");
+    }
     if (fd < 0) cannotWrite(path, errno);
-    bool ok = writeAllBytes(fd, bytes);
+    bool ok = writeWhenTaken(fd, bytes);
     int error = errno;
     ::close(fd);
     if (!ok) cannotWrite(path, error);
@@ -195,6 +378,15 @@ void writeWholeFile(const std::string& path, std::string_view bytes, const Whole
   std::string temporary;
   int fd = createUniqueFile(t.folder, t.file, temporary, options.ownerOnly ? 0600 : 0666);
   if (fd < 0) cannotWrite(path, errno);
+  if (t.exists) {
+    // The new file takes the old one's owner and group where the process
+    // may set them (else the group alone, else neither), then its mode,
+    // before it holds a byte; never the set-user or set-group bits.
+    if ((t.old.st_uid != ::geteuid() || t.old.st_gid != ::getegid()) && ::fchown(fd, t.old.st_uid, t.old.st_gid) != 0) {
+      [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), t.old.st_gid);
+    }
+    ::fchmod(fd, t.old.st_mode & 01777);
+  }
   bool ok = writeAllBytes(fd, bytes);
   int error = errno;
   if (ok && options.durable && ::fsync(fd) != 0) {
@@ -219,10 +411,33 @@ void writeWholeFile(const std::string& path, std::string_view bytes, const Whole
 std::string outputPathProblem(const std::string& path) {
   OutputTarget t = targetOf(path);
   if (!t.problem.empty()) return t.problem;
-  if (t.inPlace) return "";
-  struct stat st {};
-  if (::stat(t.folder.c_str(), &st) != 0) return "no folder " + t.folder + " for " + path;
-  if (!S_ISDIR(st.st_mode)) return t.folder + " is not a folder (for " + path + ")";
+  if (t.kind == OutputKind::Descriptor) return "";
+  if (t.kind == OutputKind::InPlace) {
+    // A FIFO may get its reader later; a device must open now (/dev/tty
+    // does not without a controlling terminal).
+    if (S_ISFIFO(t.old.st_mode)) return "";
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return path + ": " + why(errno);
+    ::close(fd);
+    return "";
+  }
+  struct stat folder {};
+  if (::stat(t.folder.c_str(), &folder) != 0) return "no folder " + t.folder + " for " + path;
+  if (!S_ISDIR(folder.st_mode)) return t.folder + " is not a folder (for " + path + ")";
+  if (std::string locked = lockedAttribute(t.folder); !locked.empty()) {
+    return "cannot replace files in " + t.folder + " (for " + path + "): the folder is " + locked;
+  }
+  if (t.exists) {
+    if (std::string locked = lockedAttribute(t.file); !locked.empty()) {
+      return "cannot replace " + path + ": the file is " + locked;
+    }
+    // In a sticky folder only the file's owner, the folder's owner and root
+    // may rename over a file.
+    const uid_t me = ::geteuid();
+    if ((folder.st_mode & S_ISVTX) && me != 0 && t.old.st_uid != me && folder.st_uid != me) {
+      return "cannot replace " + path + ": another user's file in a sticky folder";
+    }
+  }
   // The folder must take a new file: try one, as the write will.
   std::string probe;
   int fd = createUniqueFile(t.folder, t.file, probe, 0666);
@@ -233,6 +448,8 @@ std::string outputPathProblem(const std::string& path) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
+  // Two outputs written as they are take their turns.
+  if (targetOf(a).kind != OutputKind::Replaced && targetOf(b).kind != OutputKind::Replaced) return false;
   struct stat sa {
   }, sb{};
   if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
@@ -241,9 +458,8 @@ bool sameFile(const std::string& a, const std::string& b) {
   // Not there yet: the same name in the same folder.
   auto normal = [](const std::string& p) {
     std::string folder = folderOf(p);
-    char* real = ::realpath(folder.c_str(), nullptr);
-    std::string resolved = real ? real : folder;
-    std::free(real);
+    std::string resolved = realFolder(folder);
+    if (resolved.empty()) resolved = folder;
     return resolved + "/" + p.substr(p.find_last_of('/') + 1);
   };
   return normal(a) == normal(b);
@@ -299,6 +515,109 @@ std::optional<std::filesystem::path> userDataFolder(const std::string& organisat
   return folder;
 }
 
+std::optional<std::filesystem::path> userStateFolder(const std::string& product) {
+  std::filesystem::path base;
+  // A relative XDG_STATE_HOME is invalid and ignored, as the XDG rules say.
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::filesystem::path(home) / ".local" / "state";
+  } else {
+    return std::nullopt;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(base, ec);
+  std::filesystem::path folder = base / product;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return folder;
+}
+
+GrowingFile::~GrowingFile() { close(); }
+
+GrowingFile::GrowingFile(GrowingFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+GrowingFile& GrowingFile::operator=(GrowingFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void GrowingFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+GrowingFile GrowingFile::replace(const std::string& path, std::string_view first) {
+  const std::string folder = folderOf(path);
+  std::string temporary;
+  int fd = createUniqueFile(folder, path, temporary, 0600);
+  if (fd < 0) cannotWrite(path, errno);
+  bool ok = writeAllBytes(fd, first) && ::fsync(fd) == 0 && ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    cannotWrite(path, error);
+  }
+  syncFolder(folder);
+  GrowingFile file;
+  file.fd_ = fd;
+  return file;
+}
+
+void GrowingFile::append(std::string_view bytes) {
+  if (fd_ < 0) throw std::runtime_error("cannot write a closed file");
+  // The descriptor came from O_EXCL without O_APPEND: it stands at the end.
+  if (!writeAllBytes(fd_, bytes) || ::fdatasync(fd_) != 0) {
+    throw std::runtime_error(std::string("cannot add to the file: ") + why(errno));
+  }
+}
+
+std::unique_ptr<HeldLock> HeldLock::take(const std::string& path, std::string& why) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return nullptr;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    why = errno == EWOULDBLOCK ? "" : std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<HeldLock>(new HeldLock(fd));
+}
+
+HeldLock::~HeldLock() { ::close(fd_); }
+
+bool removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return false;
+  syncFolder(folderOf(path));
+  return true;
+}
+
+std::string renameFile(const std::string& from, const std::string& to) {
+  // Never over a file there: a rename that refuses to replace, or where
+  // the file system has none, a hard link then the removal of the old name.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    syncFolder(folderOf(to));
+    return "";
+  }
+  if (errno != EINVAL && errno != ENOSYS) return why(errno);
+  if (::link(from.c_str(), to.c_str()) != 0) return why(errno);
+  if (::unlink(from.c_str()) != 0) {
+    int error = errno;
+    ::unlink(to.c_str());
+    return why(error);
+  }
+  syncFolder(folderOf(to));
+  return "";
+}
+
 LocalTime localTimeNow() {
   std::time_t t = std::time(nullptr);
   std::tm local{};
@@ -307,25 +626,34 @@ LocalTime localTimeNow() {
 }
 
 void installEndSignals() {
-  endSignal = 0;
   struct sigaction action {};
   action.sa_handler = onEndSignal;
+  // Calls are restarted: the waits that an end signal must end are polls,
+  // which never are, and no output write blocks.
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    ::sigaction(kEndSignals[i], &action, &previousEndActions[i]);
+  for (int signal : kEndSignals) sigaddset(&action.sa_mask, signal);
+  for (int signal : kEndSignals) {
+    struct sigaction before {};
+    ::sigaction(signal, nullptr, &before);
+    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
   }
-  endSignalsInstalled = true;
 }
 
-void removeEndSignals() {
-  if (!endSignalsInstalled) return;
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    ::sigaction(kEndSignals[i], &previousEndActions[i], nullptr);
-  }
-  endSignalsInstalled = false;
+void endUnderWay() { endSignalsAtEnd = endSignalsSeen; }
+
+void letWritesFail() {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
-void ignoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+void setUpStandardStreams() {}
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return argc > 0 ? std::vector<std::string>(argv, argv + argc) : std::vector<std::string>{};
+}
+
+bool isPathSeparator(char c) { return c == '/'; }
 
 }  // namespace console::os

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -46,14 +47,18 @@ bool copyInto(char* buffer, std::size_t size, const std::string& text) {
   return std::snprintf(buffer, size, "%s", text.c_str()) < static_cast<int>(size);
 }
 
-void writeAll(int fd, const char* text) {
+// Writes all of text through short writes and interruptions; false when a
+// write fails or takes nothing (a full disk, a file-size limit).
+bool writeAll(int fd, const char* text) {
   std::size_t left = std::strlen(text);
   while (left > 0) {
     ssize_t n = ::write(fd, text, left);
-    if (n <= 0) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     text += n;
     left -= static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 void onFault(int signal, siginfo_t* info, void*) {
@@ -64,7 +69,7 @@ void onFault(int signal, siginfo_t* info, void*) {
   static char message[512];
   std::snprintf(message, sizeof message, "%s: 続行不可能なエラーが発生しました %s [%u行]\r\n", fault.caption, module,
                 line);
-  writeAll(STDERR_FILENO, message);
+  [[maybe_unused]] bool shown = writeAll(STDERR_FILENO, message);
 
   if (fault.recordFile[0]) {
     ::mkdir(fault.recordDir, 0700);
@@ -75,10 +80,9 @@ void onFault(int signal, siginfo_t* info, void*) {
       std::snprintf(values, sizeof values,
                     "XMODL=%s\nXLINE=%u\nXMODE=独立型\nXRTL=V6.30 L10 U002+1\nXADDR=%p\nXCODE=%d\n", fault.moduleName,
                     line, info ? info->si_addr : nullptr, signal);
-      writeAll(fd, fault.recordBase);
-      writeAll(fd, values);
-      bool ok = ::fsync(fd) == 0;
-      ::close(fd);
+      // Only a record written whole replaces the old one.
+      bool ok = writeAll(fd, fault.recordBase) && writeAll(fd, values) && ::fsync(fd) == 0;
+      ok = ::close(fd) == 0 && ok;
       if (ok) {
         ::rename(fault.recordTemporary, fault.recordFile);
       } else {
@@ -128,6 +132,15 @@ void removeFaultHandler() {
 
 void setFaultCaption(const std::string& caption) { copyInto(fault.caption, sizeof fault.caption, caption); }
 void setFaultModuleName(const std::string& name) { copyInto(fault.moduleName, sizeof fault.moduleName, name); }
-void setFaultRecordBase(const std::string& text) { copyInto(fault.recordBase, sizeof fault.recordBase, text); }
+// Whole lines only: what does not fit the buffer is left out from the line
+// it cuts, so that the fault's own values start a line of their own.
+void setFaultRecordBase(const std::string& text) {
+  std::string whole = text;
+  if (whole.size() >= sizeof fault.recordBase) {
+    const std::size_t lastEnd = whole.rfind('\n', sizeof fault.recordBase - 2);
+    whole.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+  }
+  copyInto(fault.recordBase, sizeof fault.recordBase, whole);
+}
 
 }  // namespace console::os

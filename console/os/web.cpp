@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "console/os.h"
+#include "console/web/page.h"
 
 namespace console::os {
 
@@ -124,6 +125,74 @@ std::optional<std::filesystem::path> userDataFolder(const std::string& organisat
   return folder;
 }
 
+std::optional<std::filesystem::path> userStateFolder(const std::string& product) {
+  std::filesystem::path folder = std::filesystem::path("/persist") / "state" / product;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return std::nullopt;
+  // Kept in the browser's storage like the records' folder.
+  norza_web_mirror_folder(folder.c_str());
+  return folder;
+}
+
+GrowingFile::~GrowingFile() { close(); }
+
+GrowingFile::GrowingFile(GrowingFile&& other) noexcept
+    : path_(std::move(other.path_)), content_(std::move(other.content_)) {
+  other.path_.clear();
+}
+
+GrowingFile& GrowingFile::operator=(GrowingFile&& other) noexcept {
+  if (this != &other) {
+    path_ = std::move(other.path_);
+    content_ = std::move(other.content_);
+    other.path_.clear();
+  }
+  return *this;
+}
+
+void GrowingFile::close() {
+  path_.clear();
+  content_.clear();
+}
+
+// The page's storage holds whole files, mirrored at each rename into the
+// folder: every append writes the file whole again (a record of a game is
+// some tens of kilobytes).
+GrowingFile GrowingFile::replace(const std::string& path, std::string_view first) {
+  writeWholeFile(path, first);
+  GrowingFile file;
+  file.path_ = path;
+  file.content_ = std::string(first);
+  return file;
+}
+
+void GrowingFile::append(std::string_view bytes) {
+  if (path_.empty()) throw std::runtime_error("cannot write a closed file");
+  content_ += bytes;
+  writeWholeFile(path_, content_);
+}
+
+// A page runs alone in its tab.
+std::unique_ptr<HeldLock> HeldLock::take(const std::string&, std::string&) {
+  return std::unique_ptr<HeldLock>(new HeldLock(-1));
+}
+
+// Nothing is held (the same declaration as where a descriptor is).
+HeldLock::~HeldLock() {}
+
+bool removeFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::remove(path, ec);
+}
+
+std::string renameFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  if (std::filesystem::exists(to, ec)) return "a file of that name is there";
+  std::filesystem::rename(from, to, ec);
+  return ec ? ec.message() : "";
+}
+
 LocalTime localTimeNow() {
   std::time_t t = std::time(nullptr);
   const std::tm* local = std::localtime(&t);  // a page runs on one thread
@@ -132,8 +201,15 @@ LocalTime localTimeNow() {
                    local->tm_hour,        local->tm_min,     local->tm_sec};
 }
 
-void installEndSignals() { endSignal = 0; }
-void removeEndSignals() {}
-void ignoreBrokenPipes() {}
+void installEndSignals() {}
+void endUnderWay() {}
+void letWritesFail() {}
+void setUpStandardStreams() {}
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return argc > 0 ? std::vector<std::string>(argv, argv + argc) : std::vector<std::string>{};
+}
+
+bool isPathSeparator(char c) { return c == '/'; }
 
 }  // namespace console::os

@@ -45,6 +45,8 @@ constexpr std::int64_t kEventReadInterval = 4'000;
 // SDL itself is pumped at least this often, quiet connection or not: it
 // hands on some events only some time after they came (a window's focus).
 constexpr std::int64_t kSdlPumpInterval = 100'000;
+// More keys than one pump hands on, the runtime's buffer (255) refuses.
+constexpr std::size_t kKeysPerPump = 256;
 
 int millisRoundedUp(std::int64_t micros) {
   if (micros <= 0) return 0;
@@ -197,6 +199,11 @@ class SdlPlatform final : public Platform {
     // No end-of-poll markers in the queue: the pump reads the queue itself and
     // tells SDL_HasEvents about real events only.
     SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+    // SDL opens a window on the first X screen whatever screen the display
+    // names (the displays of every screen start at the same point, and the
+    // first holds it). Without XRandR it knows the named screen alone, and
+    // the window opens there, at the scale its desktop takes.
+    if (xScreenOfDisplayName(std::getenv("DISPLAY")) > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     xDisplayLost = 0;
     xClosing = 0;
     xOpening = 1;
@@ -220,7 +227,22 @@ class SdlPlatform final : public Platform {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // At the top-left corner of the screen, as the game has always opened.
     window_ = SDL_CreateWindow(title.c_str(), 0, 0, kScreenWidth * scale, kScreenHeight * scale, flags);
-    if (window_) renderer_ = createRenderer(window_);
+    bool softwareGl = false;
+    if (window_) renderer_ = createRenderer(window_, &softwareGl);
+    if (softwareGl) {
+      // A software OpenGL was started to find it out: its threads (one or
+      // more for each core) stay with the display connection. Video starts
+      // again on a new one, with SDL's software renderer alone.
+      if (renderer_) SDL_DestroyRenderer(renderer_);
+      SDL_DestroyWindow(window_);
+      renderer_ = nullptr;
+      window_ = nullptr;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        window_ = SDL_CreateWindow(title.c_str(), 0, 0, kScreenWidth * scale, kScreenHeight * scale, flags);
+        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      }
+    }
     if (renderer_) {
       SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
       SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
@@ -256,6 +278,7 @@ class SdlPlatform final : public Platform {
     // Until here a loss ends the process at once (the run has not begun);
     // from here on it ends the run as at a close.
     x_ = watchXConnection(window_);
+    if (x_.display) x11::limitKeyFlood(x_.display, kKeysPerPump);
     xOpening = 0;
     // Full screen is entered from the window as Alt+Enter enters it, so
     // there is a windowed size to go back to.
@@ -277,6 +300,7 @@ class SdlPlatform final : public Platform {
     if (initialised_) SDL_DelEventWatch(&SdlPlatform::wakeOnEvent, this);
     if (wakeFd_ >= 0) ::close(wakeFd_);
     wakeFd_ = -1;
+    x11::unlimitKeyFlood(!lost());
     if (lost()) {
       // Nothing of it may be touched: the pointers are dropped.
       caretTexture_ = nullptr;
@@ -420,8 +444,20 @@ class SdlPlatform final : public Platform {
 
   // Reads the X connection into SDL's queue, for the next pump to handle.
   void pumpIntoQueue() {
-    SDL_PumpEvents();
+    pumpSdl();
     lastEventRead_ = lastSdlPump_ = nowMicros();
+  }
+
+  // SDL's pump. Key presses beyond what the runtime's buffer takes in one
+  // pump were dropped as Xlib read them (x11::limitKeyFlood): they would be
+  // refused with a beep anyway. Alt+Return presses dropped still count as
+  // full-screen toggles.
+  void pumpSdl() {
+    SDL_PumpEvents();
+    if (!x_.display) return;
+    const x11::DroppedKeys dropped = x11::startKeyPump();
+    toggles_ += dropped.toggles;
+    if (dropped.presses > dropped.toggles) beep();
   }
 
   // SDL's event watch: a wait on the X connection ends when another thread
@@ -438,7 +474,7 @@ class SdlPlatform final : public Platform {
 
   // Reads the X connection into SDL's queue and drains it.
   void readEvents(std::vector<std::uint8_t>& keys) {
-    SDL_PumpEvents();
+    pumpSdl();
     lastEventRead_ = lastSdlPump_ = nowMicros();
     handleEvents(keys);
   }
@@ -481,6 +517,14 @@ class SdlPlatform final : public Platform {
         default: break;
       }
     }
+    // The full-screen toggles of the events read, as one switch or none:
+    // each switch may wait on the X server (without a window manager, a
+    // tenth of a second), and a close read with them comes first.
+    if (toggles_ % 2 == 1 && !closed_ && !lost()) {
+      toggleFullscreen();
+      ++fullscreenSwitches_;
+    }
+    toggles_ = 0;
   }
 
   bool closeRequested() const override { return closed_; }
@@ -491,14 +535,15 @@ class SdlPlatform final : public Platform {
     if (!lost_ && !xDisplayLost && pacer_.chargeUnclocked(micros)) return;
     if (lost()) return;
     const std::int64_t now = nowMicros();
-    std::int64_t waitMs = pacer_.charge(now, micros);
     if (const std::int64_t due = repaintDue(); due >= 0 && (wakeBy < 0 || due < wakeBy)) {
       wakeBy = due;
     }
-    // The pacer keeps what was not waited: later polls wait it off.
-    if (wakeBy >= 0) waitMs = std::min(waitMs, std::max<std::int64_t>(0, wakeBy - now) / 1'000);
-    if (waitMs <= 0) return;
-    const int ms = waitMs > INT_MAX ? INT_MAX : static_cast<int>(waitMs);
+    // The pacer keeps what was not waited: later polls wait it off, a
+    // short wait at a time. An end signal ends the run at the next pump:
+    // no wait before it.
+    const std::int64_t waitMs = IdlePacer::waitMillis(pacer_.charge(now, micros), now, wakeBy);
+    if (waitMs <= 0 || os::endRequested()) return;
+    const int ms = static_cast<int>(waitMs);
     // A null event only looks: an arriving key ends the wait and stays queued
     // for the next pumpEvents.
     if (window_) {
@@ -520,6 +565,11 @@ class SdlPlatform final : public Platform {
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || nowMicros() - lastSdlPump_ >= kSdlPumpInterval ||
             xInputWaiting()) {
           readEvents(heldKeys_);
+          // No more than the runtime's buffer takes wait for the pump.
+          if (heldKeys_.size() > kKeysPerPump) {
+            heldKeys_.resize(kKeysPerPump);
+            beep();
+          }
         }
         showRepaintIfDue();
       }
@@ -604,6 +654,7 @@ class SdlPlatform final : public Platform {
   std::uint64_t beeps() const { return beeps_; }
   std::int64_t lastPresentMicros() const { return lastPresentMicros_; }
   std::uint64_t presentCount() const { return presentCount_; }
+  std::uint64_t fullscreenSwitches() const { return fullscreenSwitches_; }
   std::string rendererName() const {
     SDL_RendererInfo info{};
     return renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "";
@@ -748,7 +799,7 @@ class SdlPlatform final : public Platform {
   void keyDown(const SDL_KeyboardEvent& event, std::vector<std::uint8_t>& keys) {
     const SDL_Keysym& key = event.keysym;
     if (isFullscreenToggle(key.sym, key.mod)) {
-      if (!event.repeat) toggleFullscreen();
+      if (!event.repeat) ++toggles_;
       return;
     }
     for (std::uint8_t code : translateKey(key.sym, key.mod, options_.keypadDigits)) {
@@ -848,6 +899,8 @@ class SdlPlatform final : public Platform {
   std::uint64_t beeps_ = 0;
   SDL_Rect windowed_{0, 0, kScreenWidth, kScreenHeight};  // where the window was before full screen
   bool repaintPending_ = false;                           // the window needs the picture again (expose, focus, size)
+  std::size_t toggles_ = 0;                               // Alt+Enter presses read and not yet acted on
+  std::uint64_t fullscreenSwitches_ = 0;                  // switches made for them, for the tests
   std::int64_t lastShown_ = 0;                            // when a picture last went to the screen
   std::int64_t lastEventRead_ = 0;                        // when the X connection was last read or looked at
   std::int64_t lastSdlPump_ = 0;                          // when SDL's events were last pumped
@@ -868,12 +921,31 @@ class SdlPlatform final : public Platform {
 
 }  // namespace
 
-SDL_Renderer* createRenderer(SDL_Window* window) {
+namespace {
+bool assumeDirectRendering = false;  // for the tests: as if the server offered it
+}  // namespace
+
+SDL_Renderer* createRenderer(SDL_Window* window, bool* softwareGlStarted) {
+  const char* askedFor = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool chosen = askedFor && *askedFor;
+  // Where the X server offers no direct rendering, OpenGL can only draw in
+  // software: SDL's software renderer at once, without loading OpenGL at all.
+  // (A software OpenGL, once started, keeps its threads and memory, a
+  // thread for each core, until the display closes.)
+  if (!chosen) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!assumeDirectRendering && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+        !x11::directRenderingOffered(info.info.x11.display)) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) return renderer;
+    }
+  }
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   // The software renderer draws on a window surface of its own (framebuffer
   // acceleration off), not on a texture of that same OpenGL.
-  const char* askedFor = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (renderer && (!askedFor || !*askedFor) && openGlInSoftware(renderer)) {
+  if (renderer && !chosen && openGlInSoftware(renderer)) {
+    if (softwareGlStarted) *softwareGlStarted = true;
     SDL_DestroyRenderer(renderer);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -892,6 +964,8 @@ SdlPlatform* sdlPlatform(Platform& platform) { return dynamic_cast<SdlPlatform*>
 std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options) {
   return std::make_unique<SdlPlatform>(options);
 }
+
+std::unique_ptr<Platform> makeDesktopPlatform(const WindowOptions& options) { return makeSdlPlatform(options); }
 
 WindowPicture readBackForTest(Platform& platform) {
   SdlPlatform* sdl = sdlPlatform(platform);
@@ -931,6 +1005,13 @@ std::string rendererNameForTest(Platform& platform) {
 std::uint64_t presentCountForTest(Platform& platform) {
   SdlPlatform* sdl = sdlPlatform(platform);
   return sdl ? sdl->presentCount() : 0;
+}
+
+void assumeDirectRenderingForTest(bool assume) { assumeDirectRendering = assume; }
+
+std::uint64_t fullscreenSwitchesForTest(Platform& platform) {
+  SdlPlatform* sdl = sdlPlatform(platform);
+  return sdl ? sdl->fullscreenSwitches() : 0;
 }
 
 void pushKeyDownForTest(std::int32_t keycode, std::uint16_t mod, bool repeat) {

@@ -21,8 +21,11 @@ struct WindowPicture {
 };
 WindowPicture readBackForTest(Platform& platform);
 
-// Whether the open SDL window is in desktop full screen.
+// Whether the open SDL window is in desktop full screen, and how many
+// switches in or out its Alt+Enter toggles have made (the toggles read in
+// one pump make one switch or none).
 bool isFullscreenForTest(Platform& platform);
+std::uint64_t fullscreenSwitchesForTest(Platform& platform);
 
 // The X window of the open SDL window, 0 when there is none or SDL is not on X.
 unsigned long x11WindowForTest(Platform& platform);
@@ -32,6 +35,10 @@ unsigned long x11WindowForTest(Platform& platform);
 // black frame of openWindow and repaints on expose are not presents.
 std::int64_t lastPresentMicrosForTest(Platform& platform);
 std::uint64_t presentCountForTest(Platform& platform);
+
+// Windows opened from now on try OpenGL as where the X server offers direct
+// rendering, to find out whether it draws in software.
+void assumeDirectRenderingForTest(bool assume);
 
 // The name of the renderer the open SDL window draws with ("software",
 // "opengl", ...), "" when there is none.

@@ -11,6 +11,8 @@ namespace console {
 // machines), SDL's software renderer instead, unless a renderer was asked
 // for by name (SDL_RENDER_DRIVER); the software renderer when no other
 // opens. Null when none opens.
-SDL_Renderer* createRenderer(SDL_Window* window);
+// softwareGlStarted, when given, is set when a software OpenGL was started
+// and dropped: what it started stays with SDL's display connection.
+SDL_Renderer* createRenderer(SDL_Window* window, bool* softwareGlStarted = nullptr);
 
 }  // namespace console

@@ -5,6 +5,8 @@
 // over, so neither SDL nor Xlib leaks into the callers.
 #pragma once
 
+#include <cstddef>
+
 namespace console::x11 {
 
 // Whether a window manager that follows the desktop conventions is running
@@ -16,5 +18,29 @@ bool geometry(void* display, unsigned long window, int& x, int& y, int& width, i
 
 // Moves and resizes the window at once, and waits until the server has done it.
 void moveResize(void* display, unsigned long window, int x, int y, int width, int height);
+
+// Whether OpenGL on this display can draw through the hardware: the server
+// offers direct rendering (DRI3, DRI2) or a vendor's own GLX (NV-GLX).
+// Without any, OpenGL draws in software (Xvfb, a remote display).
+bool directRenderingOffered(void* display);
+
+// A flood of keys is kept out of Xlib's queue as it is read. SDL looks
+// through all of that queue for each key release it handles (to tell
+// auto-repeat), so a queue of many thousand key events costs it minutes,
+// and a close behind them waits as long. Once limited, the key presses read
+// beyond keepPresses since the last startKeyPump are dropped as they come
+// in, with their releases; modifiers' presses and releases, and every other
+// event, pass. Presses of Return with Alt held pass up to a larger bound;
+// past it they are counted, for the window to toggle full screen as often.
+void limitKeyFlood(void* display, std::size_t keepPresses);
+struct DroppedKeys {
+  std::size_t presses = 0;  // all dropped presses
+  std::size_t toggles = 0;  // of them, Alt+Return
+};
+// Starts the count of presses again, and says what was dropped since the last.
+DroppedKeys startKeyPump();
+// No more limiting: the filter is taken out of a display that is still
+// open, and only forgotten (touchDisplay false) for one that went away.
+void unlimitKeyFlood(bool touchDisplay);
 
 }  // namespace console::x11

@@ -8,17 +8,33 @@
 // clang-format would split === and !== into two tokens.
 // clang-format off
 // The value of the page's URL parameter name, or null when it is not given.
-EM_JS(char*, norza_web_parameter, (const char* name), {
+EM_JS(char*, norza_web_parameter, (const char* name, int* length), {
   var value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
   if (value === null) return 0;
   var size = lengthBytesUTF8(value) + 1;
   var buffer = _malloc(size);
   stringToUTF8(value, buffer, size);
+  setValue(length, size - 1, 'i32');
   return buffer;
 });
 
-EM_JS(void, norza_web_state, (const char* state, const char* detail), {
-  if (Module.page && Module.page.setState) Module.page.setState(UTF8ToString(state), UTF8ToString(detail));
+EM_JS(char*, norza_web_parameter_names, (), {
+  var names = "";
+  new URLSearchParams(window.location.search).forEach(function(value, name) { names += name + String.fromCharCode(10); });
+  var size = lengthBytesUTF8(names) + 1;
+  var buffer = _malloc(size);
+  stringToUTF8(names, buffer, size);
+  return buffer;
+});
+
+EM_JS(void, norza_web_state, (const char* state, const char* detail, const char* kind), {
+  if (Module.page && Module.page.setState) {
+    Module.page.setState(UTF8ToString(state), UTF8ToString(detail), UTF8ToString(kind));
+  }
+});
+
+EM_JS(void, norza_web_screen_text, (const char* text), {
+  if (Module.page && Module.page.screenText) Module.page.screenText(UTF8ToString(text));
 });
 
 // What the page tells about the keyboard, for the player's status and for the

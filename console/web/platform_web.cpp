@@ -91,6 +91,11 @@ EM_JS(void, norza_web_in_report, (), {
   if (Module.page) Module.page.inReport = true;
 });
 
+// The page's setting: the keypad gives digits whatever NumLock says.
+EM_JS(int, norza_web_keypad_digits, (), {
+  return Module.page && Module.page.keypadDigits ? 1 : 0;
+});
+
 EM_JS(void, norza_web_toggle_fullscreen, (), {
   if (Module.page && Module.page.toggleFullscreen) Module.page.toggleFullscreen();
 });
@@ -326,7 +331,8 @@ class WebPlatform final : public Platform {
     auto* self = static_cast<WebPlatform*>(data);
     WebKeyEvent key{event->key,           event->code,        event->ctrlKey != 0,
                     event->shiftKey != 0, event->altKey != 0, event->metaKey != 0};
-    WebKeyResult result = translateWebKey(key, self->options_.keypadDigits);
+    const bool keypadDigits = self->options_.keypadDigits || norza_web_keypad_digits() != 0;
+    WebKeyResult result = translateWebKey(key, keypadDigits);
     if (result.fullscreenToggle && !event->repeat) norza_web_toggle_fullscreen();
     if (!result.codes.empty()) {
       self->pending_.insert(self->pending_.end(), result.codes.begin(), result.codes.end());
@@ -360,7 +366,8 @@ class WebPlatform final : public Platform {
   Caret caret_;
   std::vector<unsigned char> rgba_;    // the last picture, in the canvas's byte order
   std::vector<std::uint8_t> pending_;  // key codes typed since the last pump
-  IdlePacer pacer_;
+  // Its polls run ahead by a shortest wait before they wait.
+  IdlePacer pacer_{2 * kShortestWaitMs * 1'000};
 };
 
 }  // namespace

@@ -55,9 +55,25 @@ int letterOf(const WebKeyEvent& event) {
   return kNone;
 }
 
+// The main row's digit keys by where they sit: "Digit0".."Digit9".
+int rowDigit(std::string_view code) {
+  constexpr std::string_view prefix = "Digit";
+  if (code.size() == prefix.size() + 1 && code.substr(0, prefix.size()) == prefix && code.back() >= '0' &&
+      code.back() <= '9') {
+    return code.back();
+  }
+  return kNone;
+}
+
 int codeFor(const WebKeyEvent& event, bool keypadDigits) {
   if (keypadDigits) {
     if (int digit = keypadDigit(event.code); digit != kNone) return digit;
+  }
+  // Layouts whose main row types digits only with Shift (AZERTY's & é " ...)
+  // give the digit of the key's place without it; with Shift the key types
+  // what the layout says, as everywhere.
+  if (!event.ctrl && !event.shift) {
+    if (int digit = rowDigit(event.code); digit != kNone) return digit;
   }
   if (event.ctrl) {
     if (int letter = letterOf(event); letter != kNone) return letter - 'a' + 1;

@@ -31,6 +31,7 @@ struct WebKeyResult {
 
 // keypadDigits makes the keypad give digits whatever NumLock says. A browser
 // tells NumLock by what the keypad key types: "7" with it on, "Home" off.
+// The main row's digit keys give their digit without Shift on any layout.
 WebKeyResult translateWebKey(const WebKeyEvent& event, bool keypadDigits);
 
 }  // namespace console

@@ -2,28 +2,61 @@
 // (file descriptors 3 and 4, messages as JSON ending in a NUL byte): no
 // WebSocket and no package needed. Starts Debian's chromium headless with a
 // fresh profile in a temporary folder, removed again by close().
+//
+// Chromium's sandbox stays on where it can start. Root gets --no-sandbox
+// (Chromium refuses its sandbox to root); so does a user whose machine
+// offers neither user namespaces nor the setuid helper (Debian's
+// chromium-sandbox), after a first start that says "No usable sandbox".
+// The run's output tells which (sandboxNote).
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-export async function launchChromium({ executable = '/usr/bin/chromium', width = 1280, height = 800, extraArgs = [] } = {}) {
+// options.root stands for the user's being root or not (a test of the
+// fallback); the other options are startChromium's.
+export async function launchChromium(options = {}) {
+  const root = options.root ?? (process.getuid && process.getuid() === 0);
+  if (root) {
+    const browser = await startChromium(options, true);
+    browser.sandboxNote = 'chromium runs with --no-sandbox: the test runs as root';
+    return browser;
+  }
+  try {
+    const browser = await startChromium(options, false);
+    browser.sandboxNote = 'chromium runs with its sandbox';
+    return browser;
+  } catch (e) {
+    if (!/No usable sandbox|sandbox/i.test(String(e.message))) throw e;
+    const browser = await startChromium(options, true);
+    browser.sandboxNote = 'chromium runs with --no-sandbox: its sandbox cannot start here ' +
+      '(no user namespaces and no setuid helper; Debian\'s chromium-sandbox package gives one)';
+    return browser;
+  }
+}
+
+async function startChromium({ executable = '/usr/bin/chromium', width = 1280, height = 800, extraArgs = [] }, noSandbox) {
   const profile = mkdtempSync(join(tmpdir(), 'norza95-chromium-'));
   const args = [
     '--headless=new', '--remote-debugging-pipe', `--user-data-dir=${profile}`,
+    '--disable-gpu', '--disable-quic',
     '--no-first-run', '--no-default-browser-check', '--disable-extensions',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--disable-default-apps', '--disable-domain-reliability', '--metrics-recording-only',
     '--no-pings', '--mute-audio', '--hide-scrollbars', `--window-size=${width},${height}`,
+    ...extraArgs,
     'about:blank',
   ];
-  // Chromium refuses its sandbox to root.
-  if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
+  if (noSandbox) args.unshift('--no-sandbox');
   const child = spawn(executable, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (d) => { stderr = (stderr + d).slice(-4000); });
   const toBrowser = child.stdio[3];
   const fromBrowser = child.stdio[4];
+  // A browser that stopped at once closes its pipes under the first message:
+  // its exit, below, tells why.
+  toBrowser.on('error', () => {});
+  fromBrowser.on('error', () => {});
 
   let nextId = 1;
   const pending = new Map();
@@ -94,7 +127,22 @@ export async function launchChromium({ executable = '/usr/bin/chromium', width =
         await loaded;
       },
       close: () => send('Target.closeTarget', { targetId }),
+      // The page's dialogs (the question before leaving a game), each
+      // answered "leave" at once: their types, in order.
+      dialogs: [],
+      // Every protocol event of this page goes to listener(method, params)
+      // until the function returned is called.
+      on(listener) {
+        const wrapped = (m) => { if (m.sessionId === sessionId && m.method) listener(m.method, m.params); };
+        listeners.add(wrapped);
+        return () => listeners.delete(wrapped);
+      },
     };
+    page.on((method, params) => {
+      if (method !== 'Page.javascriptDialogOpening') return;
+      page.dialogs.push(params.type);
+      page.send('Page.handleJavaScriptDialog', { accept: true }).catch(() => {});
+    });
     await page.send('Page.enable');
     await page.send('Runtime.enable');
     // A headless page has no window to be focused in: let it act as if it had.
@@ -111,5 +159,13 @@ export async function launchChromium({ executable = '/usr/bin/chromium', width =
     try { rmSync(profile, { recursive: true, force: true, maxRetries: 5 }); } catch { /* still in use */ }
   }
 
+  // The browser answers once it has started; a browser that stopped instead
+  // leaves its reason (its last output) in the error.
+  try {
+    await send('Browser.getVersion');
+  } catch (e) {
+    await close();
+    throw e;
+  }
   return { send, newPage, close, pid: child.pid };
 }

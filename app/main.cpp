@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
   // A continued game's keys come before the script's. (An end signal while
   // it is checked ends the run below at its first statement, as at a close.)
   app::KeptStart kept = app::keptStart(options);
-  console::SessionOptions session = app::sessionOptions(options, arguments.empty() ? "norza95" : arguments.front(), &kept);
+  console::SessionOptions session =
+      app::sessionOptions(options, arguments.empty() ? "norza95" : arguments.front(), &kept);
   options.window.iconSize = 64;
   options.window.icon = game::battleshipIcon(options.window.iconSize);
   auto platform = options.headless ? console::makeHeadlessPlatform() : console::makeDesktopPlatform(options.window);

@@ -147,11 +147,12 @@ struct PolledKey {
 };
 PolledKey pollKeys(int window, std::int64_t most, Where where = Where::current());
 // The same for a key loop that moves the cursor after every poll: readKey
-// then locate(window, column, row), both on one line, once, or, for polls
-// certain to find nothing, as many of the two as may be made at once, most
-// at the most. A loop of pollKeysAt makes the same statements as a loop of
-// the two.
-PolledKey pollKeysAt(int window, std::int64_t most, int column, int row, Where where = Where::current());
+// then locate(window, column, row), once, or, for polls certain to find
+// nothing, as many of the two as may be made at once, most at the most. A
+// loop of pollKeysAt makes the same statements as a loop of the two, the
+// poll on poll's line and the move on move's.
+PolledKey pollKeysAt(int window, std::int64_t most, int column, int row, Where poll = Where::current(),
+                     Where move = Where::current());
 // Blocks for count x 10 ms; nothing is handled meanwhile.
 void pause(int count, Where where = Where::current());
 // The local time as "hh:mm:ss".

@@ -308,7 +308,7 @@ PolledKey pollKeys(int window, std::int64_t most, Where where) {
   return {readKey(window, where), 1};
 }
 
-PolledKey pollKeysAt(int window, std::int64_t most, int column, int row, Where where) {
+PolledKey pollKeysAt(int window, std::int64_t most, int column, int row, Where poll, Where move) {
   Run& r = run();
   // Polls that can only find nothing, with no one watching each poll and a
   // platform that only counts time: the poll and the move of each, two
@@ -318,7 +318,7 @@ PolledKey pollKeysAt(int window, std::int64_t most, int column, int row, Where w
       r.platform->onlyCountsTime() && !os::endRequested() && pollFindsNothing(r)) {
     std::int64_t n = r.feed.waitsLeft - 1;
     if (most > 0) n = std::min(n, most);
-    r.currentLine = static_cast<std::uint16_t>(where.line());
+    r.currentLine = static_cast<std::uint16_t>(move.line());
     r.statementCountdown = countdownAfter(r.statementCountdown, 2 * n, r.pumpInterval);
     r.feed.statementsSincePoll = 1;
     r.feed.waitsLeft -= n;
@@ -330,8 +330,8 @@ PolledKey pollKeysAt(int window, std::int64_t most, int column, int row, Where w
     r.window->cursorRow = row;
     return {{}, n};
   }
-  std::string key = readKey(window, where);
-  locate(window, column, row, where);
+  std::string key = readKey(window, poll);
+  locate(window, column, row, move);
   return {std::move(key), 1};
 }
 

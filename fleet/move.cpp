@@ -1,8 +1,6 @@
 // The movement command that every movement phase runs, and the player move
 // phase around it.
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <string>
 
 #include "enemy/steps.h"
@@ -187,25 +185,18 @@ bool askRedo() {
   printText(0, "Hit Y - N Key");
   locate(0, 15, 23);
   printText(0, spaces(25));
-  // Every poll that finds neither Y nor N counts; every 20th is a tick, and
-  // the question times out at the poll whose tick reaches the limit (no
-  // timeout with message time 9). The polls are made in runs that end at the
-  // timeout's poll at the latest.
-  const double limit = 1500 * std::sqrt(static_cast<double>(messageTime));
   for (;;) {
-    std::int64_t untilTimeout = -1;
-    if (messageTime != 9) {
-      const auto lastTick = static_cast<std::int64_t>(std::ceil(limit));
-      untilTimeout = std::max<std::int64_t>(1, 20 * (lastTick - redoWaitTicks) - redoWaitPolls);
-    }
-    console::PolledKey polled = console::pollKeys(0, untilTimeout);
+    const console::Where poll = console::Where::current();  // the line of the question's poll, kept where it was
+    // Every poll that finds neither Y nor N counts and every 20th is a tick; the polls go in runs up to the timeout's.
+    const auto lastTick = static_cast<std::int64_t>(std::ceil(1500 * std::sqrt(static_cast<double>(messageTime))));
+    const std::int64_t toTimeout = 20 * (lastTick - redoWaitTicks) - redoWaitPolls;
+    console::PolledKey polled = console::pollKeys(0, messageTime == 9 ? -1 : toTimeout < 1 ? 1 : toTimeout, poll);
     if (polled.key == "N" || polled.key == "n") return false;
     if (polled.key == "Y" || polled.key == "y") return true;
     if (messageTime == 9) continue;
-    const std::int64_t counted = redoWaitPolls + polled.polls;
-    redoWaitPolls = static_cast<int16_t>(counted % 20);
-    redoWaitTicks = static_cast<int16_t>(redoWaitTicks + counted / 20);
-    if (!(limit > redoWaitTicks)) return false;
+    redoWaitTicks = static_cast<int16_t>(redoWaitTicks + (redoWaitPolls + polled.polls) / 20);
+    redoWaitPolls = static_cast<int16_t>((redoWaitPolls + polled.polls) % 20);
+    if (!(1500 * std::sqrt(static_cast<double>(messageTime)) > redoWaitTicks)) return false;
   }
 }
 

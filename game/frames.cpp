@@ -95,17 +95,15 @@ void shortPause() { pauseFor(roundArgument(pauseLength / 2.0)); }
 
 void waitAnyKey() {
   setColor(0, TextGreen);
-  // Every poll counts, 0 after 3000; the prompt shows at count 1 and is
-  // blanked at 1500. Each poll is followed by a move to the prompt's place;
-  // the polls are made in runs that end at the next count that prints.
   int polls = 0;
   for (;;) {
-    const int untilPrint = polls < 1 ? 1 - polls : polls < 1500 ? 1500 - polls : 3001 - polls + 1;
-    console::PolledKey polled = console::pollKeysAt(0, untilPrint, 24, 22);
+    const Where poll = Where::current();  // the poll's line: the move's is the next call's
+    const int untilPrint = polls < 1 ? 1 - polls : polls < 1500 ? 1500 - polls : 3002 - polls;
+    // Every poll counts (0 after 3000); the polls go in runs up to the next count that prints.
+    PolledKey polled = pollKeysAt(0, untilPrint, 24, 22, poll);
     polls = static_cast<int>((polls + polled.polls) % 3001);
-    if (polls == 1) {
-      printText(0, "Hit Any Key");
-    } else if (polls == 1500) {
+    if (polls == 1) printText(0, "Hit Any Key");
+    if (polls == 1500) {
       printText(0, spaces(12));
     }
     if (!polled.key.empty()) break;

@@ -149,9 +149,12 @@ Played play(const Game& game, bool window, bool shortcuts) {
   };
   // pollKeys: up to the next checkpoint, or (unbounded) with checkpoints at
   // the keys alone.
-  auto pollRun = [&](bool bounded, bool moving) {
+  // The move may be on a line of its own, as the poll and the move of the
+  // game's blinking prompt are.
+  auto pollRun = [&](bool bounded, bool moving, bool moveElsewhere = false) {
     const std::int64_t most = bounded ? game.checkEvery - polls % game.checkEvery : -1;
-    PolledKey polled = moving ? pollKeysAt(0, most, 24, 22) : pollKeys(0, most);
+    const Where move = moveElsewhere ? Where::current(4321) : Where::current();
+    PolledKey polled = moving ? pollKeysAt(0, most, 24, 22, Where::current(), move) : pollKeys(0, most);
     EXPECT_GE(polled.polls, 1);
     if (polled.polls > 1) ++played.heldSeen;  // a run of polls taken at once
     polls += static_cast<int>(polled.polls) - (polled.key.empty() ? 0 : 1);
@@ -180,6 +183,8 @@ Played play(const Game& game, bool window, bool shortcuts) {
         pollRun(true, true);
       } else if (std::string(where) == "polls moving the cursor without a limit") {
         pollRun(false, true);
+      } else if (std::string(where) == "polls moving the cursor from another line") {
+        pollRun(true, true, true);
       } else {
         check(where);
       }
@@ -257,6 +262,10 @@ void movingPollRuns(const std::function<void(const char*)>& check) {
 
 void unboundedMovingPollRuns(const std::function<void(const char*)>& check) {
   for (;;) check("polls moving the cursor without a limit");
+}
+
+void movingPollRunsFromAnotherLine(const std::function<void(const char*)>& check) {
+  for (;;) check("polls moving the cursor from another line");
 }
 
 void pollsUntilASignal(const std::function<void(const char*)>& check) {
@@ -349,6 +358,13 @@ const Game kGames[] = {
      true,
      false,
      {{{40, 'x'}, {41, 'y'}, {200, 'z'}}, 0}},
+    {"runs of polls moving the cursor from another line, a close two statements after a wait",
+     "a{wait 5000}b{wait 37}c{wait 2345}{close 2}q",
+     movingPollRunsFromAnotherLine,
+     97,
+     true,
+     false,
+     {}},
     {"runs of polls moving the cursor, every poll watched", "a{wait 700}b", movingPollRuns, 300, false, true, {}},
     {"runs of polls, every poll watched", "a{wait 700}b", pollRuns, 300, false, true, {}},
     {"runs of polls, typed keys during a wait",

@@ -2,7 +2,8 @@
 // with CreateFileW (so no C library translates their line ends), a new file
 // made with CREATE_NEW beside its target and moved over it with
 // MoveFileExW, the same-file test by volume serial number and file index,
-// the error record in the per-user registry, and the console's Ctrl+C,
+// the error record in the per-user registry, the kept game's file and its
+// lock in the user's local application data, and the console's Ctrl+C,
 // Ctrl+Break and close as the end signals.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -110,9 +112,11 @@ bool writeAll(HANDLE file, std::string_view bytes, DWORD& error) {
 }
 
 // A new file in folder, named after file with a suffix no other file has,
-// made with CREATE_NEW (so never through a link planted there). Sets name;
-// an invalid handle with the error when none can be made.
-HANDLE createUniqueFile(const std::string& folder, const std::string& file, std::wstring& name, DWORD& error) {
+// made with CREATE_NEW (so never through a link planted there), shared as
+// share says. Sets name; an invalid handle with the error when none can be
+// made.
+HANDLE createUniqueFile(const std::string& folder, const std::string& file, std::wstring& name, DWORD& error,
+                        DWORD share = 0) {
   static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(GetCurrentProcessId())};
   std::string base = nameOf(file);
   if (base.size() > 64) base.resize(64);
@@ -126,7 +130,7 @@ HANDLE createUniqueFile(const std::string& folder, const std::string& file, std:
     candidate += base;
     candidate += suffix;
     name = widen(candidate);
-    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) return h;
     error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
@@ -213,33 +217,6 @@ ReadResult failed(ReadOutcome outcome, std::string reason = "") {
   return result;
 }
 
-// Reads a handle to its end, keeping at most the limit. A pipe's writer
-// going away is its end.
-ReadResult readHandle(HANDLE h, const ReadOptions& options) {
-  ReadResult result;
-  char chunk[65536];
-  for (;;) {
-    const std::size_t room = options.limit - result.text.size();
-    DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min(sizeof chunk, room + 1));
-    if (!ReadFile(h, chunk, want, &got, nullptr)) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
-      if (options.firstBytesOnly) break;
-      return failed(ReadOutcome::Failed, why(error));
-    }
-    if (got == 0) break;
-    const std::size_t take = std::min<std::size_t>(got, room);
-    result.text.append(chunk, take);
-    if (take < got) {
-      if (options.firstBytesOnly) break;
-      return failed(ReadOutcome::TooLarge);
-    }
-  }
-  result.outcome = ReadOutcome::Read;
-  return result;
-}
-
 // The error record's key, its values' names and kinds.
 constexpr wchar_t kRecordKey[] = L"Software\\Vostrel\\Q-MORAV V6.3\\RUNTIME\\ERROR";
 
@@ -259,33 +236,122 @@ constexpr const char* kRecordNames[] = {"MODL", "LINE",  "CODE",  "FUNC",  "INFO
 
 // Console events end the run as a close does. A close of the console, a
 // logoff or a shutdown ends the process once the handler returns, so the
-// handler waits (a few seconds at most) for the run to finish its outputs.
+// handler waits (a few seconds at most) for the run to finish its outputs:
+// until the process exits.
 HANDLE endedEvent = nullptr;
 bool endSignalsInstalled = false;
+
+// How many end signals arrived, and how many had when the end got under way
+// (-1: not yet).
+volatile LONG endSignalsSeen = 0;
+volatile LONG endSignalsAtEnd = -1;
+
+// The thread waiting in a read of standard input or in a write in place,
+// and which of the two (none: nullptr). An end signal cancels the read, and
+// once the end is under way the write.
+HANDLE waitingThread = nullptr;
+volatile LONG waitingForWrite = 0;
+CRITICAL_SECTION waitingLock;
 
 // The C library's signals that mean the same (raise, or the console's
 // events where no handler above takes them).
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGBREAK};
-void (*previousEndActions[std::size(kEndSignals)])(int) = {};
+
+void cancelWaitOn(int signal) {
+  endSignal = signal;
+  InterlockedIncrement(&endSignalsSeen);
+  EnterCriticalSection(&waitingLock);
+  const bool cut = !waitingForWrite || endSignalsAtEnd >= 0;
+  if (waitingThread && cut) CancelSynchronousIo(waitingThread);
+  LeaveCriticalSection(&waitingLock);
+}
 
 void onEndSignal(int signal) {
   endSignal = signal;
+  InterlockedIncrement(&endSignalsSeen);
   // The C library puts the default action back before it calls a handler.
   std::signal(signal, onEndSignal);
 }
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
   switch (event) {
-    case CTRL_C_EVENT: endSignal = 2; return TRUE;       // as SIGINT
-    case CTRL_BREAK_EVENT: endSignal = 21; return TRUE;  // as SIGBREAK
+    case CTRL_C_EVENT: cancelWaitOn(2); return TRUE;       // as SIGINT
+    case CTRL_BREAK_EVENT: cancelWaitOn(21); return TRUE;  // as SIGBREAK
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      endSignal = 15;  // as SIGTERM
+      cancelWaitOn(15);  // as SIGTERM
       if (endedEvent) WaitForSingleObject(endedEvent, 4'000);
       return TRUE;
     default: return FALSE;
   }
+}
+
+// Marks this thread as waiting in a read (or a write) that an end signal
+// may cancel, while the object lives.
+class CancellableWait {
+ public:
+  explicit CancellableWait(bool write) {
+    if (!endSignalsInstalled) return;  // no end signals taken: nothing cancels it
+    EnterCriticalSection(&waitingLock);
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &waitingThread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    waitingForWrite = write ? 1 : 0;
+    LeaveCriticalSection(&waitingLock);
+    active_ = true;
+  }
+  ~CancellableWait() {
+    if (!active_) return;
+    EnterCriticalSection(&waitingLock);
+    CloseHandle(waitingThread);
+    waitingThread = nullptr;
+    LeaveCriticalSection(&waitingLock);
+  }
+  CancellableWait(const CancellableWait&) = delete;
+  CancellableWait& operator=(const CancellableWait&) = delete;
+
+ private:
+  bool active_ = false;
+};
+
+// An end signal came once the end was under way.
+bool outputsCutShort() { return endSignalsAtEnd >= 0 && endSignalsSeen != endSignalsAtEnd; }
+
+// Reads a handle to its end, keeping at most the limit. A pipe's writer
+// going away is its end. What may wait (a pipe, the console) is cut short
+// by an end signal: Interrupted, with what had come.
+ReadResult readHandle(HANDLE h, const ReadOptions& options) {
+  ReadResult result;
+  char chunk[65536];
+  const bool waits = GetFileType(h) != FILE_TYPE_DISK;
+  std::optional<CancellableWait> wait;
+  if (waits) wait.emplace(false);
+  auto interrupted = [&result] {
+    result.outcome = ReadOutcome::Interrupted;
+    return result;
+  };
+  for (;;) {
+    if (waits && endRequested()) return interrupted();
+    const std::size_t room = options.limit - result.text.size();
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min(sizeof chunk, room + 1));
+    if (!ReadFile(h, chunk, want, &got, nullptr)) {
+      const DWORD error = GetLastError();
+      if (waits && (error == ERROR_OPERATION_ABORTED || endRequested())) return interrupted();
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
+      if (options.firstBytesOnly) break;
+      return failed(ReadOutcome::Failed, why(error));
+    }
+    if (got == 0) break;
+    const std::size_t take = std::min<std::size_t>(got, room);
+    result.text.append(chunk, take);
+    if (take < got) {
+      if (options.firstBytesOnly) break;
+      return failed(ReadOutcome::TooLarge);
+    }
+  }
+  result.outcome = ReadOutcome::Read;
+  return result;
 }
 
 }  // namespace
@@ -304,7 +370,15 @@ void writeWholeFile(const std::string& path, std::string_view bytes, const Whole
     Handle out(CreateFileW(widen(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                            nullptr));
     if (!out.valid()) cannotWrite(path, GetLastError());
-    if (!writeAll(out.h, bytes, error)) cannotWrite(path, error);
+    bool ok;
+    {
+      // A pipe whose reader takes nothing waits, until an end signal once
+      // the end is under way.
+      CancellableWait wait(true);
+      ok = !outputsCutShort() && writeAll(out.h, bytes, error);
+      if (!ok && outputsCutShort()) error = ERROR_OPERATION_ABORTED;
+    }
+    if (!ok) cannotWrite(path, error);
     return;
   }
   std::wstring temporary;
@@ -350,6 +424,9 @@ std::string outputPathProblem(const std::string& path) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
+  // Two outputs written as they are (the console twice, NUL) take their
+  // turns.
+  if (targetOf(a, true).inPlace && targetOf(b, true).inPlace) return false;
   BY_HANDLE_FILE_INFORMATION ia{}, ib{};
   if (fileIdentity(a, ia) && fileIdentity(b, ib)) {
     return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
@@ -407,6 +484,131 @@ std::optional<std::filesystem::path> userDataFolder(const std::string& organisat
   return folder;
 }
 
+// The per-user folder of local application data (not roaming: a game
+// under way belongs to this machine), product in it, created if needed; the
+// folder's own permissions keep it to its user.
+std::optional<std::filesystem::path> userStateFolder(const std::string& product) {
+  PWSTR base = nullptr;
+  const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &base);
+  if (found != S_OK || !base) {
+    CoTaskMemFree(base);
+    return std::nullopt;
+  }
+  std::filesystem::path folder = std::filesystem::path(base) / widen(product);
+  CoTaskMemFree(base);
+  if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return std::nullopt;
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  return folder;
+}
+
+// A GrowingFile and a HeldLock hold their handle as a C library descriptor
+// (_open_osfhandle), which closes the handle with it.
+namespace {
+
+int descriptorOf(HANDLE h) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), 0);
+  if (fd < 0) CloseHandle(h);
+  return fd;
+}
+
+// The C library gives the handle back as an integer.
+HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }  // NOLINT(performance-no-int-to-ptr)
+
+}  // namespace
+
+GrowingFile::~GrowingFile() { close(); }
+
+GrowingFile::GrowingFile(GrowingFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+GrowingFile& GrowingFile::operator=(GrowingFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void GrowingFile::close() {
+  if (fd_ >= 0) _close(fd_);
+  fd_ = -1;
+}
+
+GrowingFile GrowingFile::replace(const std::string& path, std::string_view first) {
+  std::wstring temporary;
+  DWORD error = ERROR_SUCCESS;
+  // Shared for deleting, so that the move below may rename it while it is
+  // open, and for reading.
+  HANDLE h = createUniqueFile(folderOf(path), path, temporary, error, FILE_SHARE_READ | FILE_SHARE_DELETE);
+  if (h == INVALID_HANDLE_VALUE) cannotWrite(path, error);
+  bool ok = writeAll(h, first, error);
+  if (ok && !FlushFileBuffers(h)) {
+    ok = false;
+    error = GetLastError();
+  }
+  // With write-through the move is on the disk when it returns.
+  if (ok && !MoveFileExW(temporary.c_str(), widen(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (!ok) {
+    CloseHandle(h);
+    DeleteFileW(temporary.c_str());
+    cannotWrite(path, error);
+  }
+  GrowingFile file;
+  file.fd_ = descriptorOf(h);
+  if (file.fd_ < 0) throw std::runtime_error("cannot write " + path + ": no descriptor for its handle");
+  return file;
+}
+
+void GrowingFile::append(std::string_view bytes) {
+  if (fd_ < 0) throw std::runtime_error("cannot write a closed file");
+  // The handle came from CREATE_NEW and only this writes it: it stands at
+  // the end.
+  const HANDLE h = handleOf(fd_);
+  DWORD error = ERROR_SUCCESS;
+  if (!writeAll(h, bytes, error)) throw std::runtime_error("cannot add to the file: " + why(error));
+  if (!FlushFileBuffers(h)) throw std::runtime_error("cannot add to the file: " + why(GetLastError()));
+}
+
+// The lock is a lock on the lock file's first byte (LockFileEx), which the
+// system lets go of when the process ends, however it ends.
+std::unique_ptr<HeldLock> HeldLock::take(const std::string& path, std::string& why) {
+  HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    why = os::why(GetLastError());
+    return nullptr;
+  }
+  OVERLAPPED at{};
+  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    const DWORD error = GetLastError();
+    why = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? "" : os::why(error);
+    CloseHandle(h);
+    return nullptr;
+  }
+  const int fd = descriptorOf(h);
+  if (fd < 0) {
+    why = "no descriptor for the lock file's handle";
+    return nullptr;
+  }
+  return std::unique_ptr<HeldLock>(new HeldLock(fd));
+}
+
+HeldLock::~HeldLock() {
+  if (fd_ >= 0) _close(fd_);
+}
+
+bool removeFile(const std::string& path) { return DeleteFileW(widen(path).c_str()) != 0; }
+
+std::string renameFile(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move never replaces a file there.
+  if (!MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_WRITE_THROUGH)) return why(GetLastError());
+  return "";
+}
+
 LocalTime localTimeNow() {
   SYSTEMTIME t{};
   GetLocalTime(&t);
@@ -414,29 +616,27 @@ LocalTime localTimeNow() {
 }
 
 void installEndSignals() {
-  endSignal = 0;
-  if (!endedEvent) endedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (endedEvent) ResetEvent(endedEvent);
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    previousEndActions[i] = std::signal(kEndSignals[i], onEndSignal);
+  if (endSignalsInstalled) return;
+  endSignalsInstalled = true;
+  InitializeCriticalSection(&waitingLock);
+  endedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // A console's close waiting in the handler may end the process once the
+  // run is over.
+  std::atexit([] {
+    if (endedEvent) SetEvent(endedEvent);
+  });
+  for (int signal : kEndSignals) {
+    // One ignored when the process started stays ignored.
+    if (std::signal(signal, onEndSignal) == SIG_IGN) std::signal(signal, SIG_IGN);
   }
   SetConsoleCtrlHandler(onConsoleEvent, TRUE);
-  endSignalsInstalled = true;
 }
 
-void removeEndSignals() {
-  // A console's close waiting in the handler may end the process now.
-  if (endedEvent) SetEvent(endedEvent);
-  if (!endSignalsInstalled) return;
-  SetConsoleCtrlHandler(onConsoleEvent, FALSE);
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    std::signal(kEndSignals[i], previousEndActions[i] == SIG_ERR ? SIG_DFL : previousEndActions[i]);
-  }
-  endSignalsInstalled = false;
-}
+void endUnderWay() { endSignalsAtEnd = endSignalsSeen; }
 
-// A write to a pipe whose reader went away fails; it raises nothing.
-void ignoreBrokenPipes() {}
+// A write to a pipe whose reader went away fails; it raises nothing. A
+// drive that is not ready fails the write instead of asking the user.
+void letWritesFail() { SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
 
 void setUpStandardStreams() {
   // A program of the window subsystem started from a console has no

@@ -2,10 +2,13 @@
 // program with every output compared, the faults that only Windows has
 // (text outputs with CRLF line ends, a second run's rename over the first
 // run's outputs, two existing outputs taken for one file), the console
-// output of a program of the window subsystem, and wide paths.
+// output of a program of the window subsystem, wide paths, and the game
+// kept by a window run in the user's local application data.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+// windows.h first: shlobj.h builds on its types.
+#include <shlobj.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/keyscript.h"
 #include "console/os/win32_text.h"
 #include "console/png.h"
 #include "corpus_replay.h"
@@ -246,6 +250,100 @@ TEST_F(ProgramWindowsTest, WidePathsAndArguments) {
                              dir_);
   ASSERT_EQ(ran.exitCode, 0u) << ran.err;
   EXPECT_EQ(readFile(folder / fs::path(L"\u753b\u9762.txt")), readFile(kCorpus / "attack-narrow.text"));
+}
+
+// The folder a run keeps its game in: the user's local application data.
+fs::path keptFolder() {
+  PWSTR base = nullptr;
+  if (SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &base) != S_OK) return {};
+  fs::path folder = fs::path(base) / L"norza95";
+  CoTaskMemFree(base);
+  return folder;
+}
+
+// The key script of a pinned game split at its k-th key: the keys up to it,
+// and the script after it.
+std::pair<std::string, std::string> splitAtKey(const std::string& keys, std::size_t k) {
+  std::vector<console::ScriptStep> steps = console::parseKeyScript(keys);
+  std::erase_if(steps, [](const console::ScriptStep& s) { return s.kind == console::ScriptStep::Kind::Time; });
+  std::size_t at = 0;
+  for (std::size_t seen = 0; at < steps.size() && seen < k; ++at) {
+    if (steps[at].kind == console::ScriptStep::Kind::Key) ++seen;
+  }
+  const auto cut = steps.begin() + static_cast<std::ptrdiff_t>(at);
+  std::string before = console::formatKeyScript(std::vector<console::ScriptStep>(steps.begin(), cut));
+  std::string after = console::formatKeyScript(std::vector<console::ScriptStep>(cut, steps.end()));
+  std::erase(before, '\n');
+  std::erase(after, '\n');
+  return {before, after};
+}
+
+// A game played in the window and closed is kept, one key on the disk at a
+// time, in the user's local application data; --continue without a window
+// goes on with it to the same end as the game played without the break, and
+// another run in the window while one holds the folder neither keeps nor
+// continues a game.
+TEST_F(ProgramWindowsTest, AGameClosedInTheWindowIsKeptAndContinued) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no screen for the window";
+  const fs::path folder = keptFolder();
+  ASSERT_FALSE(folder.empty());
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  const std::string keys = readFile(kCorpus / "attack-narrow.keys");
+  const std::string clock = "--clock=06:37:25";
+  const std::vector<std::string> outputs = {"--dump-text=t.txt", "--dump-state=s.json"};
+  auto dumps = [&] { return readFile(dir_ / "t.txt") + readFile(dir_ / "s.json"); };
+
+  std::vector<std::string> whole = {"--headless", clock, "--keys=" + splitAtKey(keys, 0).second};
+  whole.insert(whole.end(), outputs.begin(), outputs.end());
+  const Ran played = runProgram(whole, dir_);
+  ASSERT_EQ(played.exitCode, 0u) << played.err;
+  const std::string expected = dumps();
+  ASSERT_FALSE(expected.empty());
+
+  for (std::size_t k : {1u, 9u}) {
+    SCOPED_TRACE("closed after key " + std::to_string(k));
+    const auto [first, rest] = splitAtKey(keys, k);
+    const Ran window = runProgram({clock, "--keys=" + first + "{close}"}, dir_);
+    ASSERT_EQ(window.exitCode, 0u) << window.err;
+    EXPECT_EQ(window.err, k == 1 ? ""
+                                 : "norza95: a game is kept from an earlier run (norza95 --continue goes on "
+                                   "with it); this new game replaces it at its first key\n");
+    ASSERT_TRUE(fs::exists(folder / "kept-game.record"));
+    // Nothing beside the record and its lock: no new file left behind.
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      EXPECT_TRUE(entry.path().filename() == L"kept-game.record" || entry.path().filename() == L"kept-game.record.lock")
+          << entry.path().string();
+      ++files;
+    }
+    EXPECT_EQ(files, 2u);
+
+    std::vector<std::string> continued = {"--headless", "--continue", clock, "--keys=" + rest};
+    continued.insert(continued.end(), outputs.begin(), outputs.end());
+    const Ran went = runProgram(continued, dir_);
+    ASSERT_EQ(went.exitCode, 0u) << went.err;
+    EXPECT_EQ(went.err, "");
+    EXPECT_EQ(dumps(), expected);
+  }
+
+  // Another window holds the folder's lock (this process, as a run would):
+  // a window run neither continues the kept game nor replaces it.
+  const std::string before = readFile(folder / "kept-game.record");
+  HANDLE lock = CreateFileW((folder / L"kept-game.record.lock").wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  OVERLAPPED at{};
+  ASSERT_TRUE(LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+  const Ran second = runProgram({clock, "--continue", "--keys=" + splitAtKey(keys, 3).first + "{close}"}, dir_);
+  UnlockFileEx(lock, 0, 1, 0, &at);
+  CloseHandle(lock);
+  EXPECT_EQ(second.exitCode, 0u) << second.err;
+  EXPECT_EQ(second.err,
+            "norza95: another norza95 window keeps its game here; this game is not kept, and none is continued\n");
+  EXPECT_EQ(readFile(folder / "kept-game.record"), before);
+  fs::remove_all(folder, ignored);
 }
 
 }  // namespace

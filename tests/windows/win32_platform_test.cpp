@@ -32,7 +32,9 @@ class Win32PlatformTest : public ::testing::Test {
     os::installEndSignals();
   }
   void TearDown() override {
-    os::removeEndSignals();
+    // The end signals stay caught until the process exits; each case
+    // starts without one.
+    os::endSignal = 0;
     if (platform_) platform_->closeWindow();
   }
 

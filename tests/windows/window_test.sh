@@ -30,10 +30,15 @@ expect() {  # expect WHAT ACTUAL EXPECTED
 
 run() { "$wine_run" "$prefix" "$@"; }
 
+# A window run keeps its game in the user's local application data; each
+# run here starts without one, so that none says a game is kept.
+kept=$prefix/drive_c/users/$(id -un)/AppData/Local/norza95
+
 # Starts the program with these options; its exit code goes to $name.rc.
 start() {
   local name=$1
   shift
+  rm -rf "$kept"
   (run "$program" --clock=10:00:00 --dump-text=$name.txt --record=$name.keys --screenshot=$name.png "$@" \
      2> $name.err; echo $? > $name.rc) &
   window=$(timeout 20 xdotool search --sync --limit 1 --name '^norza95$' 2>/dev/null | head -n 1)

@@ -2,7 +2,7 @@
 // headless screen, and whole headless games. Every figure is measured in
 // several runs and printed as min / median / max; exits 0 whatever they are.
 //
-//   console_bench [--runs N] [--only games|keys|kept|operations]
+//   console_bench [--runs N] [--only games|at-once|keys|kept|operations]
 //
 // --only runs one part alone (for a profiler).
 #include <unistd.h>
@@ -39,12 +39,14 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kGameSeeds[] = {16, 8, 10, 15};
 constexpr int kGameKeys = 3000;
 
-void startHeadless(const std::vector<console::ScriptStep>& script) {
+// A started headless run; drawing at once as a window's does, unless held.
+void startHeadless(const std::vector<console::ScriptStep>& script, bool held = false) {
   console::shutdown();
   console::SessionOptions options;
   options.script = script;
   options.clockSeconds = 36007;
   console::startUp(options, console::makeHeadlessPlatform());
+  console::run().window->held.holding = held;
 }
 
 // Runs f repeatedly for about a tenth of a second; returns nanoseconds per call.
@@ -78,8 +80,9 @@ struct GameCount {
 
 // One whole game from program start to its end; with count, counts the keys
 // it read and its polls of the keyboard (the timed games count nothing, as a
-// headless run of the program does not).
-void playGame(const std::vector<console::ScriptStep>& script, GameCount* count = nullptr) {
+// headless run of the program does not). atOnce: every drawing step done as
+// it is taken, as in a window (a headless run holds them back).
+void playGame(const std::vector<console::ScriptStep>& script, GameCount* count = nullptr, bool atOnce = false) {
   game::resetTables();
   console::shutdown();
   console::SessionOptions options;
@@ -91,13 +94,15 @@ void playGame(const std::vector<console::ScriptStep>& script, GameCount* count =
     };
   }
   console::startUp(options, console::makeHeadlessPlatform());
+  if (atOnce) console::run().window->held.holding = false;
   console::runProgram(game::programStart);
   console::shutdown();
 }
 
 // Plays the scripts round for at least half a second, runs times; the
 // milliseconds per game and the games per second of each run.
-void timeGames(const std::vector<std::vector<console::ScriptStep>>& scripts, int runs, const char* what) {
+void timeGames(const std::vector<std::vector<console::ScriptStep>>& scripts, int runs, const char* what,
+               bool atOnce = false) {
   GameCount total;
   for (const auto& script : scripts) playGame(script, &total);
   std::vector<double> gameMs, gamesPerSecond;
@@ -105,7 +110,7 @@ void timeGames(const std::vector<std::vector<console::ScriptStep>>& scripts, int
     auto start = Clock::now();
     std::size_t games = 0;
     while (Clock::now() - start < std::chrono::milliseconds(500) || games < scripts.size()) {
-      playGame(scripts[games % scripts.size()]);
+      playGame(scripts[games % scripts.size()], nullptr, atOnce);
       ++games;
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -203,12 +208,15 @@ int main(int argc, char** argv) {
     }
   }
   if (only.empty() || only == "games") timeGames(scripts, runs, "whole headless game, 3,000-key script");
+  if (only.empty() || only == "at-once") timeGames(scripts, runs, "the same, drawn at once", true);
   if (only.empty() || only == "keys") timeGames(keysOnly, runs, "the same keys without their waits");
   if (only.empty() || only == "kept") timeKeptReplay(runs);
-  if (only == "games" || only == "keys" || only == "kept") return 0;
+  if (only == "games" || only == "at-once" || only == "keys" || only == "kept") return 0;
 
-  // The runtime's operations, on a started window.
-  std::vector<double> put, print12, fillSmall, fillMap, poll, picture;
+  // The runtime's operations, on a started window that draws at once (as a
+  // window does); and the map's fill held back, as headless, until a clear of
+  // the screen drops it.
+  std::vector<double> put, print12, fillSmall, fillMap, fillMapHeld, poll, picture;
   for (int run = 0; run < runs; ++run) {
     startHeadless({});
     console::registerModule(console::Module{"NORZA95", game::pixelData()});
@@ -229,6 +237,12 @@ int main(int argc, char** argv) {
     }));
     fillSmall.push_back(timePerCall([] { console::fillBox(0, 100, 100, 120, 120, 9); }));
     fillMap.push_back(timePerCall([] { console::fillBox(0, 1, 0, 461, 340, 11); }));
+    startHeadless({}, true);
+    int fills = 0;
+    fillMapHeld.push_back(timePerCall([&fills] {
+      if (++fills % 1000 == 0) console::clearScreen(0, 0);
+      console::fillBox(0, 1, 0, 461, 340, 11);
+    }));
 
     // Empty polls on one started run: a script of nothing but waits.
     std::vector<console::ScriptStep> waits;
@@ -241,6 +255,7 @@ int main(int argc, char** argv) {
   print("the same print with its cells drawn", "ns", spread(picture));
   print("fillBox 21x21", "ns", spread(fillSmall));
   print("fillBox of the whole map, 461x341", "ns", spread(fillMap));
+  print("the same fillBox held back (one clear of the screen in 1,000)", "ns", spread(fillMapHeld));
   print("empty readKey poll", "ns", spread(poll));
   console::shutdown();
   return 0;

@@ -136,6 +136,23 @@ void plotPoint(int window, bool step, double x, double y, std::optional<int> col
 
 // One buffered key as a one-byte string, or "" when none is waiting. Never waits.
 std::string readKey(int window, Where where = Where::current());
+// One poll of a key loop, or many at once: readKey once, or, where the
+// polls are certain to find nothing (the empty polls of a scripted wait,
+// headless, with no one watching each poll), as many readKey statements as
+// may be made at once, most at the most (most < 0: no limit). A loop of
+// pollKeys on one line makes the same statements as a loop of readKey on it.
+struct PolledKey {
+  std::string key;     // "" when the polls found none
+  std::int64_t polls;  // the polls made, the one that found the key included
+};
+PolledKey pollKeys(int window, std::int64_t most, Where where = Where::current());
+// The same for a key loop that moves the cursor after every poll: readKey
+// then locate(window, column, row), once, or, for polls certain to find
+// nothing, as many of the two as may be made at once, most at the most. A
+// loop of pollKeysAt makes the same statements as a loop of the two, the
+// poll on poll's line and the move on move's.
+PolledKey pollKeysAt(int window, std::int64_t most, int column, int row, Where poll = Where::current(),
+                     Where move = Where::current());
 // Blocks for count x 10 ms; nothing is handled meanwhile.
 void pause(int count, Where where = Where::current());
 // The local time as "hh:mm:ss".

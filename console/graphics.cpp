@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "console/errors.h"
 #include "console/run_state.h"
@@ -13,14 +14,6 @@
 namespace console {
 
 namespace {
-
-enum class Raster { Copy, And, Or, Xor, Invert };
-
-struct Pen {
-  std::uint32_t rgb = 0;
-  Raster raster = Raster::Copy;
-  int style = 0;
-};
 
 std::uint32_t combine(std::uint32_t under, std::uint32_t rgb, Raster raster) {
   switch (raster) {
@@ -222,6 +215,20 @@ void drawOutline(MainWindow& w, std::int64_t l, std::int64_t t, std::int64_t r, 
   }
 }
 
+// Whether a line or an outline within this bounding box draws a pixel on the
+// screen, when that is known without drawing it: inside the screen, every
+// visible style starts with a pixel drawn; partly outside, it is not known.
+std::optional<bool> touchesInside(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, const Pen& pen) {
+  if (l < 0 || t < 0 || r >= kScreenWidth || b >= kScreenHeight) return std::nullopt;
+  return penOn(pen.style, 0);
+}
+
+// Whether a block draws a pixel: some of it is on the screen.
+bool touchesBlock(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+  return std::max<std::int64_t>(x0, 0) <= std::min<std::int64_t>(x1, kScreenWidth - 1) &&
+         std::max<std::int64_t>(y0, 0) <= std::min<std::int64_t>(y1, kScreenHeight - 1);
+}
+
 // Converts a coordinate to a pixel: nearest, ties to even; error 6 outside 32 bits.
 std::int64_t toPixel(double v, int operation, int check) {
   double rounded = std::nearbyint(v);
@@ -297,6 +304,18 @@ Shape commonShape(Shape::Kind kind, double x1, double y1, double x2, double y2, 
 
 }  // namespace
 
+// ---- the graphics' drawing steps ---------------------------------------------
+
+void draw(MainWindow& w, const PointStep& step) { setPixel(w, step.x, step.y, step.rgb, step.raster); }
+
+void draw(MainWindow& w, const LineStep& step) { drawLinePixels(w, step.x1, step.y1, step.x2, step.y2, step.pen); }
+
+void draw(MainWindow& w, const OutlineStep& step) { drawOutline(w, step.l, step.t, step.r, step.b, step.pen); }
+
+void draw(MainWindow& w, const BlockStep& step) {
+  drawBlock(w, step.x0, step.y0, step.x1, step.y1, step.rgb, step.raster);
+}
+
 void drawShape(int window, const Shape& s, Where where) {
   statement(where);
   MainWindow& w = targetWindow(window, op::LineAndBox);
@@ -321,18 +340,18 @@ void drawShape(int window, const Shape& s, Where where) {
   // mode with a solid outline replaces every pixel of its rectangle.
   bool overwrites = s.kind == Shape::FilledBox && pen.raster == Raster::Copy && isSolid(pen.style);
   bringCellsUpToDate(w, std::min(px1, px2), std::min(py1, py2), std::max(px1, px2), std::max(py1, py2), overwrites);
+  std::int64_t l = std::min(px1, px2), t = std::min(py1, py2);
+  std::int64_t r = std::max(px1, px2), b = std::max(py1, py2);
   if (s.kind == Shape::Line) {
-    drawLinePixels(w, px1, py1, px2, py2, pen);
+    drawOrHold(w, LineStep{px1, py1, px2, py2, pen}, touchesInside(l, t, r, b, pen));
   } else {
-    std::int64_t l = std::min(px1, px2), t = std::min(py1, py2);
-    std::int64_t r = std::max(px1, px2), b = std::max(py1, py2);
     if (s.kind == Shape::FilledBox) {
       int paint = s.paint.value_or(color);
       std::uint32_t rgb = penColor(w, function, paint);
       Raster raster = rasterOf(function);
-      drawBlock(w, l + 1, t + 1, r - 1, b - 1, rgb, raster);
+      drawOrHold(w, BlockStep{l + 1, t + 1, r - 1, b - 1, rgb, raster}, touchesBlock(l + 1, t + 1, r - 1, b - 1));
     }
-    drawOutline(w, l, t, r, b, pen);
+    drawOrHold(w, OutlineStep{l, t, r, b, pen}, touchesInside(l, t, r, b, pen));
   }
   w.lastPointX = bx;
   w.lastPointY = by;
@@ -361,7 +380,8 @@ void plotPoint(int window, bool step, double x, double y, std::optional<int> col
   std::int64_t px = toPixel(x, op::PlotPoint, 3), py = toPixel(y, op::PlotPoint, 3);
   int f = function == -1 ? 0 : function;
   bringCellsUpToDate(w, px, py, px, py);
-  setPixel(w, px, py, penColor(w, f, color.value_or(w.graphicsColorNumber)), rasterOf(f));
+  drawOrHold(w, PointStep{px, py, penColor(w, f, color.value_or(w.graphicsColorNumber)), rasterOf(f)},
+             touchesBlock(px, py, px, py));
   w.lastPointX = x;
   w.lastPointY = y;
 }
@@ -394,12 +414,13 @@ void captureImage(int window, int x1, int y1, bool step, int x2, int y2, std::sp
   writeInt32(out, 48, 0x000000FF);
   std::size_t at = kHeaderSize + kMaskBytes;
   // Rows bottom first, from the graphics layer: text is never captured.
+  const std::vector<std::uint32_t>& layer = graphicsPixels(w);
   for (std::int64_t row = height - 1; row >= 0; --row) {
     std::int64_t y = c.y1 + row;
     for (std::int64_t col = 0; col < width; ++col) {
       std::int64_t x = c.x1 + col;
       std::uint32_t rgb =
-          (x < kScreenWidth && y < kScreenHeight) ? w.graphicsLayer[static_cast<std::size_t>(y * kScreenWidth + x)] : 0;
+          (x < kScreenWidth && y < kScreenHeight) ? layer[static_cast<std::size_t>(y * kScreenWidth + x)] : 0;
       std::memcpy(out.data() + at, &rgb, 4);
       at += 4;
     }
@@ -439,16 +460,26 @@ void putImage(int window, int x1, int y1, bool step, int x2, int y2, std::span<c
   std::int64_t xEnd = std::min<std::int64_t>(c.x2, kScreenWidth - 1);
   if (c.x1 > xEnd || c.y1 > yEnd) return;
   bringCellsUpToDate(w, c.x1, c.y1, xEnd, yEnd, raster == Raster::Copy);
+  const std::uint8_t* pixels = in.data() + kHeaderSize + kMaskBytes;
+  drawOrHold(w,
+             ImageStep{pixels, width, rows, topDown, c.x1, c.y1, xEnd, yEnd, targetW, targetH, raster,
+                       inverted ? 0xFFFFFFu : 0},
+             true);
+}
+
+void draw(MainWindow& w, const ImageStep& step) {
+  const std::int64_t width = step.width, rows = step.rows, targetW = step.targetWidth, targetH = step.targetHeight;
+  const Raster raster = step.raster;
   // Nearest pixel: the source pixel under the centre of the target pixel,
   // column (2k + 1) * width / (2 * targetW) for target column k. The columns
   // of the visible part, once for all rows.
-  std::int64_t visible = xEnd - c.x1 + 1;
+  std::int64_t visible = step.xEnd - step.x1 + 1;
   std::array<std::int32_t, kScreenWidth> columns;
   {
     std::int64_t d = targetW * 2;
-    std::int64_t step = width * 2;
+    std::int64_t stride = width * 2;
     std::int64_t q = width / d, rest = width % d;
-    std::int64_t stepQ = step / d, stepRest = step % d;
+    std::int64_t stepQ = stride / d, stepRest = stride % d;
     for (std::int64_t k = 0; k < visible; ++k) {
       columns[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(q);
       q += stepQ;
@@ -459,15 +490,15 @@ void putImage(int window, int x1, int y1, bool step, int x2, int y2, std::span<c
       }
     }
   }
-  const std::uint8_t* pixels = in.data() + kHeaderSize + kMaskBytes;
-  std::uint32_t flip = inverted ? 0xFFFFFFu : 0;
+  const std::uint8_t* pixels = step.pixels;
+  const std::uint32_t flip = step.flip;
   // The source row of target row k, (2k + 1) * rows / (2 * targetH), the
   // same way: its quotient and remainder stepped from row to row.
   const std::int64_t rowD = targetH * 2;
   const std::int64_t rowStepQ = rows * 2 / rowD, rowStepRest = rows * 2 % rowD;
   std::int64_t sy = rows / rowD, syRest = rows % rowD;
-  for (std::int64_t y = c.y1; y <= yEnd; ++y) {
-    if (y > c.y1) {
+  for (std::int64_t y = step.y1; y <= step.yEnd; ++y) {
+    if (y > step.y1) {
       sy += rowStepQ;
       syRest += rowStepRest;
       if (syRest >= rowD) {
@@ -475,9 +506,9 @@ void putImage(int window, int x1, int y1, bool step, int x2, int y2, std::span<c
         ++sy;
       }
     }
-    std::int64_t storedRow = topDown ? sy : rows - 1 - sy;
+    std::int64_t storedRow = step.topDown ? sy : rows - 1 - sy;
     const std::uint8_t* source = pixels + storedRow * width * 4;
-    std::size_t at = static_cast<std::size_t>(y * kScreenWidth + c.x1);
+    std::size_t at = static_cast<std::size_t>(y * kScreenWidth + step.x1);
     std::uint32_t* screen = w.screenPixels.data() + at;
     std::uint32_t* layer = w.graphicsLayer.data() + at;
     auto sourcePixel = [&](std::size_t i) {

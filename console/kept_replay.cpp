@@ -87,8 +87,13 @@ void endReplay(Run& r) {
   if (!r.replayControl) return;
   r.replayControl->goLive();
   r.replayControl = nullptr;
-  // What the replay drew was never shown: all of it is shown now.
-  if (r.window) r.window->dirty = true;
+  // What the replay drew was never shown: all of it is shown now, and from
+  // here on the window draws at once, as any window does.
+  if (r.window) {
+    drawHeldSteps(*r.window);
+    if (r.platform->showsPictures()) r.window->held.holding = false;
+    r.window->dirty = true;
+  }
   r.lastPresentMicros = -1'000'000'000;
   r.dirtySinceMicros = -1;
 }

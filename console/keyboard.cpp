@@ -298,6 +298,45 @@ std::string readKey(int window, Where where) {
   return pollAndReadKey(r, window);
 }
 
+PolledKey pollKeys(int window, std::int64_t most, Where where) {
+  // What readKey does for a held poll, for every poll the holding allows.
+  if (most != 0 && heldPolls.taken < heldPolls.limit && window == 0 && !os::endRequested()) {
+    std::int64_t n = heldPolls.limit - heldPolls.taken;
+    if (most > 0) n = std::min(n, most);
+    heldPolls.taken += n;
+    heldPolls.line = static_cast<std::uint16_t>(where.line());
+    return {{}, n};
+  }
+  return {readKey(window, where), 1};
+}
+
+PolledKey pollKeysAt(int window, std::int64_t most, int column, int row, Where poll, Where move) {
+  Run& r = run();
+  // Polls that can only find nothing, with no one watching each poll and a
+  // platform that only counts time: the poll and the move of each, two
+  // statements (their pumps find nothing), added at once. The cursor stands
+  // where the first move put it.
+  if (most != 0 && window == 0 && column >= 0 && column < kColumns && row >= 0 && row < kRows && !r.onKeyPoll &&
+      r.platform->onlyCountsTime() && !os::endRequested() && pollFindsNothing(r)) {
+    std::int64_t n = r.feed.waitsLeft - 1;
+    if (most > 0) n = std::min(n, most);
+    r.currentLine = static_cast<std::uint16_t>(move.line());
+    r.statementCountdown = countdownAfter(r.statementCountdown, 2 * n, r.pumpInterval);
+    r.feed.statementsSincePoll = 1;
+    r.feed.waitsLeft -= n;
+    r.virtualMicros += n * kEmptyPollCost;
+    r.feed.emptyPollsSinceKey += n;
+    r.answeringKey = false;
+    r.platform->idle(n * kEmptyPollCost, -1);
+    r.window->cursorColumn = column;
+    r.window->cursorRow = row;
+    return {{}, n};
+  }
+  std::string key = readKey(window, poll);
+  locate(window, column, row, move);
+  return {std::move(key), 1};
+}
+
 void pause(int count, Where where) {
   statement(where);
   if (count < 0 || count > 65535) raiseError(5, location(op::Pause, 1));

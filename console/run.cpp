@@ -94,6 +94,9 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   MainWindow& w = r.window.emplace();
   w.graphicsLayer.assign(kScreenWidth * kScreenHeight, graphicsColor(w.backColorNumber));
   w.screenPixels = w.graphicsLayer;
+  // Where no picture is shown, nothing is drawn until something reads it.
+  w.held.holding = !r.platform->showsPictures();
+  if (w.held.holding) w.held.steps.reserve(kFirstHeldSteps);
   presentIfDirty(true);
   return true;
 }
@@ -113,7 +116,7 @@ void presentLastPicture() {
   if (!runRecord || !runRecord->window) return;
   Run& r = *runRecord;
   MainWindow& w = *r.window;
-  if (r.platform->showsPictures()) bringPictureUpToDate(w);
+  if (r.platform->showsPictures()) picture(w);
   r.platform->present(w.screenPixels.data(), Caret{});
   w.dirty = false;
 }
@@ -170,7 +173,7 @@ void presentPicture(bool atRest) {
     caret = Caret{true, w.cursorColumn * kCellWidth, w.cursorRow * kCellHeight, 2, kCellHeight};
   }
   // The picture is drawn only for a platform that shows it.
-  if (r.platform->showsPictures()) bringPictureUpToDate(w);
+  if (r.platform->showsPictures()) picture(w);
   r.platform->present(w.screenPixels.data(), caret);
   w.dirty = false;
   r.lastPresentMicros = now;

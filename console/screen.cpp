@@ -3,6 +3,7 @@
 // Shift-JIS double-byte characters with the pending lead byte.
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -46,12 +47,14 @@ inline Pixels4 loadPixels(const std::uint32_t* at) {
 inline void storePixels(std::uint32_t* at, Pixels4 v) { std::memcpy(at, &v, sizeof v); }
 inline Pixels4 broadcast(std::uint32_t rgb) { return Pixels4{rgb, rgb, rgb, rgb}; }
 
-// The whole graphics layer in one colour, four pixels at a time.
 static_assert(kScreenWidth * kScreenHeight % 4 == 0);
+
+// The whole graphics layer in one colour. Whatever was drawn before on
+// either plane is no longer needed: every cell is drawn again from the layer
+// (the callers repaint).
 void fillLayer(MainWindow& w, std::uint32_t rgb) {
-  const Pixels4 four = broadcast(rgb);
-  std::uint32_t* at = w.graphicsLayer.data();
-  for (std::size_t i = 0; i < w.graphicsLayer.size(); i += 4) storePixels(at + i, four);
+  dropHeldSteps(w);
+  drawOrHold(w, FillLayerStep{rgb}, false);
 }
 
 // The four pixels of a nibble of a glyph row as masks: all ones where the bit
@@ -75,12 +78,7 @@ inline void drawGlyphRow(std::uint32_t* out, std::uint8_t bits, Pixels4 ink, Pix
 
 // Restores a block of cells on the screen from the graphics layer.
 void restoreCells(MainWindow& w, int column, int row, int count) {
-  int x0 = column * kCellWidth;
-  int x1 = std::min(kColumns, column + count) * kCellWidth;
-  for (int y = row * kCellHeight; y < (row + 1) * kCellHeight; ++y) {
-    std::copy(w.graphicsLayer.begin() + y * kScreenWidth + x0, w.graphicsLayer.begin() + y * kScreenWidth + x1,
-              w.screenPixels.begin() + y * kScreenWidth + x0);
-  }
+  drawOrHold(w, RestoreCellsStep{column, row, count}, false);
 }
 
 // Draws a cell from the graphics layer and its glyph (one cell, or two for a
@@ -106,30 +104,10 @@ void drawCell(MainWindow& w, int column, int row) {
   std::uint32_t ink = textRgb(cell.color, cell.mode);
   std::uint32_t paper = kGraphicsColors[w.backColorNumber];
   if (reverse) std::swap(ink, paper);
-  const std::ptrdiff_t at = std::ptrdiff_t{row} * kCellHeight * kScreenWidth + std::ptrdiff_t{column} * kCellWidth;
-  std::uint32_t* out = w.screenPixels.data() + at;
-  const std::uint32_t* under = w.graphicsLayer.data() + at;
   static constexpr std::uint8_t kBlank[32] = {};
   if (!glyph) glyph = kBlank;
-  const Pixels4 inkV = broadcast(ink);
-  if (reverse) {
-    const Pixels4 paperV = broadcast(paper);
-    for (int y = 0; y < kCellHeight; ++y, out += kScreenWidth) {
-      for (int half = 0; half < width; ++half) {
-        drawGlyphRow(out + half * 8, glyph[y * width + half], inkV, paperV, paperV);
-      }
-    }
-  } else {
-    for (int y = 0; y < kCellHeight; ++y, out += kScreenWidth, under += kScreenWidth) {
-      for (int half = 0; half < width; ++half) {
-        const std::uint32_t* from = under + half * 8;
-        drawGlyphRow(out + half * 8, glyph[y * width + half], inkV, loadPixels(from), loadPixels(from + 4));
-      }
-    }
-  }
+  drawOrHold(w, GlyphStep{glyph, ink, paper, column, row, width, reverse}, false);
 }
-
-bool isStale(const MainWindow& w, int column, int row) { return (w.staleCells[row][column >> 6] >> (column & 63)) & 1; }
 
 void clearStale(MainWindow& w, int column, int row) {
   w.staleCells[row][column >> 6] &= ~(std::uint64_t{1} << (column & 63));
@@ -172,8 +150,7 @@ constexpr std::uint64_t kWholeRowHigh = (std::uint64_t{1} << (kColumns - 64)) - 
 // Brings a whole stale row up to date: the graphics layer's pixels in one
 // copy, then only the cells that draw something over them.
 void drawWholeRow(MainWindow& w, int row) {
-  const std::ptrdiff_t from = std::ptrdiff_t{row} * kCellHeight * kScreenWidth;
-  std::copy_n(w.graphicsLayer.begin() + from, kCellHeight * kScreenWidth, w.screenPixels.begin() + from);
+  restoreCells(w, 0, row, kColumns);
   for (int column = 0; column < kColumns; ++column) {
     const Cell& cell = w.textLayer[row][column];
     bool blank = cell.byteKind == ByteKind::Single && cell.character == ' ';
@@ -222,9 +199,7 @@ void clearRow(MainWindow& w, int row) {
 void scrollText(MainWindow& w) {
   // The pixels move: the text over them must be drawn first.
   bringPictureUpToDate(w);
-  auto rowStart = [](int row) { return row * kCellHeight * kScreenWidth; };
-  std::copy(w.screenPixels.begin() + rowStart(1), w.screenPixels.begin() + rowStart(kRows),
-            w.screenPixels.begin() + rowStart(0));
+  drawOrHold(w, ScrollStep{}, false);
   for (int row = 0; row + 1 < kRows; ++row) w.textLayer[row] = w.textLayer[row + 1];
   clearRow(w, kRows - 1);
   w.dirty = true;
@@ -322,7 +297,8 @@ std::string numberText(double value, bool trailingSpace) {
     char digits[64];
     double magnitude = std::fabs(value);
     if (magnitude == std::floor(magnitude) && magnitude < 1e15) {
-      std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+      // A whole number's digits, as "%.0f" writes them.
+      *std::to_chars(digits, digits + sizeof digits - 1, static_cast<long long>(magnitude)).ptr = '\0';
     } else {
       std::snprintf(digits, sizeof digits, "%.15G", magnitude);
       std::string d = digits;
@@ -496,6 +472,54 @@ std::string formatField(const Field& field, double value) {
 
 std::uint32_t graphicsColor(int number) { return kGraphicsColors[number & 15]; }
 
+// ---- the screen's drawing steps ------------------------------------------------
+
+void draw(MainWindow& w, const FillLayerStep& step) {
+  const Pixels4 four = broadcast(step.rgb);
+  std::uint32_t* at = w.graphicsLayer.data();
+  for (std::size_t i = 0; i < w.graphicsLayer.size(); i += 4) storePixels(at + i, four);
+}
+
+void draw(MainWindow& w, const RestoreCellsStep& step) {
+  int x0 = step.column * kCellWidth;
+  int x1 = std::min(kColumns, step.column + step.count) * kCellWidth;
+  for (int y = step.row * kCellHeight; y < (step.row + 1) * kCellHeight; ++y) {
+    std::copy(w.graphicsLayer.begin() + y * kScreenWidth + x0, w.graphicsLayer.begin() + y * kScreenWidth + x1,
+              w.screenPixels.begin() + y * kScreenWidth + x0);
+  }
+}
+
+void draw(MainWindow& w, const GlyphStep& step) {
+  const std::ptrdiff_t at =
+      std::ptrdiff_t{step.row} * kCellHeight * kScreenWidth + std::ptrdiff_t{step.column} * kCellWidth;
+  std::uint32_t* out = w.screenPixels.data() + at;
+  const std::uint32_t* under = w.graphicsLayer.data() + at;
+  const std::uint8_t* glyph = step.glyph;
+  const int width = step.width;
+  const Pixels4 inkV = broadcast(step.ink);
+  if (step.reverse) {
+    const Pixels4 paperV = broadcast(step.paper);
+    for (int y = 0; y < kCellHeight; ++y, out += kScreenWidth) {
+      for (int half = 0; half < width; ++half) {
+        drawGlyphRow(out + half * 8, glyph[y * width + half], inkV, paperV, paperV);
+      }
+    }
+  } else {
+    for (int y = 0; y < kCellHeight; ++y, out += kScreenWidth, under += kScreenWidth) {
+      for (int half = 0; half < width; ++half) {
+        const std::uint32_t* from = under + half * 8;
+        drawGlyphRow(out + half * 8, glyph[y * width + half], inkV, loadPixels(from), loadPixels(from + 4));
+      }
+    }
+  }
+}
+
+void draw(MainWindow& w, const ScrollStep&) {
+  auto rowStart = [](int row) { return row * kCellHeight * kScreenWidth; };
+  std::copy(w.screenPixels.begin() + rowStart(1), w.screenPixels.begin() + rowStart(kRows),
+            w.screenPixels.begin() + rowStart(0));
+}
+
 void outputBytes(MainWindow& w, std::string_view bytes) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= bytes.size(); ++i) {
@@ -539,7 +563,15 @@ void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::in
   for (int row = r0; row <= r1; ++row) {
     if (!(w.staleRows & (1u << row))) continue;
     for (int column = c0; column <= c1; ++column) {
-      if (!isStale(w, column, row)) continue;
+      // On to the next stale cell (the bits are read again after each cell:
+      // drawing one may clear its neighbour's).
+      if (const std::uint64_t later = w.staleCells[row][column >> 6] >> (column & 63); later == 0) {
+        column = (column | 63);
+        continue;
+      } else {
+        column += std::countr_zero(later);
+      }
+      if (column > c1) break;
       if (overwritten) {
         // A cell the drawing covers whole would only be drawn to be covered:
         // it is left as the drawing leaves it. A double-byte character
@@ -579,7 +611,13 @@ void bringPictureUpToDate(MainWindow& w) {
 
 const std::vector<std::uint32_t>& picture(MainWindow& w) {
   bringPictureUpToDate(w);
+  drawHeldSteps(w);
   return w.screenPixels;
+}
+
+std::vector<std::uint32_t>& graphicsPixels(MainWindow& w) {
+  drawHeldSteps(w);
+  return w.graphicsLayer;
 }
 
 void clearScreen(int window, int mode, Where where) {

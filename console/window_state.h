@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/drawing_queue.h"
 #include "console/platform.h"
 
 namespace console {
@@ -104,6 +105,10 @@ struct MainWindow {
 
   KeyBuffer keyBuffer;
   bool dirty = true;  // the screen changed since it was last presented
+  // The drawing not yet done on screenPixels and graphicsLayer (headless,
+  // where nothing is shown): every reader of either plane draws it first
+  // (picture() and graphicsPixels() do).
+  HeldDrawing held;
 };
 
 // Text output with the output rules (CR, LF, wrapping, scrolling), no fit rule.
@@ -122,6 +127,8 @@ void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::in
                         bool overwritten = false);
 // The window's picture with all its text drawn.
 const std::vector<std::uint32_t>& picture(MainWindow& w);
+// The graphics layer with all its drawing done.
+std::vector<std::uint32_t>& graphicsPixels(MainWindow& w);
 
 // The colour a graphics colour number (0..15, taken modulo 16) draws in.
 std::uint32_t graphicsColor(int number);

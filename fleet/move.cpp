@@ -186,15 +186,16 @@ bool askRedo() {
   locate(0, 15, 23);
   printText(0, spaces(25));
   for (;;) {
-    std::string key = readKey(0);
-    if (key == "N" || key == "n") return false;
-    if (key == "Y" || key == "y") return true;
+    const console::Where poll = console::Where::current();  // the line of the question's poll, kept where it was
+    // Every poll that finds neither Y nor N counts and every 20th is a tick; the polls go in runs up to the timeout's.
+    const auto lastTick = static_cast<std::int64_t>(std::ceil(1500 * std::sqrt(static_cast<double>(messageTime))));
+    const std::int64_t toTimeout = 20 * (lastTick - redoWaitTicks) - redoWaitPolls;
+    console::PolledKey polled = console::pollKeys(0, messageTime == 9 ? -1 : toTimeout < 1 ? 1 : toTimeout, poll);
+    if (polled.key == "N" || polled.key == "n") return false;
+    if (polled.key == "Y" || polled.key == "y") return true;
     if (messageTime == 9) continue;
-    redoWaitPolls += 1;
-    if (redoWaitPolls == 20) {
-      redoWaitPolls = 0;
-      redoWaitTicks += 1;
-    }
+    redoWaitTicks = static_cast<int16_t>(redoWaitTicks + (redoWaitPolls + polled.polls) / 20);
+    redoWaitPolls = static_cast<int16_t>((redoWaitPolls + polled.polls) % 20);
     if (!(1500 * std::sqrt(static_cast<double>(messageTime)) > redoWaitTicks)) return false;
   }
 }

@@ -97,16 +97,16 @@ void waitAnyKey() {
   setColor(0, TextGreen);
   int polls = 0;
   for (;;) {
-    std::string key = readKey(0);
-    ++polls;
-    if (polls > 3000) polls = 0;
-    locate(0, 24, 22);
-    if (polls == 1) {
-      printText(0, "Hit Any Key");
-    } else if (polls == 1500) {
+    const Where poll = Where::current();  // the poll's line: the move's is the next call's
+    const int untilPrint = polls < 1 ? 1 - polls : polls < 1500 ? 1500 - polls : 3002 - polls;
+    // Every poll counts (0 after 3000); the polls go in runs up to the next count that prints.
+    PolledKey polled = pollKeysAt(0, untilPrint, 24, 22, poll);
+    polls = static_cast<int>((polls + polled.polls) % 3001);
+    if (polls == 1) printText(0, "Hit Any Key");
+    if (polls == 1500) {
       printText(0, spaces(12));
     }
-    if (!key.empty()) break;
+    if (!polled.key.empty()) break;
   }
   locate(0, 24, 22);
   printText(0, spaces(12));
@@ -114,8 +114,8 @@ void waitAnyKey() {
 
 std::string waitForKey(console::Where where) {
   for (;;) {
-    std::string key = console::readKey(0, where);
-    if (!key.empty()) return key;
+    console::PolledKey polled = console::pollKeys(0, -1, where);
+    if (!polled.key.empty()) return polled.key;
   }
 }
 

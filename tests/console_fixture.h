@@ -81,7 +81,7 @@ class ConsoleTest : public ::testing::Test {
   static console::MainWindow& window() { return *console::run().window; }
   static const console::Cell& cell(int column, int row) { return window().textLayer[row][column]; }
   static std::uint32_t pixel(int x, int y) { return console::picture(window())[y * 640 + x]; }
-  static std::uint32_t layerPixel(int x, int y) { return window().graphicsLayer[y * 640 + x]; }
+  static std::uint32_t layerPixel(int x, int y) { return graphicsPixels(window())[y * 640 + x]; }
 
   // The characters of a text row as one string of bytes.
   static std::string rowText(int row) {

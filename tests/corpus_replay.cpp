@@ -79,7 +79,7 @@ std::uint64_t textDigest() {
 }
 
 std::uint64_t pixelsDigest() {
-  const std::vector<std::uint32_t>& layer = console::run().window->graphicsLayer;
+  const std::vector<std::uint32_t>& layer = console::graphicsPixels(*console::run().window);
   return fnv1aWords(layer.data(), layer.size());
 }
 
@@ -101,7 +101,7 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
   std::vector<std::uint32_t> lastLayer;
   std::uint64_t lastPixels = 0;
   auto pixels = [&] {
-    const std::vector<std::uint32_t>& layer = console::run().window->graphicsLayer;
+    const std::vector<std::uint32_t>& layer = console::graphicsPixels(*console::run().window);
     if (layer != lastLayer) {
       lastLayer = layer;
       lastPixels = pixelsDigest();
@@ -145,6 +145,7 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
   if (!console::startUp(session, console::makeHeadlessPlatform())) {
     throw std::runtime_error("the headless platform opened no window");
   }
+  if (options.drawAtOnce) console::run().window->held.holding = false;
   console::runProgram(game::programStart);
   // What the screen holds when the run ends, drawn after the last key.
   result.end = {static_cast<int>(result.keys.size()), -1, -1};
@@ -153,6 +154,10 @@ Replay replay(std::string_view script, const ReplayOptions& options) {
     result.end.text = textDigest();
     result.end.pixels = pixels();
     result.end.pauses = pauses;
+  }
+  if (options.endPicture && console::run().window) {
+    const std::vector<std::uint32_t>& picture = console::picture(*console::run().window);
+    result.endPicture = fnv1aWords(picture.data(), picture.size());
   }
   result.stateDump = app::stateDumpJson();
   result.textDump = console::textDump();

@@ -47,6 +47,9 @@ struct Replay {
   std::string textDump;    // the --dump-text text at the end of the run
   std::string recorded;    // the keys read, as --record writes them (only when asked for)
   std::string screenshot;  // the --screenshot PNG at the end of the run (only when asked for)
+  // A digest of the window's picture (text drawn over the graphics) when the
+  // run ended (only when asked for).
+  std::uint64_t endPicture = 0;
 };
 
 // Called at every keyboard poll of the replay, with whether a key is waiting
@@ -58,6 +61,10 @@ struct ReplayOptions {
   bool digests = true;      // compute the three digests of every key read
   bool record = false;      // fill Replay::recorded
   bool screenshot = false;  // fill Replay::screenshot
+  bool endPicture = false;  // fill Replay::endPicture
+  // Every drawing step done as it is taken, as in a window, rather than held
+  // back until the pixels are read.
+  bool drawAtOnce = false;
   PollObserver observer;
 };
 

@@ -103,7 +103,7 @@ class EnemyAttackTest : public test::GameTest {
           }
         }
       }
-      for (std::uint32_t& p : window().graphicsLayer) {
+      for (std::uint32_t& p : graphicsPixels(window())) {
         if (p == graphicsColor(5)) p = graphicsColor(0);
       }
       std::vector<std::string> text = lines();
@@ -966,7 +966,7 @@ TEST_F(EnemyAttackTest, DottedFramesAroundTheTarget) {
   begin(std::string(10, ' '));
   messageTime = 9;
   run().onKeyPoll = [&](bool) {
-    if (layer.empty()) layer = window().graphicsLayer;
+    if (layer.empty()) layer = graphicsPixels(window());
   };
   run().rndSeed = seedFor({{0.84, 1}, {0, 0.5}});
   fireSecondaryGun(5);
@@ -1082,7 +1082,7 @@ TEST_F(EnemyAttackTest, TargetImagesDuringAShot) {
     std::vector<int> colors;
     std::vector<std::string> targetLines;
     run().onKeyPoll = [&](bool) {
-      layers.push_back(window().graphicsLayer);
+      layers.push_back(graphicsPixels(window()));
       colors.push_back(cell(60, 11).color);
       targetLines.push_back(trimmed(lines()[9]));
     };
@@ -1107,7 +1107,7 @@ TEST_F(EnemyAttackTest, TargetImagesDuringAShot) {
     for (int pause = 0; pause < 2; ++pause) {
       SpriteVariant variant = pause == 0 ? Commanded : c.atResult;
       putImage(0, cellX(col), cellY(row), true, 20, 20, shipImages[kind][variant]);
-      EXPECT_EQ(inside(window().graphicsLayer), inside(layers[pause])) << c.slot << " pause " << pause;
+      EXPECT_EQ(inside(graphicsPixels(window())), inside(layers[pause])) << c.slot << " pause " << pause;
     }
   }
 }
@@ -1130,7 +1130,7 @@ TEST_F(EnemyAttackTest, BattleshipRedrawnBeforeEachWeapon) {
   std::vector<std::vector<std::uint32_t>> layers;
   begin(std::string(40, ' '));
   messageTime = 9;
-  run().onKeyPoll = [&](bool) { layers.push_back(window().graphicsLayer); };
+  run().onKeyPoll = [&](bool) { layers.push_back(graphicsPixels(window())); };
   // Depth charge at the squadron: evades. Secondary guns: the destroyer
   // sinks, the squadron evades. Main guns: the carrier sinks, the squadron
   // evades. Then one missile at the cruiser.
@@ -1145,7 +1145,7 @@ TEST_F(EnemyAttackTest, BattleshipRedrawnBeforeEachWeapon) {
     return pixels;
   };
   putImage(0, cellX(20), cellY(9), true, 20, 20, battleshipImage);
-  std::vector<std::uint32_t> battleship = inside(window().graphicsLayer);
+  std::vector<std::uint32_t> battleship = inside(graphicsPixels(window()));
   // The squadron's image is on the hex after each shot at it.
   for (int pause : {1, 5, 9}) EXPECT_NE(inside(layers[pause]), battleship) << pause;
   // The first pause of each gun kind's first shot and of the missile.
@@ -1160,7 +1160,7 @@ TEST_F(EnemyAttackTest, BattleshipRedrawnBeforeEachWeapon) {
   layers.clear();
   begin(std::string(10, ' '));
   messageTime = 9;
-  run().onKeyPoll = [&](bool) { layers.push_back(window().graphicsLayer); };
+  run().onKeyPoll = [&](bool) { layers.push_back(graphicsPixels(window())); };
   run().rndSeed = seedFor({{0.84, 1}, {0, 0.5}});
   enemyAttackPhase();
   ASSERT_EQ(layers.size(), 2u);

@@ -466,6 +466,29 @@ TEST_F(FleetMoveTest, RedoQuestionWaitsTwentyPollsPerTick) {
     moveCommand();
     EXPECT_EQ(run().feed.emptyPollsSinceKey, k.polls);
     EXPECT_EQ(redoMode, 0);
+    EXPECT_EQ(redoWaitTicks * std::int64_t{20} + redoWaitPolls, k.polls);
+  }
+}
+
+TEST_F(FleetMoveTest, ARunEndedDuringTheRedoQuestionLeavesItsPollsCounted) {
+  // The script is used up at the poll after its wait: the polls before it
+  // are counted, in ticks of 20, as they were made; a key other than Y or N
+  // counts as a poll; message time 9 counts nothing.
+  struct Case {
+    int messageTime;
+    const char* keys;
+    int ticks, polls;
+  };
+  for (Case k : {Case{2, "0{wait 30017}", 1500, 17}, Case{2, "0{wait 39}x{wait 1}", 2, 1}, Case{1, "0{wait 3}", 0, 3},
+                 Case{9, "0{wait 30017}", 0, 0}}) {
+    SCOPED_TRACE(k.keys);
+    SetUp();
+    messageTime = static_cast<int16_t>(k.messageTime);
+    test::place(1, 10, 5, {.move = 2, .movesLeft = 2});
+    begin(k.keys);
+    EXPECT_THROW(moveCommand(), ProgramEnd);
+    EXPECT_EQ(redoWaitTicks, k.ticks);
+    EXPECT_EQ(redoWaitPolls, k.polls);
   }
 }
 

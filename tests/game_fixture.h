@@ -129,7 +129,7 @@ inline void expectBox(int x1, int y1, int x2, int y2, int n) {
 // the frame. Pixels of the ring inside the box of hex `drawn` (a neighbour
 // drawn since; {0, 0} for none) are not looked at.
 inline void expectHexPaintedOver(int c, int r, int fill, int around, std::pair<int, int> drawn = {0, 0}) {
-  const std::vector<std::uint32_t>& layer = console::run().window->graphicsLayer;
+  const std::vector<std::uint32_t>& layer = console::graphicsPixels(*console::run().window);
   auto at = [&](int x, int y) { return layer[y * 640 + x]; };
   const std::uint32_t inside = console::graphicsColor(fill), black = console::graphicsColor(0),
                       outside = console::graphicsColor(around);

@@ -4,6 +4,7 @@
 // with the picture brought up to date after every one of them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -218,7 +219,8 @@ TEST_F(PictureTest, GraphicsMatchThePlainReferenceInEveryMode) {
         break;
       }
     }
-    ASSERT_EQ(window().graphicsLayer, ref.layer) << what << ": " << firstDifference(ref.layer, window().graphicsLayer);
+    ASSERT_EQ(graphicsPixels(window()), ref.layer)
+        << what << ": " << firstDifference(ref.layer, graphicsPixels(window()));
     ASSERT_EQ(picture(window()), ref.screen) << what << ": " << firstDifference(ref.screen, picture(window()));
   }
 }
@@ -231,7 +233,7 @@ TEST_F(PictureTest, TextOverGraphicsMatchesTheGlyphsBitByBit) {
     int x = pick(640), y = pick(384);
     fillBox(0, x, y, x + pick(120), y + pick(60), pick(16));
   }
-  std::vector<std::uint32_t> layer = window().graphicsLayer;
+  std::vector<std::uint32_t> layer = graphicsPixels(window());
   setColor(0, std::nullopt, 3, std::nullopt, std::nullopt);  // reverse text on blue
   for (int step = 0; step < 400; ++step) {
     int mode = std::array{0, 1, 4, 5}[pick(4)];
@@ -252,23 +254,28 @@ TEST_F(PictureTest, TextOverGraphicsMatchesTheGlyphsBitByBit) {
   ASSERT_EQ(picture(window()), repainted(layer, window()));
 }
 
-// The same operations twice: once with the picture brought up to date after
-// every operation, as if every cell were drawn when printed; once with the
-// picture asked for only now and then. Graphics drawn later cover the text
-// under them (XOR and AND over glyphs, images over half a double-byte
-// character), a repaint shows it again, and both runs must show the same.
+// The same operations three ways: with everything drawn at once and the
+// picture brought up to date after every operation, as if every cell were
+// drawn when printed; with the text drawn late, when a picture is asked for
+// now and then; and with all drawing held back until then, as headless.
+// Graphics drawn later cover the text under them (XOR and AND over glyphs,
+// images over half a double-byte character), a repaint shows it again, an
+// image array changes under the puts held back (a capture into it), and all
+// three must show the same.
 TEST_F(PictureTest, TextDrawnLateShowsWhatTextDrawnAtOnceShows) {
+  enum Way { AtOnce, TextLate, AllHeld };
   for (std::uint32_t seed = 1; seed <= 12; ++seed) {
-    std::vector<std::vector<std::uint32_t>> pictures[2];
-    for (int lateness = 0; lateness < 2; ++lateness) {
+    std::vector<std::vector<std::uint32_t>> pictures[3];
+    for (int way : {AtOnce, TextLate, AllHeld}) {
       start("");
+      window().held.holding = way == AllHeld;
       std::mt19937 rng(seed);
       auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
       ImageArray image{};
       makeImage(image, rng);
       for (int step = 0; step < 500; ++step) {
         int x = pick(660) - 10, y = pick(400) - 8;
-        switch (pick(9)) {
+        switch (pick(10)) {
           case 0:
           case 1:
           case 2: {
@@ -303,24 +310,81 @@ TEST_F(PictureTest, TextDrawnLateShowsWhatTextDrawnAtOnceShows) {
           case 6: plotPoint(0, false, x, y, pick(16), pick(7) - 1); break;
           case 7:
             if (pick(8) == 0)
-              clearScreen(0, std::array{1, 4, 5}[pick(3)]);
+              clearScreen(0, std::array{0, 1, 4, 5}[pick(4)]);
             else if (pick(4) == 0) {
               locate(0, 0, 23);
               outputBytes(window(), "\r\n");  // scrolls the screen up a row
             }
             break;
           case 8:
-            if (pick(2)) pictures[lateness].push_back(picture(window()));
+            if (pick(2)) pictures[way].push_back(picture(window()));
+            break;
+          case 9:
+            // The layer read back into the array the puts take.
+            captureImage(0, std::abs(x) % 620, std::abs(y) % 364, true, 19, 19, image);
             break;
         }
-        if (lateness == 0) bringPictureUpToDate(window());
+        if (way == AtOnce) bringPictureUpToDate(window());
       }
-      pictures[lateness].push_back(picture(window()));
+      pictures[way].push_back(picture(window()));
+      pictures[way].push_back(graphicsPixels(window()));
     }
-    ASSERT_EQ(pictures[0].size(), pictures[1].size());
-    for (std::size_t k = 0; k < pictures[0].size(); ++k) {
-      ASSERT_EQ(pictures[0][k], pictures[1][k])
-          << "seed " << seed << ", picture " << k << ": " << firstDifference(pictures[0][k], pictures[1][k]);
+    for (int way : {TextLate, AllHeld}) {
+      ASSERT_EQ(pictures[AtOnce].size(), pictures[way].size());
+      for (std::size_t k = 0; k < pictures[AtOnce].size(); ++k) {
+        ASSERT_EQ(pictures[AtOnce][k], pictures[way][k])
+            << "seed " << seed << ", way " << way << ", picture " << k << ": "
+            << firstDifference(pictures[AtOnce][k], pictures[way][k]);
+      }
+    }
+  }
+}
+
+// A held step marks the window changed exactly when drawing it at once
+// does: when it draws a pixel on the screen. Steps partly off the screen are
+// drawn at once, in order after the held ones.
+TEST_F(PictureTest, HeldDrawingMarksTheWindowChangedAsDrawingAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(ImageArray&)> draw;
+    bool changes;
+  };
+  auto shape = [](Shape::Kind kind, double x1, double y1, double x2, double y2, int style) {
+    return [=](ImageArray&) {
+      Shape s;
+      s.kind = kind;
+      s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2;
+      s.color = 12;
+      s.style = style;
+      drawShape(0, s);
+    };
+  };
+  const Case cases[] = {
+      {"fillBox inside", shape(Shape::FilledBox, 10, 10, 30, 30, 0), true},
+      {"fillBox off the screen", shape(Shape::FilledBox, 700, 10, 720, 30, 0), false},
+      {"fillBox across the right edge", shape(Shape::FilledBox, 630, 10, 700, 30, 0), true},
+      {"dotted box inside", shape(Shape::Box, 10, 10, 30, 30, 2), true},
+      {"invisible box inside", shape(Shape::Box, 10, 10, 30, 30, 5), false},
+      {"invisible box across an edge", shape(Shape::Box, -5, 10, 30, 30, 5), false},
+      {"dashed line inside", shape(Shape::Line, 3, 300, 600, 4, 1), true},
+      {"line below the screen", shape(Shape::Line, 3, 400, 600, 390, 0), false},
+      {"line from far away into the screen", shape(Shape::Line, -90000, -90000, 100, 100, 0), true},
+      {"dotted line whose dots fall off the screen", shape(Shape::Line, -1, 5, 0, 5, 2), false},
+      {"point inside", [](ImageArray&) { plotPoint(0, 639, 383, 9); }, true},
+      {"point outside", [](ImageArray&) { plotPoint(0, 640, 383, 9); }, false},
+      {"image inside", [](ImageArray& image) { putImage(0, 600, 350, true, 20, 20, image); }, true},
+      {"image off the screen", [](ImageArray& image) { putImage(0, 650, 350, true, 20, 20, image); }, false},
+  };
+  for (const Case& c : cases) {
+    for (bool held : {false, true}) {
+      start("");
+      window().held.holding = held;
+      ImageArray image{};
+      fillBox(0, 0, 0, 19, 19, 11);
+      captureImage(0, 0, 0, false, 19, 19, image);
+      window().dirty = false;
+      c.draw(image);
+      EXPECT_EQ(window().dirty, c.changes) << c.what << (held ? ", held" : ", at once");
     }
   }
 }
@@ -333,7 +397,7 @@ TEST_F(PictureTest, ScreenshotShowsTextPrintedSinceTheLastPicture) {
   std::filesystem::path file = test::testDataHome() / "picture-test.png";
   writeOutputFile(file.string(), screenshotPng());
   // The text is in the picture the screenshot was taken from.
-  EXPECT_EQ(picture(window()), repainted(window().graphicsLayer, window()));
-  EXPECT_NE(picture(window()), window().graphicsLayer);
+  EXPECT_EQ(picture(window()), repainted(graphicsPixels(window()), window()));
+  EXPECT_NE(picture(window()), graphicsPixels(window()));
   EXPECT_TRUE(std::filesystem::exists(file));
 }

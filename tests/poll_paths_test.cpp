@@ -85,7 +85,8 @@ std::string snapshot(const char* where) {
          " step=" + std::to_string(r.feed.next) + " empty=" + std::to_string(r.feed.emptyPollsSinceKey) +
          " countdown=" + std::to_string(r.statementCountdown) + " since=" + std::to_string(r.feed.statementsSincePoll) +
          " armed=" + std::to_string(r.feed.armedEndAt) + " line=" + std::to_string(r.currentLine) +
-         " answering=" + std::to_string(r.answeringKey) + " dirty=" + std::to_string(w.dirty) +
+         " answering=" + std::to_string(r.answeringKey) + " cursor=" + std::to_string(w.cursorColumn) + "," +
+         std::to_string(w.cursorRow) + " dirty=" + std::to_string(w.dirty) +
          " shown=" + std::to_string(r.lastPresentMicros) + " keys=" + std::to_string(w.keyBuffer.read) + "/" +
          std::to_string(w.keyBuffer.write) + " break=" + std::to_string(r.breakPending);
 }
@@ -107,7 +108,7 @@ struct Stop {};
 
 struct Played {
   std::vector<std::string> trace;  // checkpoints, then the platform's calls
-  int heldSeen = 0;                // checkpoints that found counted polls not yet added
+  int heldSeen = 0;  // checkpoints that found counted polls not yet added, and runs of polls taken at once
 };
 
 Played play(const Game& game, bool window, bool shortcuts) {
@@ -148,6 +149,27 @@ Played play(const Game& game, bool window, bool shortcuts) {
     }
     if (window && scriptUsedUp() && ++afterScript > 50) throw Stop{};
   };
+  // pollKeys: up to the next checkpoint, or (unbounded) with checkpoints at
+  // the keys alone.
+  // The move may be on a line of its own, as the poll and the move of the
+  // game's blinking prompt are.
+  auto pollRun = [&](bool bounded, bool moving, bool moveElsewhere = false) {
+    const std::int64_t most = bounded ? game.checkEvery - polls % game.checkEvery : -1;
+    const Where move = moveElsewhere ? Where::current(4321) : Where::current();
+    PolledKey polled = moving ? pollKeysAt(0, most, 24, 22, Where::current(), move) : pollKeys(0, most);
+    EXPECT_GE(polled.polls, 1);
+    if (polled.polls > 1) ++played.heldSeen;  // a run of polls taken at once
+    polls += static_cast<int>(polled.polls) - (polled.key.empty() ? 0 : 1);
+    if (!polled.key.empty()) {
+      check(("key " + polled.key).c_str());
+    } else if (bounded && polls % game.checkEvery == 0) {
+      check("poll");
+      // A loop that moves the cursor prints at its counts, as the game's
+      // blinking prompt does.
+      if (moving) printText(0, "Hit Any Key");
+    }
+    if (window && scriptUsedUp() && ++afterScript > 50) throw Stop{};
+  };
   std::string end = "returned";
   try {
     game.loop([&](const char* where) {
@@ -155,6 +177,16 @@ Played play(const Game& game, bool window, bool shortcuts) {
         poll(false);
       } else if (std::string(where) == "poll on another line") {
         poll(true);
+      } else if (std::string(where) == "polls") {
+        pollRun(true, false);
+      } else if (std::string(where) == "polls without a limit") {
+        pollRun(false, false);
+      } else if (std::string(where) == "polls moving the cursor") {
+        pollRun(true, true);
+      } else if (std::string(where) == "polls moving the cursor without a limit") {
+        pollRun(false, true);
+      } else if (std::string(where) == "polls moving the cursor from another line") {
+        pollRun(true, true, true);
       } else {
         check(where);
       }
@@ -215,6 +247,29 @@ void pollsOnTwoLines(const std::function<void(const char*)>& check) {
   for (int i = 0;; ++i) check(i % 3 == 0 ? "poll on another line" : "poll");
 }
 
+// The game's key loops of pollKeys, each call one poll or a run of them.
+void pollRuns(const std::function<void(const char*)>& check) {
+  for (;;) check("polls");
+}
+
+void unboundedPollRuns(const std::function<void(const char*)>& check) {
+  for (;;) check("polls without a limit");
+}
+
+// The same with a move of the cursor after every poll (pollKeysAt), and a
+// print at every checkpoint.
+void movingPollRuns(const std::function<void(const char*)>& check) {
+  for (;;) check("polls moving the cursor");
+}
+
+void unboundedMovingPollRuns(const std::function<void(const char*)>& check) {
+  for (;;) check("polls moving the cursor without a limit");
+}
+
+void movingPollRunsFromAnotherLine(const std::function<void(const char*)>& check) {
+  for (;;) check("polls moving the cursor from another line");
+}
+
 void pollsUntilASignal(const std::function<void(const char*)>& check) {
   for (int i = 0;; ++i) {
     check("poll");
@@ -247,6 +302,80 @@ const Game kGames[] = {
     {"an end signal in a wait", "{wait 5000}k", pollsUntilASignal, 61, true, false, {}},
     {"polls from two lines", "{wait 5000}k", pollsOnTwoLines, 1000, true, false, {}},
     {"every poll watched", "a{wait 700}b", pollsOnly, 300, false, true, {}},
+    {"runs of polls",
+     "a{wait 5000}b{wait 37}c{wait 1}d{wait 2}e{wait 12}f{wait 11}g{wait 10}h{wait 2345}q",
+     pollRuns,
+     997,
+     true,
+     false,
+     {}},
+    {"runs of polls, a checkpoint every third poll", "a{wait 500}b{wait 4}c{wait 3}d", pollRuns, 3, true, false, {}},
+    {"runs of polls without a limit",
+     "a{wait 5000}b{wait 3}c{wait 2}d{wait 2345}{close 1}",
+     unboundedPollRuns,
+     1,
+     true,
+     false,
+     {}},
+    {"runs of polls, the script used up in a wait",
+     "k{wait 6}j{wait 60}i{wait 600}",
+     unboundedPollRuns,
+     1,
+     true,
+     false,
+     {}},
+    {"runs of polls, a Ctrl+C after a wait", "k{wait 400}{ctrl-c 1}q", pollRuns, 101, true, false, {}},
+    {"runs of polls moving the cursor",
+     "a{wait 5000}b{wait 37}c{wait 1}d{wait 2}e{wait 2345}q",
+     movingPollRuns,
+     97,
+     true,
+     false,
+     {}},
+    {"runs of polls moving the cursor, a checkpoint every third poll",
+     "a{wait 50}b{wait 3}c",
+     movingPollRuns,
+     3,
+     true,
+     false,
+     {}},
+    {"runs of polls moving the cursor without a limit",
+     "a{wait 5000}b{wait 3}c{wait 2}d{wait 2345}{close 1}",
+     unboundedMovingPollRuns,
+     1,
+     true,
+     false,
+     {}},
+    {"runs of polls moving the cursor, a close two statements after a wait",
+     "k{wait 400}{close 2}q",
+     movingPollRuns,
+     101,
+     true,
+     false,
+     {}},
+    {"runs of polls moving the cursor, typed keys during a wait",
+     "a{wait 3000}b",
+     movingPollRuns,
+     89,
+     true,
+     false,
+     {{{40, 'x'}, {41, 'y'}, {200, 'z'}}, 0}},
+    {"runs of polls moving the cursor from another line, a close two statements after a wait",
+     "a{wait 5000}b{wait 37}c{wait 2345}{close 2}q",
+     movingPollRunsFromAnotherLine,
+     97,
+     true,
+     false,
+     {}},
+    {"runs of polls moving the cursor, every poll watched", "a{wait 700}b", movingPollRuns, 300, false, true, {}},
+    {"runs of polls, every poll watched", "a{wait 700}b", pollRuns, 300, false, true, {}},
+    {"runs of polls, typed keys during a wait",
+     "a{wait 3000}b",
+     pollRuns,
+     89,
+     true,
+     false,
+     {{{40, 'x'}, {41, 'y'}, {200, 'z'}}, 0}},
     // In a window, keys typed during a script's wait come first.
     {"typed keys during a wait", "a{wait 3000}b", pollsOnly, 89, true, false, {{{40, 'x'}, {41, 'y'}, {200, 'z'}}, 0}},
     {"typed keys among other statements",

@@ -518,11 +518,12 @@ TEST_F(ReliabilityTest, AFileSizeLimitIsAFailedWrite) {
 // ---- signals and pipes ---------------------------------------------------------------------
 
 TEST_F(ReliabilityTest, EndSignalsEndTheRunAsACloseWithItsDumpsAndAnExactRecord) {
-  // A headless run with a long script (a while of empty polls), or a
-  // window waiting at the menu.
+  // A headless run with a long script (a while of empty polls: those of the
+  // break report's key-wait, made one by one, where the game's own key loops
+  // would take a scripted wait in one step), or a window waiting at the menu.
   std::string longScript;
   for (int i = 0; i < 200; ++i) longScript += "{wait 10000000}";
-  write(dir_ / "long.keys", "{time 10:00:07}1" + longScript);
+  write(dir_ / "long.keys", "{time 10:00:07}1{ctrl-c}" + longScript);
   const struct {
     const char* mode;
     int signal;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks and prints the machine they ran on: the
-# headless figures, the peak memory of a 16 MiB key script, the web page's
-# loading time, the window's, the CPU of a key wait beside Brandy's and
-# yabasic's (where installed), and the Windows window's under Wine where
-# build/windows holds it. The window benchmark and the key waits need a
-# display: without $DISPLAY they run under xvfb-run, and without any display
-# they are left out; a missing display is never a failure.
+# headless figures, the start-up beside a C++ hello world's, the peak memory
+# of a 16 MiB key script, the web page's loading time, the window's, the CPU
+# of a key wait beside Brandy's and yabasic's (where installed), and the
+# Windows window's under Wine where build/windows holds it. The window
+# benchmark and the key waits need a display: without $DISPLAY they run under
+# xvfb-run, and without any display they are left out; a missing display is
+# never a failure.
 # NORZA_BENCH_BUILD names another build folder (default: the default preset's);
 # NORZA_XVFB_DISPLAYS (FIRST-LAST) is where xvfb-run starts looking for a free
 # display number (default: xvfb-run's own, 99).
@@ -20,7 +21,7 @@ if [[ -z "$build" ]]; then
 else
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target norza95 console_bench window_bench >/dev/null
+cmake --build "$build" --target norza95 console_bench window_bench hello_bench >/dev/null
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 ram=$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
@@ -44,6 +45,8 @@ if [[ -n "${SDL_VIDEODRIVER:-}" ]]; then echo "SDL_VIDEODRIVER=$SDL_VIDEODRIVER"
 
 echo "== console_bench (headless)"
 "$build/console_bench"
+echo "== start-up beside a C++ hello world"
+tools/startup_time.sh "$build/hello_bench" "$build/norza95"
 echo "== the memory of a long key script (headless)"
 tools/script_memory.sh "$build/norza95"
 # The web page's first picture over a throttled network (Chromium's own

@@ -492,7 +492,7 @@ bool stepAllowed(int u, int d) {
 
 // The unit the movement command offers: the one drawn in the offered colour.
 int offeredUnit() {
-  const console::MainWindow& w = *console::run().window;
+  const std::vector<std::uint32_t>& layer = console::graphicsPixels(*console::run().window);
   std::uint32_t offered = console::graphicsColor(3);
   for (int u = 1; u <= unitCount; ++u) {
     const UnitSlot& unit = UnitTable[u];
@@ -501,7 +501,7 @@ int offeredUnit() {
     for (int y = y0 + 2; y < y0 + 18; ++y) {
       for (int x = x0 + 2; x < x0 + 18; ++x) {
         if (x >= 0 && y >= 0 && x < 640 && y < 384 &&
-            w.graphicsLayer[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] == offered) {
+            layer[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] == offered) {
           return u;
         }
       }

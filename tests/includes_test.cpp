@@ -46,7 +46,8 @@ std::string strayReason(const std::string& file, const std::string& header, bool
     // side (tests, tools, benchmarks) looks inside a run; main goes through
     // session.h and the seams.
     static const std::set<std::string> runState = {"console/run_state.h", "console/window_state.h",
-                                                   "console/key_feed.h", "console/held_polls.h"};
+                                                   "console/key_feed.h", "console/held_polls.h",
+                                                   "console/drawing_queue.h"};
     const bool testSide = under("tests/") || under("tools/") || under("bench/");
     if (runState.count(header) != 0 && !under("console/") && !testSide) {
       return "the run's state is the runtime's own: outside console/ only tests, tools and benchmarks include it";
@@ -133,6 +134,7 @@ TEST(IncludeScan, TellsAStrayIncludeFromAnAllowedOne) {
       {"app/options.cpp", "#include \"console/window_state.h\"", true},
       {"app/main_web.cpp", "#include \"console/held_polls.h\"", true},
       {"app/state_dump.cpp", "#include \"console/key_feed.h\"", true},
+      {"app/main.cpp", "#include \"console/drawing_queue.h\"", true},
       {"app/main.cpp", "#include \"console/session.h\"", false},
       {"console/screen.cpp", "#include \"console/window_state.h\"", false},
       {"console/os/posix_fault.cpp", "#include \"console/run_state.h\"", false},

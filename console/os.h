@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace console::os {
@@ -63,9 +64,20 @@ bool sameFile(const std::string& a, const std::string& b);
 class GrowingFile {
  public:
   GrowingFile() = default;
-  ~GrowingFile();
-  GrowingFile(GrowingFile&& other) noexcept;
-  GrowingFile& operator=(GrowingFile&& other) noexcept;
+  ~GrowingFile() { close(); }
+  GrowingFile(GrowingFile&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)),
+        path_(std::exchange(other.path_, {})),
+        content_(std::exchange(other.content_, {})) {}
+  GrowingFile& operator=(GrowingFile&& other) noexcept {
+    if (this != &other) {
+      close();
+      fd_ = std::exchange(other.fd_, -1);
+      path_ = std::exchange(other.path_, {});
+      content_ = std::exchange(other.content_, {});
+    }
+    return *this;
+  }
   GrowingFile(const GrowingFile&) = delete;
   GrowingFile& operator=(const GrowingFile&) = delete;
 

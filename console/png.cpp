@@ -119,43 +119,36 @@ int paeth(int left, int up, int upLeft) {
   return upLeft;
 }
 
-// Filters one row of bytes (bpp bytes a pixel) with filter type; prior is the
-// row above (zeros for the first).
-void filterRow(int type, const unsigned char* row, const unsigned char* prior, std::size_t n, std::size_t bpp,
-               unsigned char* out) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const int left = i >= bpp ? row[i - bpp] : 0;
-    const int up = prior[i];
-    const int upLeft = i >= bpp ? prior[i - bpp] : 0;
-    int predicted = 0;
-    switch (type) {
-      case 1: predicted = left; break;
-      case 2: predicted = up; break;
-      case 3: predicted = (left + up) / 2; break;
-      case 4: predicted = paeth(left, up, upLeft); break;
-      default: break;
-    }
-    out[i] = static_cast<unsigned char>(row[i] - predicted);
+// What filter type predicts for byte i of a row (bpp bytes a pixel) from the
+// bytes left of it in row and above it in prior (zeros for the first row).
+int predictionOf(int type, const unsigned char* row, const unsigned char* prior, std::size_t i, std::size_t bpp) {
+  const int left = i >= bpp ? row[i - bpp] : 0;
+  const int up = prior[i];
+  const int upLeft = i >= bpp ? prior[i - bpp] : 0;
+  switch (type) {
+    case 1: return left;
+    case 2: return up;
+    case 3: return (left + up) / 2;
+    case 4: return paeth(left, up, upLeft);
+    default: return 0;
   }
 }
 
-// Undoes filterRow in place.
+// Filters one row of bytes with filter type.
+void filterRow(int type, const unsigned char* row, const unsigned char* prior, std::size_t n, std::size_t bpp,
+               unsigned char* out) {
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = static_cast<unsigned char>(row[i] - predictionOf(type, row, prior, i, bpp));
+  }
+}
+
+// Undoes filterRow in place: the bytes left of i are already undone, as the
+// prediction wants them.
 [[maybe_unused]] bool unfilterRow(int type, unsigned char* row, const unsigned char* prior, std::size_t n,
                                   std::size_t bpp) {
   if (type < 0 || type > 4) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    const int left = i >= bpp ? row[i - bpp] : 0;
-    const int up = prior[i];
-    const int upLeft = i >= bpp ? prior[i - bpp] : 0;
-    int predicted = 0;
-    switch (type) {
-      case 1: predicted = left; break;
-      case 2: predicted = up; break;
-      case 3: predicted = (left + up) / 2; break;
-      case 4: predicted = paeth(left, up, upLeft); break;
-      default: break;
-    }
-    row[i] = static_cast<unsigned char>(row[i] + predicted);
+    row[i] = static_cast<unsigned char>(row[i] + predictionOf(type, row, prior, i, bpp));
   }
   return true;
 }

@@ -534,19 +534,6 @@ std::optional<std::filesystem::path> userStateFolder(const std::string& product)
   return folder;
 }
 
-GrowingFile::~GrowingFile() { close(); }
-
-GrowingFile::GrowingFile(GrowingFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-GrowingFile& GrowingFile::operator=(GrowingFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
 void GrowingFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -135,22 +135,6 @@ std::optional<std::filesystem::path> userStateFolder(const std::string& product)
   return folder;
 }
 
-GrowingFile::~GrowingFile() { close(); }
-
-GrowingFile::GrowingFile(GrowingFile&& other) noexcept
-    : path_(std::move(other.path_)), content_(std::move(other.content_)) {
-  other.path_.clear();
-}
-
-GrowingFile& GrowingFile::operator=(GrowingFile&& other) noexcept {
-  if (this != &other) {
-    path_ = std::move(other.path_);
-    content_ = std::move(other.content_);
-    other.path_.clear();
-  }
-  return *this;
-}
-
 void GrowingFile::close() {
   path_.clear();
   content_.clear();

@@ -517,19 +517,6 @@ HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 }  // namespace
 
-GrowingFile::~GrowingFile() { close(); }
-
-GrowingFile::GrowingFile(GrowingFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-GrowingFile& GrowingFile::operator=(GrowingFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
 void GrowingFile::close() {
   if (fd_ >= 0) _close(fd_);
   fd_ = -1;

@@ -113,12 +113,27 @@ void clearStale(MainWindow& w, int column, int row) {
   w.staleCells[row][column >> 6] &= ~(std::uint64_t{1} << (column & 63));
 }
 
+// The stale bits of cells first..last of a row (of its 80), as its two words.
+inline std::array<std::uint64_t, 2> cellBits(int first, int last) {
+  if (first > last) return {0, 0};
+  using Bits = unsigned __int128;
+  const Bits bits = ((Bits{1} << (last - first + 1)) - 1) << first;
+  return {static_cast<std::uint64_t>(bits), static_cast<std::uint64_t>(bits >> 64)};
+}
+
+// Cells first..last of a row, no longer stale.
+void clearStaleRange(MainWindow& w, int row, int first, int last) {
+  const auto bits = cellBits(first, last);
+  w.staleCells[row][0] &= ~bits[0];
+  w.staleCells[row][1] &= ~bits[1];
+}
+
 // Marks cells whose text changed: their pixels are drawn when the picture is
 // next needed, or before graphics are drawn over them.
 inline void markStale(MainWindow& w, int column, int row, int count) {
-  for (int c = column; c < column + count && c < kColumns; ++c) {
-    w.staleCells[row][c >> 6] |= std::uint64_t{1} << (c & 63);
-  }
+  const auto bits = cellBits(column, std::min(column + count, kColumns) - 1);
+  w.staleCells[row][0] |= bits[0];
+  w.staleCells[row][1] |= bits[1];
   w.staleRows |= 1u << row;
   w.dirty = true;
 }
@@ -230,6 +245,28 @@ inline void putSingle(MainWindow& w, std::uint8_t byte) {
   wrapIfAtEnd(w);
 }
 
+// A run of single-byte characters, as putSingle one at a time leaves the
+// row: the cells of the run are overwritten in turn, so only a double-byte
+// character across either end of the run loses its other half.
+void putSingles(MainWindow& w, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const int c = w.cursorColumn, r = w.cursorRow;
+    const int n = static_cast<int>(std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(kColumns - c)));
+    breakPairAt(w, c, r);
+    if (n > 1) breakPairAt(w, c + n - 1, r);
+    TextRow& row = w.textLayer[r];
+    const Cell paint = blankCell(w);
+    for (int k = 0; k < n; ++k) {
+      row[c + k] = paint;
+      row[c + k].character = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(k)]);
+    }
+    markStale(w, c, r, n);
+    w.cursorColumn += n;
+    wrapIfAtEnd(w);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 void putDouble(MainWindow& w, std::uint8_t lead, std::uint8_t trail) {
   if (w.cursorColumn == kColumns - 1) {
     // The character does not fit: a space in the last column, the whole
@@ -244,30 +281,44 @@ void putDouble(MainWindow& w, std::uint8_t lead, std::uint8_t trail) {
   wrapIfAtEnd(w);
 }
 
-// A piece of characters between line breaks.
-void outputPiece(MainWindow& w, std::string_view piece) {
-  std::size_t i = 0;
+constexpr bool isLineBreak(std::uint8_t byte) { return byte == '\r' || byte == '\n'; }
+
+// Bytes that print as one cell each: neither a line break nor the lead byte
+// of a double-byte character.
+constexpr std::array<bool, 256> kSingleCellBytes = [] {
+  std::array<bool, 256> single{};
+  for (int b = 0; b < 256; ++b)
+    single[b] = !isLineBreak(static_cast<std::uint8_t>(b)) && !sjis::isLeadByte(static_cast<std::uint8_t>(b));
+  return single;
+}();
+
+// A piece of characters between line breaks: bytes[i] on, up to the next
+// line break or the end. Returns where the piece ends.
+std::size_t outputPiece(MainWindow& w, std::string_view bytes, std::size_t i) {
+  const auto endsPiece = [&](std::size_t k) {
+    return k >= bytes.size() || isLineBreak(static_cast<std::uint8_t>(bytes[k]));
+  };
   if (w.pendingLeadByte != 0) {
     std::uint8_t lead = w.pendingLeadByte;
     w.pendingLeadByte = 0;
     bool cursorStayed = w.cursorColumn == w.pendingCursorColumn && w.cursorRow == w.pendingCursorRow;
-    if (cursorStayed && !piece.empty()) {
+    if (cursorStayed) {
       // The held byte and this first byte make one character, drawn from the
       // kept cell on.
-      std::uint8_t trail = static_cast<std::uint8_t>(piece[0]);
+      std::uint8_t trail = static_cast<std::uint8_t>(bytes[i]);
       if (w.pendingColumn < kColumns - 1) {
         w.cursorColumn = w.pendingColumn;
         w.cursorRow = w.pendingRow;
       }
       putDouble(w, lead, trail);
-      i = 1;
+      ++i;
     }
   }
-  while (i < piece.size()) {
-    auto byte = static_cast<std::uint8_t>(piece[i]);
+  while (!endsPiece(i)) {
+    auto byte = static_cast<std::uint8_t>(bytes[i]);
     if (sjis::isLeadByte(byte)) {
-      if (i + 1 < piece.size()) {
-        putDouble(w, byte, static_cast<std::uint8_t>(piece[i + 1]));
+      if (!endsPiece(i + 1)) {
+        putDouble(w, byte, static_cast<std::uint8_t>(bytes[i + 1]));
         i += 2;
         continue;
       }
@@ -278,12 +329,14 @@ void outputPiece(MainWindow& w, std::string_view piece) {
       w.pendingLeadByte = byte;
       w.pendingCursorColumn = w.cursorColumn;
       w.pendingCursorRow = w.cursorRow;
-      ++i;
-      continue;
+      return i + 1;
     }
-    putSingle(w, byte);
-    ++i;
+    std::size_t end = i + 1;
+    while (end < bytes.size() && kSingleCellBytes[static_cast<std::uint8_t>(bytes[end])]) ++end;
+    putSingles(w, bytes.substr(i, end - i));
+    i = end;
   }
+  return i;
 }
 
 // The text of a number: a sign position, the digits, one trailing space.
@@ -521,19 +574,16 @@ void draw(MainWindow& w, const ScrollStep&) {
 }
 
 void outputBytes(MainWindow& w, std::string_view bytes) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= bytes.size(); ++i) {
-    bool lineBreak = i < bytes.size() && (bytes[i] == '\r' || bytes[i] == '\n');
-    if (i == bytes.size() || lineBreak) {
-      if (i > start) outputPiece(w, bytes.substr(start, i - start));
-      if (lineBreak) {
-        if (bytes[i] == '\r') {
-          w.cursorColumn = 0;
-        } else {
-          lineFeed(w);
-        }
-      }
-      start = i + 1;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes[i] == '\r') {
+      w.cursorColumn = 0;
+      ++i;
+    } else if (bytes[i] == '\n') {
+      lineFeed(w);
+      ++i;
+    } else {
+      i = outputPiece(w, bytes, i);
     }
   }
 }
@@ -560,8 +610,16 @@ void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::in
     return c * kCellWidth >= x0 && c * kCellWidth + kCellWidth - 1 <= x1 && r * kCellHeight >= y0 &&
            r * kCellHeight + kCellHeight - 1 <= y1;
   };
+  // The columns of the cells that the rectangle holds whole, and within them
+  // those whose double-byte partner is held too.
+  const auto whole0 = static_cast<int>((x0 + kCellWidth - 1) / kCellWidth);
+  const auto whole1 = static_cast<int>((x1 + 1) / kCellWidth) - 1;
   for (int row = r0; row <= r1; ++row) {
     if (!(w.staleRows & (1u << row))) continue;
+    if (overwritten && whole0 + 1 <= whole1 - 1 && inside(whole0, row) && inside(whole1, row)) {
+      // Covered with its partner: left as the drawing leaves it, all at once.
+      clearStaleRange(w, row, whole0 + 1, whole1 - 1);
+    }
     for (int column = c0; column <= c1; ++column) {
       // On to the next stale cell (the bits are read again after each cell:
       // drawing one may clear its neighbour's).

@@ -1,6 +1,8 @@
 #include "console/sjis.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace console::sjis {
 
@@ -105,6 +107,14 @@ void fromUtf8(std::string_view utf8, std::string& out) {
   char* to = out.data();
   std::size_t i = 0;
   while (i < utf8.size()) {
+    // ASCII is the same in both, eight bytes at a time.
+    std::uint64_t eight;
+    while (utf8.size() - i >= 8 && (std::memcpy(&eight, utf8.data() + i, 8), (eight & 0x8080808080808080u) == 0)) {
+      std::memcpy(to, &eight, 8);
+      to += 8;
+      i += 8;
+    }
+    if (i == utf8.size()) break;
     auto b = static_cast<std::uint8_t>(utf8[i]);
     if (b < 0x80) {
       *to++ = utf8[i++];

@@ -11,7 +11,7 @@
 namespace console::sjis {
 
 // The first byte of a double-byte character: 0x81..0x9F and 0xE0..0xFC.
-inline bool isLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool isLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // UTF-8 to Shift-JIS bytes. ASCII stays as it is. A valid UTF-8 sequence of
 // a character cp932 knows becomes its one or two bytes; a character it does

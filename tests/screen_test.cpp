@@ -70,6 +70,81 @@ TEST_F(ScreenTest, PendingLeadByteCompletesOrIsDropped) {
   EXPECT_EQ(window().pendingLeadByte, 0);
 }
 
+// Single-byte text written over a row of double-byte characters: a
+// character cut at either end of the text loses its other half (a space
+// left in its place), one wholly under the text is gone, and the rest stay.
+// The expected row is worked out one byte at a time, as the rule reads.
+TEST_F(ScreenTest, TextOverDoubleByteCharactersBreaksOnlyTheCutOnes) {
+  struct Case {
+    int column, count;
+  };
+  const Case cases[] = {{0, 1}, {1, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 3}, {3, 4}, {0, 8}, {5, 1}, {76, 4}, {77, 3}};
+  const std::string row = "\x88\x9f\x88\xa0\x88\xa1\x88\xa2";  // four double-byte characters
+  for (const Case& c : cases) {
+    SCOPED_TRACE("text of " + std::to_string(c.count) + " at column " + std::to_string(c.column));
+    const int start = c.column < 70 ? 0 : 72;
+    locate(0, start, 4);
+    outputBytes(window(), row);
+    // What it should leave, one cell at a time.
+    struct Expected {
+      std::uint8_t character;
+      ByteKind kind;
+    };
+    std::vector<Expected> model(kColumns, {' ', ByteKind::Single});
+    for (int k = 0; k < 8; ++k) {
+      model[start + k] = {static_cast<std::uint8_t>(row[k]), k % 2 == 0 ? ByteKind::Lead : ByteKind::Trail};
+    }
+    for (int k = 0; k < c.count; ++k) {
+      const int at = c.column + k;
+      if (model[at].kind == ByteKind::Lead) model[at + 1] = {' ', ByteKind::Single};
+      if (model[at].kind == ByteKind::Trail) model[at - 1] = {' ', ByteKind::Single};
+      model[at] = {static_cast<std::uint8_t>('a' + k), ByteKind::Single};
+    }
+    locate(0, c.column, 4);
+    outputBytes(window(), std::string("abcdefgh").substr(0, c.count));
+    for (int column = 0; column < kColumns; ++column) {
+      EXPECT_EQ(cell(column, 4).character, model[column].character) << "column " << column;
+      EXPECT_EQ(cell(column, 4).byteKind, model[column].kind) << "column " << column;
+    }
+    const int end = c.column + c.count;
+    EXPECT_EQ(window().cursorColumn, end % kColumns);
+    EXPECT_EQ(window().cursorRow, end == kColumns ? 5 : 4);
+    clearScreen(0, 0);
+  }
+}
+
+// Text running past the last column goes on at the start of the next row,
+// where it cuts what it meets there as on any row.
+TEST_F(ScreenTest, TextWrappingOntoADoubleByteCharacterCutsIt) {
+  locate(0, 0, 8);
+  outputBytes(window(), "\x88\x9f\x88\xa0");
+  locate(0, 77, 7);
+  outputBytes(window(), "abcde");
+  EXPECT_EQ(rowText(7).substr(77), "abc");
+  EXPECT_EQ(cell(0, 8).character, 'd');
+  EXPECT_EQ(cell(1, 8).character, 'e');
+  EXPECT_EQ(cell(1, 8).byteKind, ByteKind::Single);
+  EXPECT_EQ(cell(2, 8).character, 0x88);
+  EXPECT_EQ(cell(2, 8).byteKind, ByteKind::Lead);
+  EXPECT_EQ(window().cursorColumn, 2);
+  EXPECT_EQ(window().cursorRow, 8);
+}
+
+// A lead byte just before a line break has no second byte in its piece: it
+// is held, its cell a space, and the break moves the cursor, so it is dropped.
+TEST_F(ScreenTest, LeadByteBeforeALineBreakIsHeldThenDropped) {
+  locate(0, 10, 2);
+  outputBytes(window(), "A\x90\r\nB");
+  EXPECT_EQ(cell(10, 2).character, 'A');
+  EXPECT_EQ(cell(11, 2).character, ' ');
+  EXPECT_EQ(cell(11, 2).byteKind, ByteKind::Single);
+  EXPECT_EQ(cell(0, 3).character, 'B');
+  EXPECT_EQ(cell(0, 3).byteKind, ByteKind::Single);
+  EXPECT_EQ(window().pendingLeadByte, 0);
+  EXPECT_EQ(window().cursorColumn, 1);
+  EXPECT_EQ(window().cursorRow, 3);
+}
+
 TEST_F(ScreenTest, NumbersPrintWithSignPositionAndTrailingSpace) {
   struct Case {
     double value;
@@ -222,6 +297,39 @@ TEST_F(ScreenTest, SetColorWithReverseModeDropsToNormalTwin) {
   setColor(0, 9);
   setColor(0, 2);
   EXPECT_EQ(window().textMode, TextMode::NormalDark);
+}
+
+// A filled box over printed text covers what it covers whether or not the
+// text was on the screen before it: text still waiting to be drawn shows as
+// if drawn at the print. Boxes whose edges cut a double-byte character show
+// its uncovered half, and a box holding whole cells leaves them covered.
+TEST_F(ScreenTest, FilledBoxOverTextShowsWhatTextDrawnFirstShows) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {
+      {88, 70, 200, 110},  // left edge cuts the first character, the rest covered
+      {60, 80, 87, 95},    // right edge cuts it: the first half covered
+      {84, 80, 116, 95},   // both edges inside characters
+      {60, 84, 200, 90},   // rows only partly covered
+      {80, 80, 111, 95},   // whole characters exactly
+  };
+  auto play = [&](const Case& c, bool shownFirst) {
+    clearScreen(0, 0);
+    fillBox(0, 0, 0, 639, 383, 1);
+    locate(0, 10, 5);
+    printText(0, "あいう");
+    printText(0, "AB");
+    if (shownFirst) (void)picture(window());
+    fillBox(0, c.x1, c.y1, c.x2, c.y2, 11);
+    return std::vector<std::uint32_t>(picture(window()));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("box " + std::to_string(c.x1) + "," + std::to_string(c.y1) + " to " + std::to_string(c.x2) + "," +
+                 std::to_string(c.y2));
+    const std::vector<std::uint32_t> expected = play(c, true);
+    EXPECT_TRUE(play(c, false) == expected);
+  }
 }
 
 TEST_F(ScreenTest, RepaintDrawsTextOverLaterGraphics) {

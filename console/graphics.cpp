@@ -223,6 +223,15 @@ std::optional<bool> touchesInside(std::int64_t l, std::int64_t t, std::int64_t r
   return penOn(pen.style, 0);
 }
 
+// Whether an outline draws a pixel on the screen. Solid, it does when one of
+// its sides crosses the screen: when the rectangle meets the screen and does
+// not hold all of it inside its sides.
+std::optional<bool> touchesOutline(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, const Pen& pen) {
+  if (!isSolid(pen.style)) return touchesInside(l, t, r, b, pen);
+  const bool meets = l <= kScreenWidth - 1 && r >= 0 && t <= kScreenHeight - 1 && b >= 0;
+  return meets && (t >= 0 || b <= kScreenHeight - 1 || l >= 0 || r <= kScreenWidth - 1);
+}
+
 // Whether a block draws a pixel: some of it is on the screen.
 bool touchesBlock(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
   return std::max<std::int64_t>(x0, 0) <= std::min<std::int64_t>(x1, kScreenWidth - 1) &&
@@ -351,7 +360,7 @@ void drawShape(int window, const Shape& s, Where where) {
       Raster raster = rasterOf(function);
       drawOrHold(w, BlockStep{l + 1, t + 1, r - 1, b - 1, rgb, raster}, touchesBlock(l + 1, t + 1, r - 1, b - 1));
     }
-    drawOrHold(w, OutlineStep{l, t, r, b, pen}, touchesInside(l, t, r, b, pen));
+    drawOrHold(w, OutlineStep{l, t, r, b, pen}, touchesOutline(l, t, r, b, pen));
   }
   w.lastPointX = bx;
   w.lastPointY = by;

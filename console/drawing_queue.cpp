@@ -11,26 +11,48 @@ namespace console {
 
 namespace {
 
-// An image step's pixels copied into the held images (once for the same
-// pixels at the same address), so that the game may change its array.
+// A quick digest of an image's bytes, from one word in four: copies with
+// other digests are not compared byte by byte.
+std::uint64_t digestOf(const std::uint8_t* bytes, std::size_t size) {
+  std::uint64_t digest = size;
+  for (std::size_t i = 0; i + 8 <= size; i += 32) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    digest = (digest ^ word) * 0x9E3779B97F4A7C15u;
+  }
+  return digest;
+}
+
+bool holds(const HeldDrawing::Image& image, const std::uint8_t* bytes, std::size_t size) {
+  return image.pixels.size() == size && std::memcmp(image.pixels.data(), bytes, size) == 0;
+}
+
+// An image step's pixels copied into the held images, so that the game may
+// change its array: one copy of the same pixels, wherever they were put
+// from (a game puts a few sprites again and again, often through one array).
 ImageStep withHeldPixels(HeldDrawing& held, ImageStep step) {
-  const auto bytes = static_cast<std::size_t>(step.width * 4 * step.rows);
+  const auto size = static_cast<std::size_t>(std::int64_t{step.width} * 4 * step.rows);
   auto source = std::find_if(held.sources.begin(), held.sources.end(),
                              [&](const HeldDrawing::ImageSource& s) { return s.at == step.pixels; });
-  if (source != held.sources.end()) {
-    const std::vector<std::uint8_t>& copy = held.images[source->copy];
-    if (copy.size() == bytes && std::memcmp(copy.data(), step.pixels, bytes) == 0) {
-      step.pixels = copy.data();
-      return step;
-    }
+  if (source != held.sources.end() && holds(held.images[source->copy], step.pixels, size)) {
+    step.pixels = held.images[source->copy].pixels.data();
+    return step;
   }
-  held.images.emplace_back(step.pixels, step.pixels + bytes);
+  const std::uint64_t digest = digestOf(step.pixels, size);
+  auto copy = std::find_if(held.images.begin(), held.images.end(), [&](const HeldDrawing::Image& image) {
+    return image.digest == digest && holds(image, step.pixels, size);
+  });
+  if (copy == held.images.end()) {
+    held.images.push_back({digest, std::vector<std::uint8_t>(step.pixels, step.pixels + size)});
+    copy = held.images.end() - 1;
+  }
+  const auto index = static_cast<std::size_t>(copy - held.images.begin());
   if (source != held.sources.end()) {
-    source->copy = held.images.size() - 1;
+    source->copy = index;
   } else {
-    held.sources.push_back({step.pixels, held.images.size() - 1});
+    held.sources.push_back({step.pixels, index});
   }
-  step.pixels = held.images.back().data();
+  step.pixels = copy->pixels.data();
   return step;
 }
 

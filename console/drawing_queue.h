@@ -73,11 +73,13 @@ struct BlockStep {
 // An image's pixels (width x rows at 32 bits, bottom row first unless
 // topDown) scaled into targetWidth x targetHeight at (x1, y1), drawn up to
 // (xEnd, yEnd), each pixel XOR flip.
+// The numbers fit 32 bits (an image's corners lie within 16 bits of the
+// origin), which keeps every held step small.
 struct ImageStep {
   const std::uint8_t* pixels;
-  std::int64_t width, rows;
+  std::int32_t width, rows;
+  std::int32_t x1, y1, xEnd, yEnd, targetWidth, targetHeight;
   bool topDown;
-  std::int64_t x1, y1, xEnd, yEnd, targetWidth, targetHeight;
   Raster raster;
   std::uint32_t flip;
 };
@@ -100,7 +102,12 @@ void draw(MainWindow& w, const ImageStep& step);
 struct HeldDrawing {
   bool holding = false;  // steps are held rather than drawn
   std::vector<DrawingStep> steps;
-  std::vector<std::vector<std::uint8_t>> images;
+  // Copies of the pixels the held image steps draw, each kept once.
+  struct Image {
+    std::uint64_t digest;
+    std::vector<std::uint8_t> pixels;
+  };
+  std::vector<Image> images;
   // The last copy made of the pixels found at an address: a sprite put again
   // and again is copied once.
   struct ImageSource {
@@ -111,10 +118,10 @@ struct HeldDrawing {
 };
 
 // The most steps held at once; then they are drawn, so that a run which never
-// clears its screen holds a bounded amount.
+// clears its screen holds a bounded amount. Room for them all is reserved at
+// start-up: the memory is touched only as far as steps are held, and the
+// steps are never moved.
 inline constexpr std::size_t kMostHeldSteps = std::size_t{1} << 15;
-// Room for the steps of a screen or two, made at start-up.
-inline constexpr std::size_t kFirstHeldSteps = 4096;
 
 // Draws the step at once, or holds it back while the window holds its
 // drawing. touches: whether the step draws a pixel on the screen (which

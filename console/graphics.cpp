@@ -470,9 +470,11 @@ void putImage(int window, int x1, int y1, bool step, int x2, int y2, std::span<c
   if (c.x1 > xEnd || c.y1 > yEnd) return;
   bringCellsUpToDate(w, c.x1, c.y1, xEnd, yEnd, raster == Raster::Copy);
   const std::uint8_t* pixels = in.data() + kHeaderSize + kMaskBytes;
+  // Within 32 bits: the corners were checked, and the image's rows fit its array.
+  auto narrow = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
   drawOrHold(w,
-             ImageStep{pixels, width, rows, topDown, c.x1, c.y1, xEnd, yEnd, targetW, targetH, raster,
-                       inverted ? 0xFFFFFFu : 0},
+             ImageStep{pixels, width, narrow(rows), narrow(c.x1), narrow(c.y1), narrow(xEnd), narrow(yEnd),
+                       narrow(targetW), narrow(targetH), topDown, raster, inverted ? 0xFFFFFFu : 0},
              true);
 }
 

@@ -96,7 +96,7 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   w.screenPixels = w.graphicsLayer;
   // Where no picture is shown, nothing is drawn until something reads it.
   w.held.holding = !r.platform->showsPictures();
-  if (w.held.holding) w.held.steps.reserve(kFirstHeldSteps);
+  if (w.held.holding) w.held.steps.reserve(kMostHeldSteps);
   presentIfDirty(true);
   return true;
 }

@@ -273,6 +273,7 @@ TEST_F(PictureTest, TextDrawnLateShowsWhatTextDrawnAtOnceShows) {
       auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
       ImageArray image{};
       makeImage(image, rng);
+      ImageArray other = image;
       for (int step = 0; step < 500; ++step) {
         int x = pick(660) - 10, y = pick(400) - 8;
         switch (pick(10)) {
@@ -305,7 +306,8 @@ TEST_F(PictureTest, TextDrawnLateShowsWhatTextDrawnAtOnceShows) {
             break;
           }
           case 5:
-            putImage(0, std::abs(x), std::abs(y), true, 20, 20, image, std::array{0, 0, 2, 3, 4, 5}[pick(6)]);
+            putImage(0, std::abs(x), std::abs(y), true, 20, 20, pick(2) ? image : other,
+                     std::array{0, 0, 2, 3, 4, 5}[pick(6)]);
             break;
           case 6: plotPoint(0, false, x, y, pick(16), pick(7) - 1); break;
           case 7:
@@ -320,8 +322,17 @@ TEST_F(PictureTest, TextDrawnLateShowsWhatTextDrawnAtOnceShows) {
             if (pick(2)) pictures[way].push_back(picture(window()));
             break;
           case 9:
-            // The layer read back into the array the puts take.
-            captureImage(0, std::abs(x) % 620, std::abs(y) % 364, true, 19, 19, image);
+            if (pick(3) == 0) {
+              // The layer read back into the array the puts take.
+              captureImage(0, std::abs(x) % 620, std::abs(y) % 364, true, 19, 19, image);
+            } else if (pick(2)) {
+              // The game's own arrays change under the puts held back: some
+              // pixels changed in place, or the other array's pixels.
+              auto* bytes = reinterpret_cast<std::uint8_t*>(other.data());
+              for (int k = 0; k < 6; ++k) bytes[64 + pick(1500)] ^= 0x5A;
+            } else {
+              other = image;
+            }
             break;
         }
         if (way == AtOnce) bringPictureUpToDate(window());

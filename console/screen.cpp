@@ -245,26 +245,17 @@ inline void putSingle(MainWindow& w, std::uint8_t byte) {
   wrapIfAtEnd(w);
 }
 
-// A run of single-byte characters, as putSingle one at a time leaves the
-// row: the cells of the run are overwritten in turn, so only a double-byte
-// character across either end of the run loses its other half.
-void putSingles(MainWindow& w, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const int c = w.cursorColumn, r = w.cursorRow;
-    const int n = static_cast<int>(std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(kColumns - c)));
-    breakPairAt(w, c, r);
-    if (n > 1) breakPairAt(w, c + n - 1, r);
-    TextRow& row = w.textLayer[r];
-    const Cell paint = blankCell(w);
-    for (int k = 0; k < n; ++k) {
-      row[c + k] = paint;
-      row[c + k].character = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(k)]);
-    }
-    markStale(w, c, r, n);
-    w.cursorColumn += n;
-    wrapIfAtEnd(w);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+// Cells written in a run along the cursor's row, as storeCell one at a time
+// leaves the row: the cells of the run are overwritten in turn, so only a
+// double-byte character across either end of the run loses its other half.
+void putCells(MainWindow& w, const Cell* cells, int count) {
+  const int c = w.cursorColumn, r = w.cursorRow;
+  breakPairAt(w, c, r);
+  if (count > 1) breakPairAt(w, c + count - 1, r);
+  std::copy(cells, cells + count, w.textLayer[r].begin() + c);
+  markStale(w, c, r, count);
+  w.cursorColumn += count;
+  wrapIfAtEnd(w);
 }
 
 void putDouble(MainWindow& w, std::uint8_t lead, std::uint8_t trail) {
@@ -283,13 +274,15 @@ void putDouble(MainWindow& w, std::uint8_t lead, std::uint8_t trail) {
 
 constexpr bool isLineBreak(std::uint8_t byte) { return byte == '\r' || byte == '\n'; }
 
-// Bytes that print as one cell each: neither a line break nor the lead byte
-// of a double-byte character.
-constexpr std::array<bool, 256> kSingleCellBytes = [] {
-  std::array<bool, 256> single{};
-  for (int b = 0; b < 256; ++b)
-    single[b] = !isLineBreak(static_cast<std::uint8_t>(b)) && !sjis::isLeadByte(static_cast<std::uint8_t>(b));
-  return single;
+// What a byte does in printed text.
+enum class ByteRole : std::uint8_t { Single, LineBreak, Lead };
+constexpr std::array<ByteRole, 256> kByteRoles = [] {
+  std::array<ByteRole, 256> roles{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    roles[b] = isLineBreak(byte) ? ByteRole::LineBreak : sjis::isLeadByte(byte) ? ByteRole::Lead : ByteRole::Single;
+  }
+  return roles;
 }();
 
 // A piece of characters between line breaks: bytes[i] on, up to the next
@@ -314,27 +307,53 @@ std::size_t outputPiece(MainWindow& w, std::string_view bytes, std::size_t i) {
       ++i;
     }
   }
+  // The characters go in runs of cells, a row's part at a time (the buffer
+  // is kept from piece to piece).
+  static std::array<Cell, kColumns> run;
+  const Cell paint = blankCell(w);
   while (!endsPiece(i)) {
-    auto byte = static_cast<std::uint8_t>(bytes[i]);
-    if (sjis::isLeadByte(byte)) {
-      if (!endsPiece(i + 1)) {
-        putDouble(w, byte, static_cast<std::uint8_t>(bytes[i + 1]));
-        i += 2;
+    const int room = kColumns - w.cursorColumn;
+    int n = 0;
+    bool leadAtEnd = false;
+    while (n < room && i < bytes.size()) {
+      auto byte = static_cast<std::uint8_t>(bytes[i]);
+      const ByteRole role = kByteRoles[byte];
+      if (role == ByteRole::Single) {
+        run[n] = paint;
+        run[n++].character = byte;
+        ++i;
         continue;
       }
+      if (role == ByteRole::LineBreak) break;
+      if (endsPiece(i + 1)) {
+        leadAtEnd = true;
+        break;
+      }
+      if (n == room - 1) {
+        // The character does not fit: a space in the last column, the whole
+        // character on the next row.
+        run[n++] = paint;
+        break;
+      }
+      run[n] = paint;
+      run[n].character = byte;
+      run[n++].byteKind = ByteKind::Lead;
+      run[n] = paint;
+      run[n].character = static_cast<std::uint8_t>(bytes[i + 1]);
+      run[n++].byteKind = ByteKind::Trail;
+      i += 2;
+    }
+    if (n > 0) putCells(w, run.data(), n);
+    if (leadAtEnd) {
       // The piece ends with a lead byte: hold it, keep its cell as a space.
       w.pendingColumn = w.cursorColumn;
       w.pendingRow = w.cursorRow;
       putSingle(w, ' ');
-      w.pendingLeadByte = byte;
+      w.pendingLeadByte = static_cast<std::uint8_t>(bytes[i]);
       w.pendingCursorColumn = w.cursorColumn;
       w.pendingCursorRow = w.cursorRow;
       return i + 1;
     }
-    std::size_t end = i + 1;
-    while (end < bytes.size() && kSingleCellBytes[static_cast<std::uint8_t>(bytes[end])]) ++end;
-    putSingles(w, bytes.substr(i, end - i));
-    i = end;
   }
   return i;
 }

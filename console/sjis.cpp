@@ -1,6 +1,7 @@
 #include "console/sjis.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -100,7 +101,41 @@ char32_t decode(std::uint16_t code) {
 
 }  // namespace
 
+namespace {
+
+void convert(std::string_view utf8, std::string& out);
+
+// The texts converted last, by the address they were read from: a program
+// prints the same texts again and again. An entry serves only a text with
+// the same bytes.
+struct Conversion {
+  const char* at = nullptr;
+  std::string utf8, sjis;
+};
+
+}  // namespace
+
 void fromUtf8(std::string_view utf8, std::string& out) {
+  constexpr std::size_t kLongestKept = 256;
+  if (utf8.size() > kLongestKept) {
+    convert(utf8, out);
+    return;
+  }
+  static std::array<Conversion, 256> conversions;
+  Conversion& entry = conversions[(reinterpret_cast<std::uintptr_t>(utf8.data()) >> 3) & 255];
+  if (entry.at == utf8.data() && entry.utf8 == utf8) {
+    out = entry.sjis;
+    return;
+  }
+  convert(utf8, out);
+  entry.at = utf8.data();
+  entry.utf8 = utf8;
+  entry.sjis = out;
+}
+
+namespace {
+
+void convert(std::string_view utf8, std::string& out) {
   // Never longer than the UTF-8: every character or byte becomes at most as
   // many bytes as it had.
   out.resize(utf8.size());
@@ -136,6 +171,8 @@ void fromUtf8(std::string_view utf8, std::string& out) {
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
 }
+
+}  // namespace
 
 std::string fromUtf8(std::string_view utf8) {
   std::string out;

@@ -72,6 +72,24 @@ TEST(Sjis, FromUtf8) {
       {"\xFF戦", "\xFF\x90\xED"},                // a raw byte does not spoil what follows
   };
   for (const Case& c : cases) EXPECT_EQ(fromUtf8(c.utf8), c.sjis) << c.utf8;
+
+  // A text read again from the same place is converted for what it holds
+  // now, at every length (a long one too).
+  std::string text;
+  for (std::size_t length : {1u, 9u, 300u}) {
+    text.reserve(3 * length + 8);
+    const char* at = text.data();
+    for (const char* character : {"戦", "艦", "A"}) {
+      std::string expected;
+      text.clear();
+      for (std::size_t k = 0; k < length; ++k) {
+        text += character;
+        expected += fromUtf8(character);
+      }
+      ASSERT_EQ(text.data(), at);
+      EXPECT_EQ(fromUtf8(text), expected) << character << " x " << length;
+    }
+  }
 }
 
 TEST(Sjis, ToUtf8) {

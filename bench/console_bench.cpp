@@ -183,6 +183,23 @@ void timeKeptReplay(int runs) {
   print(label, "ms", spread(ms));
 }
 
+// The soak generator's game-shaped scripts of seeds 1 to 20, 3,000 keys
+// each, as key-script files in dir, for timing whole games one process each
+// (tools/game_processes.sh).
+int writeScripts(const char* dir) {
+  for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+    char name[32];
+    std::snprintf(name, sizeof name, "game-%02u.keys", seed);
+    std::ofstream out(std::filesystem::path(dir) / name, std::ios::binary);
+    out << test::makeGameScript(seed, kGameKeys);
+    if (!out) {
+      std::fprintf(stderr, "console_bench: could not write %s in %s\n", name, dir);
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,6 +208,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+    if (std::strcmp(argv[i], "--write-scripts") == 0) return writeScripts(argv[i + 1]);
   }
   std::printf("%d runs of each figure\n", runs);
   std::printf("%-66s %10s %10s %10s\n", "figure", "min", "median", "max");

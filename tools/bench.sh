@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks and prints the machine they ran on: the
-# headless figures, the start-up beside a C++ hello world's, the peak memory
+# headless figures, the start-up and whole games one process each beside a
+# C++ hello world's, the peak memory
 # of a 16 MiB key script, the web page's loading time, the window's, the CPU
 # of a key wait beside Brandy's and yabasic's (where installed), and the
 # Windows window's under Wine where build/windows holds it. The window
@@ -47,6 +48,8 @@ echo "== console_bench (headless)"
 "$build/console_bench"
 echo "== start-up beside a C++ hello world"
 tools/startup_time.sh "$build/hello_bench" "$build/norza95"
+echo "== whole headless games, one process each, beside a C++ hello world"
+tools/game_processes.sh "$build/console_bench" "$build/hello_bench" "$build/norza95"
 echo "== the memory of a long key script (headless)"
 tools/script_memory.sh "$build/norza95"
 # The web page's first picture over a throttled network (Chromium's own

@@ -7,6 +7,7 @@
 // milliseconds; while it waits, the wait is on that socket alone), a present
 // uploads only the rows that changed, and at most one picture goes to the
 // screen per refresh (repaints for expose and focus included).
+#include <SDL_syswm.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/eventfd.h>

@@ -7,10 +7,16 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <optional>
 #include <string>
+
+// SDL's declaration of the one function of SDL_syswm.h the window calls, as
+// that header has it: the header itself brings Xlib's macros (None, Bool,
+// Status...) to every includer. Where both are seen (platform_sdl.cpp), a
+// declaration that differed would not compile.
+struct SDL_SysWMinfo;
+extern "C" DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
 
 namespace console {
 

@@ -22,7 +22,7 @@ constexpr const char* kAbsent = "libnorza95-absent.so.0";
 TEST(SdlLibrary, ALibraryThatIsNotThereOrIsNotSdlIsNotLoadedAndSaysWhy) {
   struct Case {
     const char* soname;
-    const char* said;  // what the error says after the soname
+    const char* said;    // what the error says after the soname
     const char* reason;  // the loader's own words in it
   };
   const Case cases[] = {

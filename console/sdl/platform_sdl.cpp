@@ -656,7 +656,7 @@ class SdlPlatform final : public Platform {
     picture.pixels.resize(static_cast<std::size_t>(width) * height);
     render();
     const bool read = sdl_.RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, picture.pixels.data(),
-                                           width * static_cast<int>(sizeof(std::uint32_t))) == 0;
+                                            width * static_cast<int>(sizeof(std::uint32_t))) == 0;
     sdl_.RenderPresent(renderer_);
     if (!read) return WindowPicture{};
     for (std::uint32_t& p : picture.pixels) p &= 0x00FFFFFF;
@@ -751,8 +751,8 @@ class SdlPlatform final : public Platform {
       }
     }
     const SDL_Rect part{0, 0, visible.w, visible.h};
-    if (sdl_.UpdateTexture(caretTexture_, &part, inverted.data(), visible.w * static_cast<int>(sizeof(std::uint32_t))) !=
-        0) {
+    if (sdl_.UpdateTexture(caretTexture_, &part, inverted.data(),
+                           visible.w * static_cast<int>(sizeof(std::uint32_t))) != 0) {
       return false;
     }
     return sdl_.RenderCopy(renderer_, caretTexture_, &part, &visible) == 0;

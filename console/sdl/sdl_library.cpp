@@ -45,14 +45,14 @@ std::optional<SdlLibrary> loadSdlLibrary(const char* soname, std::string& error)
   const char* missing = nullptr;
   std::string why;
   // dlsym's null is an error only as dlerror tells it: cleared before each.
-#define NORZA_SDL_RESOLVE(name)                                                      \
-  if (!missing) {                                                                    \
-    ::dlerror();                                                                     \
+#define NORZA_SDL_RESOLVE(name)                                                     \
+  if (!missing) {                                                                   \
+    ::dlerror();                                                                    \
     sdl.name = reinterpret_cast<decltype(sdl.name)>(::dlsym(handle, "SDL_" #name)); \
-    if (!sdl.name) {                                                                 \
-      missing = "SDL_" #name;                                                        \
-      why = loaderError("a null address");                                           \
-    }                                                                                \
+    if (!sdl.name) {                                                                \
+      missing = "SDL_" #name;                                                       \
+      why = loaderError("a null address");                                          \
+    }                                                                               \
   }
   NORZA_SDL_FUNCTIONS(NORZA_SDL_RESOLVE)
 #undef NORZA_SDL_RESOLVE

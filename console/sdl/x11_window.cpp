@@ -52,7 +52,7 @@ const Xlib* xlib() {
   if (!handle) return nullptr;
   Xlib x;
   bool complete = true;
-#define NORZA_XLIB_RESOLVE(name)                                              \
+#define NORZA_XLIB_RESOLVE(name)                                       \
   x.name = reinterpret_cast<decltype(x.name)>(::dlsym(handle, #name)); \
   complete = complete && x.name;
   NORZA_XLIB_FUNCTIONS(NORZA_XLIB_RESOLVE)
@@ -116,7 +116,8 @@ bool hasWindowManager(void* display) {
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    const int status = lib->XGetWindowProperty(d, on, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data);
+    const int status =
+        lib->XGetWindowProperty(d, on, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data);
     const bool ok = status == Success && type == XA_WINDOW && format == 32 && items == 1 && data;
     if (ok) found = *reinterpret_cast<Window*>(data);
     if (data) lib->XFree(data);

@@ -89,6 +89,7 @@ inline constexpr const char* kSdlSoname = "libSDL2-2.0.so.0";
 
 // SDL's functions: sdl.CreateWindow(...) calls SDL_CreateWindow.
 struct SdlLibrary {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): name is the member declared, not an expression
 #define NORZA_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
   NORZA_SDL_FUNCTIONS(NORZA_SDL_POINTER)
 #undef NORZA_SDL_POINTER

@@ -38,6 +38,7 @@ namespace {
   X(XSync)
 
 struct Xlib {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): name is the member declared, not an expression
 #define NORZA_XLIB_POINTER(name) decltype(&::name) name = nullptr;
   NORZA_XLIB_FUNCTIONS(NORZA_XLIB_POINTER)
 #undef NORZA_XLIB_POINTER

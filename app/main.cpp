@@ -79,12 +79,17 @@ int main(int argc, char** argv) {
   auto platform = options.headless ? console::makeHeadlessPlatform() : console::makeDesktopPlatform(options.window);
   // Without a window the start-up failure message has been shown; the exit
   // code stays 0 as for every other end of the program. The line on stderr
-  // says the same in English.
+  // says the same in English, and why where that is known.
   if (!console::startUp(std::move(session), std::move(platform))) {
-    std::fputs(
-        "norza95: no window could be opened (no display? is DISPLAY or WAYLAND_DISPLAY set?); "
-        "--headless runs without one\n",
-        stderr);
+    const std::string problem = console::desktopWindowProblem();
+    if (problem.empty()) {
+      std::fputs(
+          "norza95: no window could be opened (no display? is DISPLAY or WAYLAND_DISPLAY set?); "
+          "--headless runs without one\n",
+          stderr);
+    } else {
+      std::fprintf(stderr, "norza95: no window could be opened: %s; --headless runs without one\n", problem.c_str());
+    }
     return 0;
   }
 

@@ -106,6 +106,10 @@ std::unique_ptr<Platform> makeHeadlessPlatform();
 std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options);
 // The window of a desktop build: SDL's on Linux, the Win32 window on Windows.
 std::unique_ptr<Platform> makeDesktopPlatform(const WindowOptions& options);
+// Why a desktop platform made here can open no window whatever the display:
+// the window's library could not be loaded (its name and the loader's
+// reason). "" when nothing is known.
+std::string desktopWindowProblem();
 // In the web build only: the canvas of the page (web/platform_web.cpp).
 std::unique_ptr<Platform> makeWebPlatform(const WindowOptions& options);
 

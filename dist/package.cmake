@@ -61,7 +61,8 @@ install(FILES dist/copyright README.md console/data/FONT-LICENSE.txt ${CMAKE_BIN
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package: `cmake --workflow --preset package` builds it from the
-# release preset (stripped binaries, Depends from dpkg-shlibdeps).
+# release preset (stripped binaries, Depends from dpkg-shlibdeps, and the
+# window's libraries named below).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME norza95)
 set(CPACK_PACKAGE_VENDOR "the norza95 developers")
@@ -81,6 +82,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's libraries are loaded when a window opens, not linked, so
+# dpkg-shlibdeps does not see them: SDL 2 with every function the window
+# calls (console/sdl/sdl_library.h; all in Debian's SDL from 2.0.12 on), and
+# the Xlib it brings, with XSetIOErrorExitHandler (libX11 1.7.0).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12), libx11-6 (>= 2:1.7.0)")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

@@ -44,9 +44,13 @@ check "Version: $version" has_field Version "^${version//./\\.}$"
 check "Architecture: $arch" has_field Architecture "^$arch$"
 check "Section: games" has_field Section '^games$'
 check "Maintainer" has_field Maintainer '<.+@.+>'
-for lib in libc6 libstdc\\+\\+6 libsdl2-2\\.0-0 zlib1g; do
+for lib in libc6 libstdc\\+\\+6 zlib1g; do
   check "Depends on ${lib//\\/}" has_field Depends "(^|, )$lib( |,|$)"
 done
+# The window's libraries, which the program loads and does not link, with
+# the versions that have every function it calls.
+check "Depends on libsdl2-2.0-0 (>= 2.0.12)" has_field Depends '(^|, )libsdl2-2\.0-0 \(>= 2\.0\.12\)(,|$)'
+check "Depends on libx11-6 (>= 2:1.7.0)" has_field Depends '(^|, )libx11-6 \(>= 2:1\.7\.0\)(,|$)'
 long_description() { [[ $(sed -n '/^Description:/,$p' <<< "$info" | grep -c '^ ') -ge 3 ]]; }
 check "Description: a summary and a long description" long_description
 
@@ -90,6 +94,15 @@ bin=$work/x/usr/games/norza95
 share=$work/x/usr/share
 stripped() { file -b "$bin" | grep -q ', stripped' || { echo "  $(file -b "$bin")"; return 1; }; }
 check "the program is stripped" stripped
+# SDL and Xlib are loaded when a window opens: a run without one starts
+# without them.
+links_no_window() {
+  local linked
+  linked=$(readelf -d "$bin" | grep -E 'NEEDED.*\[lib(SDL2|X11)') || return 0
+  echo "  $linked"
+  return 1
+}
+check "the program links neither SDL nor Xlib" links_no_window
 copyright() {
   grep -q '^License: Expat' "$work/x/usr/share/doc/norza95/copyright" &&
     grep -q 'Shinonome' "$work/x/usr/share/doc/norza95/copyright"

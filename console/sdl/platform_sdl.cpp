@@ -7,9 +7,7 @@
 // milliseconds; while it waits, the wait is on that socket alone), a present
 // uploads only the rows that changed, and at most one picture goes to the
 // screen per refresh (repaints for expose and focus included).
-#include <SDL.h>
 #include <SDL_syswm.h>
-#include <dlfcn.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/eventfd.h>
@@ -25,12 +23,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <string>
 
 #include "console/os.h"
 #include "console/platform.h"
 #include "console/sdl/platform_sdl_test_access.h"
 #include "console/sdl/sdl_keys.h"
+#include "console/sdl/sdl_library.h"
 #include "console/sdl/sdl_renderer.h"
 #include "console/sdl/x11_window.h"
 #include "console/window_scale.h"
@@ -57,8 +57,8 @@ int millisRoundedUp(std::int64_t micros) {
 // Inverts what is under it when drawn in white: the caret stays visible over
 // text and background alike. Not every renderer supports it (the software one
 // does not); the caret is then plain white.
-SDL_BlendMode invertingBlendMode() {
-  return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
+SDL_BlendMode invertingBlendMode(const SdlLibrary& sdl) {
+  return sdl.ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
                                     SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
 }
 
@@ -66,12 +66,12 @@ SDL_BlendMode invertingBlendMode() {
 // (Mesa's llvmpipe or softpipe, as on Xvfb and many virtual machines): there
 // each frame costs milliseconds of CPU, against a plain copy for SDL's own
 // software renderer.
-bool openGlInSoftware(SDL_Renderer* renderer) {
+bool openGlInSoftware(const SdlLibrary& sdl, SDL_Renderer* renderer) {
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
-  if (!SDL_GL_GetCurrentContext()) return false;
+  if (sdl.GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  if (!sdl.GL_GetCurrentContext()) return false;
   using GetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  auto getString = reinterpret_cast<GetString>(sdl.GL_GetProcAddress("glGetString"));
   if (!getString) return false;
   constexpr unsigned kGlRenderer = 0x1F01;
   const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
@@ -89,7 +89,7 @@ bool openGlInSoftware(SDL_Renderer* renderer) {
 // system no more; the run then ends as at a close, with its dumps. Once the
 // window is being closed (the dumps are written by then), a loss ends the
 // process at once: nothing that runs after it may wait on the dead display.
-// Xlib is reached through the library SDL loaded, when SDL uses X11.
+// Xlib is reached through the library SDL loaded (x11_window.h).
 volatile std::sig_atomic_t xDisplayLost = 0;
 volatile std::sig_atomic_t xClosing = 0;
 volatile std::sig_atomic_t xOpening = 0;
@@ -118,14 +118,7 @@ int onXIOError(void*) {
 
 // The handler is in place before SDL opens its display, for a loss while
 // the window opens.
-void watchXOpening() {
-  using SetHandler = void* (*)(int (*)(void*));
-  static void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-  if (!xlib) return;
-  if (auto setHandler = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetIOErrorHandler"))) {
-    setHandler(onXIOError);
-  }
-}
+void watchXOpening() { x11::setIOErrorHandler(onXIOError); }
 
 void onXIOErrorExit(void*, void*) {
   xDisplayLost = 1;
@@ -134,35 +127,24 @@ void onXIOErrorExit(void*, void*) {
   // returns at once.
 }
 
+// The window's X connection; no display where SDL is not on X11.
 struct XConnection {
   void* display = nullptr;
   int fd = -1;
-  int (*eventsQueued)(void* display, int mode) = nullptr;  // XEventsQueued
 };
 
-XConnection watchXConnection(SDL_Window* window) {
+XConnection watchXConnection(const SdlLibrary& sdl, SDL_Window* window) {
   XConnection x;
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return x;
-  void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (!xlib) return x;
-  using SetHandler = void* (*)(int (*)(void*));
-  using SetExitHandler = void (*)(void*, void (*)(void*, void*), void*);
-  using ConnectionNumber = int (*)(void*);
-  auto setHandler = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetIOErrorHandler"));
-  auto setExitHandler = reinterpret_cast<SetExitHandler>(::dlsym(xlib, "XSetIOErrorExitHandler"));
-  auto connectionNumber = reinterpret_cast<ConnectionNumber>(::dlsym(xlib, "XConnectionNumber"));
+  if (!sdl.GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return x;
+  if (!x11::setIOErrorHandler(onXIOError)) return x;
   x.display = info.info.x11.display;
-  if (setHandler && setExitHandler) {
-    setHandler(onXIOError);
-    setExitHandler(x.display, onXIOErrorExit, nullptr);
-  }
-  if (connectionNumber) x.fd = connectionNumber(x.display);
-  x.eventsQueued = reinterpret_cast<int (*)(void*, int)>(::dlsym(xlib, "XEventsQueued"));
-  ::dlclose(xlib);
+  x11::setIOErrorExitHandler(x.display, onXIOErrorExit);
+  x.fd = x11::connectionNumber(x.display);
 #else
+  (void)sdl;
   (void)window;
 #endif
   return x;
@@ -179,9 +161,12 @@ bool connectionClosed(int fd) {
   return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
+SDL_Renderer* createRenderer(const SdlLibrary& sdl, SDL_Window* window, bool* softwareGlStarted);
+
 class SdlPlatform final : public Platform {
  public:
-  explicit SdlPlatform(const WindowOptions& options) : options_(options), start_(std::chrono::steady_clock::now()) {}
+  SdlPlatform(const SdlLibrary& sdl, const WindowOptions& options)
+      : sdl_(sdl), options_(options), start_(std::chrono::steady_clock::now()) {}
 
   ~SdlPlatform() override { closeWindow(); }
 
@@ -190,25 +175,25 @@ class SdlPlatform final : public Platform {
 
   bool openWindow(const std::string& title) override {
     if (window_) {
-      SDL_SetWindowTitle(window_, title.c_str());
+      sdl_.SetWindowTitle(window_, title.c_str());
       return true;
     }
     // SIGINT, SIGTERM and SIGHUP are the runtime's: they end the run as a
     // close does, in a window and headless alike.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl_.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // No end-of-poll markers in the queue: the pump reads the queue itself and
     // tells SDL_HasEvents about real events only.
-    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+    sdl_.SetHint(SDL_HINT_POLL_SENTINEL, "0");
     // SDL opens a window on the first X screen whatever screen the display
     // names (the displays of every screen start at the same point, and the
     // first holds it). Without XRandR it knows the named screen alone, and
     // the window opens there, at the scale its desktop takes.
-    if (xScreenOfDisplayName(std::getenv("DISPLAY")) > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    if (xScreenOfDisplayName(std::getenv("DISPLAY")) > 0) sdl_.SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     xDisplayLost = 0;
     xClosing = 0;
     xOpening = 1;
     watchXOpening();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+    if (sdl_.Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
       xOpening = 0;
       return false;
     }
@@ -216,36 +201,36 @@ class SdlPlatform final : public Platform {
     // An event another thread puts in SDL's queue ends a wait on the X
     // connection too, as it ends SDL's own wait.
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    SDL_AddEventWatch(&SdlPlatform::wakeOnEvent, this);
-    if (isFallbackDriver(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
+    sdl_.AddEventWatch(&SdlPlatform::wakeOnEvent, this);
+    if (isFallbackDriver(sdl_.GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
       closeWindow();
       return false;
     }
 
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    sdl_.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     const int scale = options_.scale > 0 ? fittingScale(options_.scale) : desktopScale();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // At the top-left corner of the screen, as the game has always opened.
-    window_ = SDL_CreateWindow(title.c_str(), 0, 0, kScreenWidth * scale, kScreenHeight * scale, flags);
+    window_ = sdl_.CreateWindow(title.c_str(), 0, 0, kScreenWidth * scale, kScreenHeight * scale, flags);
     bool softwareGl = false;
-    if (window_) renderer_ = createRenderer(window_, &softwareGl);
+    if (window_) renderer_ = createRenderer(sdl_, window_, &softwareGl);
     if (softwareGl) {
       // A software OpenGL was started to find it out: its threads (one or
       // more for each core) stay with the display connection. Video starts
       // again on a new one, with SDL's software renderer alone.
-      if (renderer_) SDL_DestroyRenderer(renderer_);
-      SDL_DestroyWindow(window_);
+      if (renderer_) sdl_.DestroyRenderer(renderer_);
+      sdl_.DestroyWindow(window_);
       renderer_ = nullptr;
       window_ = nullptr;
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        window_ = SDL_CreateWindow(title.c_str(), 0, 0, kScreenWidth * scale, kScreenHeight * scale, flags);
-        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      sdl_.QuitSubSystem(SDL_INIT_VIDEO);
+      if (sdl_.InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        window_ = sdl_.CreateWindow(title.c_str(), 0, 0, kScreenWidth * scale, kScreenHeight * scale, flags);
+        if (window_) renderer_ = sdl_.CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
       }
     }
     if (renderer_) {
-      SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
-      SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+      sdl_.RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+      sdl_.RenderSetIntegerScale(renderer_, SDL_TRUE);
       createTexture();
     }
     if (!texture_) {
@@ -254,15 +239,15 @@ class SdlPlatform final : public Platform {
       return false;
     }
     // One whole scale of the picture at least: never cropped while windowed.
-    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
-    SDL_StopTextInput();
+    sdl_.SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    sdl_.StopTextInput();
     setIcon();
 
     // The only blended drawing is the caret's; a renderer without the
     // inverting blend gets the caret's pixels inverted from the picture.
-    invertingBlend_ = SDL_SetRenderDrawBlendMode(renderer_, invertingBlendMode()) == 0;
-    if (!invertingBlend_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    focus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    invertingBlend_ = sdl_.SetRenderDrawBlendMode(renderer_, invertingBlendMode(sdl_)) == 0;
+    if (!invertingBlend_) sdl_.SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    focus_ = (sdl_.GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     closed_ = false;
     havePicture_ = false;
     last_.clear();
@@ -277,7 +262,7 @@ class SdlPlatform final : public Platform {
     windowed_ = SDL_Rect{0, 0, kScreenWidth * scale, kScreenHeight * scale};
     // Until here a loss ends the process at once (the run has not begun);
     // from here on it ends the run as at a close.
-    x_ = watchXConnection(window_);
+    x_ = watchXConnection(sdl_, window_);
     if (x_.display) x11::limitKeyFlood(x_.display, kKeysPerPump);
     xOpening = 0;
     // Full screen is entered from the window as Alt+Enter enters it, so
@@ -290,14 +275,14 @@ class SdlPlatform final : public Platform {
     const int n = options_.iconSize;
     if (n <= 0 || options_.icon.size() != static_cast<std::size_t>(n) * n) return;
     SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(options_.icon.data(), n, n, 32, n * 4, SDL_PIXELFORMAT_ARGB8888);
+        sdl_.CreateRGBSurfaceWithFormatFrom(options_.icon.data(), n, n, 32, n * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return;
-    SDL_SetWindowIcon(window_, surface);
-    SDL_FreeSurface(surface);
+    sdl_.SetWindowIcon(window_, surface);
+    sdl_.FreeSurface(surface);
   }
 
   void closeWindow() override {
-    if (initialised_) SDL_DelEventWatch(&SdlPlatform::wakeOnEvent, this);
+    if (initialised_) sdl_.DelEventWatch(&SdlPlatform::wakeOnEvent, this);
     if (wakeFd_ >= 0) ::close(wakeFd_);
     wakeFd_ = -1;
     x11::unlimitKeyFlood(!lost());
@@ -313,17 +298,17 @@ class SdlPlatform final : public Platform {
       return;
     }
     xClosing = initialised_ ? 1 : 0;
-    if (audio_) SDL_CloseAudioDevice(audio_);
+    if (audio_) sdl_.CloseAudioDevice(audio_);
     audio_ = 0;
-    if (caretTexture_) SDL_DestroyTexture(caretTexture_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (caretTexture_) sdl_.DestroyTexture(caretTexture_);
+    if (texture_) sdl_.DestroyTexture(texture_);
+    if (renderer_) sdl_.DestroyRenderer(renderer_);
+    if (window_) sdl_.DestroyWindow(window_);
     caretTexture_ = nullptr;
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    if (initialised_) SDL_Quit();
+    if (initialised_) sdl_.Quit();
     initialised_ = false;
     xClosing = 0;
     x_ = XConnection{};
@@ -355,7 +340,7 @@ class SdlPlatform final : public Platform {
     if (first < end) {
       const SDL_Rect rows{0, first, kScreenWidth, end - first};
       const std::size_t at = static_cast<std::size_t>(first) * kScreenWidth;
-      SDL_UpdateTexture(texture_, &rows, pixels + at, static_cast<int>(rowBytes));
+      sdl_.UpdateTexture(texture_, &rows, pixels + at, static_cast<int>(rowBytes));
       std::memcpy(last_.data() + at, pixels + at, rowBytes * static_cast<std::size_t>(end - first));
     }
     havePicture_ = true;
@@ -375,7 +360,7 @@ class SdlPlatform final : public Platform {
     if (!window_) return true;
     const std::int64_t now = nowMicros();
     pacer_.saw(now);
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    if (sdl_.HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
       readEvents(keys);
     } else if (now - lastEventRead_ >= kEventReadInterval) {
       // Read only when the connection holds something (looking is one
@@ -393,19 +378,19 @@ class SdlPlatform final : public Platform {
   // Whether the X connection has events for SDL: read already by Xlib, or
   // waiting on the socket. Without the connection's details: always.
   bool xInputWaiting() {
-    if (x_.fd < 0 || !x_.eventsQueued) return true;
+    if (x_.fd < 0) return true;
     // Xlib's queue, then what its connection holds (read without waiting):
     // events read along with a reply wait there, not on the socket.
     constexpr int kQueuedAfterReading = 1;
-    return x_.eventsQueued(x_.display, kQueuedAfterReading) > 0;
+    return x11::eventsQueued(x_.display, kQueuedAfterReading) > 0;
   }
 
   // Waits up to ms for input: the X connection's socket alone, once SDL and
   // Xlib hold nothing; what arrives is moved into SDL's queue for the next
   // pump. (SDL's own wait reads the connection several times around it.)
   void waitForInput(int ms) {
-    if (x_.fd < 0 || !x_.eventsQueued) {
-      SDL_WaitEventTimeout(nullptr, ms);
+    if (x_.fd < 0) {
+      sdl_.WaitEventTimeout(nullptr, ms);
       // The wait has read the X connection as it ended.
       lastEventRead_ = lastSdlPump_ = nowMicros();
       return;
@@ -417,9 +402,9 @@ class SdlPlatform final : public Platform {
     // before it (on the socket, or read already along with a reply) ends it
     // at once.
     constexpr int kQueuedAfterFlush = 2;
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x_.eventsQueued(x_.display, kQueuedAfterFlush) > 0) {
+    if (sdl_.HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x11::eventsQueued(x_.display, kQueuedAfterFlush) > 0) {
       sleeping_.store(false);
-      if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) pumpIntoQueue();
+      if (!sdl_.HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) pumpIntoQueue();
       return;
     }
     pollfd p[2] = {{x_.fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
@@ -432,7 +417,7 @@ class SdlPlatform final : public Platform {
       // SDL calls its watches before it queues the event: give the other
       // thread the moment it needs to queue it.
       const std::int64_t until = nowMicros() + 2'000;
-      while (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && nowMicros() < until) sched_yield();
+      while (!sdl_.HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && nowMicros() < until) sched_yield();
     }
     if (ready > 0 && p[0].revents) {
       pumpIntoQueue();
@@ -453,7 +438,7 @@ class SdlPlatform final : public Platform {
   // refused with a beep anyway. Alt+Return presses dropped still count as
   // full-screen toggles.
   void pumpSdl() {
-    SDL_PumpEvents();
+    sdl_.PumpEvents();
     if (!x_.display) return;
     const x11::DroppedKeys dropped = x11::startKeyPump();
     toggles_ += dropped.toggles;
@@ -493,7 +478,7 @@ class SdlPlatform final : public Platform {
   void handleEvents(std::vector<std::uint8_t>& keys) {
     bool& repaint = repaintPending_;
     SDL_Event event;
-    while (!lost() && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    while (!lost() && sdl_.PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       switch (event.type) {
         case SDL_QUIT: closed_ = true; break;
         case SDL_WINDOWEVENT: windowEvent(event.window, repaint); break;
@@ -504,13 +489,13 @@ class SdlPlatform final : public Platform {
         case SDL_RENDER_DEVICE_RESET:
           // The texture's contents are gone with the device: make it again
           // from the copy of the last picture.
-          if (texture_) SDL_DestroyTexture(texture_);
-          if (caretTexture_) SDL_DestroyTexture(caretTexture_);
+          if (texture_) sdl_.DestroyTexture(texture_);
+          if (caretTexture_) sdl_.DestroyTexture(caretTexture_);
           texture_ = nullptr;
           caretTexture_ = nullptr;
           createTexture();
           if (texture_ && havePicture_) {
-            SDL_UpdateTexture(texture_, nullptr, last_.data(), kScreenWidth * sizeof(std::uint32_t));
+            sdl_.UpdateTexture(texture_, nullptr, last_.data(), kScreenWidth * sizeof(std::uint32_t));
           }
           repaint = true;
           break;
@@ -549,7 +534,7 @@ class SdlPlatform final : public Platform {
     if (window_) {
       waitForInput(ms);
     } else {
-      SDL_Delay(static_cast<Uint32>(ms));
+      sdl_.Delay(static_cast<Uint32>(ms));
     }
   }
 
@@ -562,7 +547,7 @@ class SdlPlatform final : public Platform {
     constexpr int kSliceMs = 20;
     for (;;) {
       if (window_ && !closed_ && !lost()) {
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || nowMicros() - lastSdlPump_ >= kSdlPumpInterval ||
+        if (sdl_.HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || nowMicros() - lastSdlPump_ >= kSdlPumpInterval ||
             xInputWaiting()) {
           readEvents(heldKeys_);
           // No more than the runtime's buffer takes wait for the pump.
@@ -583,7 +568,7 @@ class SdlPlatform final : public Platform {
       if (window_) {
         waitForInput(ms);
       } else {
-        SDL_Delay(static_cast<Uint32>(ms));
+        sdl_.Delay(static_cast<Uint32>(ms));
       }
     }
     pacer_.slept(micros);
@@ -595,7 +580,7 @@ class SdlPlatform final : public Platform {
     if (window_) {
       waitForInput(ms);
     } else {
-      SDL_Delay(static_cast<Uint32>(ms));
+      sdl_.Delay(static_cast<Uint32>(ms));
     }
   }
 
@@ -613,31 +598,31 @@ class SdlPlatform final : public Platform {
     if (lost()) return;
     if (!audioTried_) {
       audioTried_ = true;
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      if (sdl_.InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{};
         want.freq = 22050;
         want.format = AUDIO_S16SYS;
         want.channels = 1;
         want.samples = 512;
-        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-        if (audio_) SDL_PauseAudioDevice(audio_, 0);
+        audio_ = sdl_.OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (audio_) sdl_.PauseAudioDevice(audio_, 0);
       }
     }
-    if (!audio_ || SDL_GetQueuedAudioSize(audio_) > 0) return;
+    if (!audio_ || sdl_.GetQueuedAudioSize(audio_) > 0) return;
     constexpr int kRate = 22050, kSamples = kRate / 12;  // about 80 ms at 880 Hz
     std::vector<Sint16> tone(kSamples);
     for (int i = 0; i < kSamples; ++i) {
       const double fade = std::min(1.0, std::min(i, kSamples - i) / 200.0);
       tone[i] = static_cast<Sint16>(6000 * fade * std::sin(2 * M_PI * 880.0 * i / kRate));
     }
-    if (SDL_QueueAudio(audio_, tone.data(), static_cast<Uint32>(tone.size() * sizeof(Sint16))) == 0) {
+    if (sdl_.QueueAudio(audio_, tone.data(), static_cast<Uint32>(tone.size() * sizeof(Sint16))) == 0) {
       ++beeps_;
     }
   }
 
   void messageBox(const std::string& caption, const std::string& textUtf8, MessageIcon icon) override {
     const Uint32 flags = icon == MessageIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
-    if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), textUtf8.c_str(), window_) != 0) {
+    if (sdl_.ShowSimpleMessageBox(flags, caption.c_str(), textUtf8.c_str(), window_) != 0) {
       std::fprintf(stderr, "%s: %s\n", caption.c_str(), textUtf8.c_str());
     }
   }
@@ -650,6 +635,7 @@ class SdlPlatform final : public Platform {
   }
 
   // For the test hooks.
+  const SdlLibrary& library() const { return sdl_; }
   SDL_Window* window() const { return window_; }
   std::uint64_t beeps() const { return beeps_; }
   std::int64_t lastPresentMicros() const { return lastPresentMicros_; }
@@ -657,21 +643,21 @@ class SdlPlatform final : public Platform {
   std::uint64_t fullscreenSwitches() const { return fullscreenSwitches_; }
   std::string rendererName() const {
     SDL_RendererInfo info{};
-    return renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "";
+    return renderer_ && sdl_.GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "";
   }
 
   WindowPicture readBack() {
     WindowPicture picture;
     if (!texture_) return picture;
     float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    sdl_.RenderGetScale(renderer_, &scaleX, &scaleY);
     const int width = static_cast<int>(std::lround(kScreenWidth * scaleX));
     const int height = static_cast<int>(std::lround(kScreenHeight * scaleY));
     picture.pixels.resize(static_cast<std::size_t>(width) * height);
     render();
-    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, picture.pixels.data(),
-                                           width * static_cast<int>(sizeof(std::uint32_t))) == 0;
-    SDL_RenderPresent(renderer_);
+    const bool read = sdl_.RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, picture.pixels.data(),
+                                            width * static_cast<int>(sizeof(std::uint32_t))) == 0;
+    sdl_.RenderPresent(renderer_);
     if (!read) return WindowPicture{};
     for (std::uint32_t& p : picture.pixels) p &= 0x00FFFFFF;
     picture.width = width;
@@ -694,24 +680,24 @@ class SdlPlatform final : public Platform {
 
   void createTexture() {
     texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+        sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
   }
 
   // The largest comfortable scale on the display the window will open on.
-  static int desktopScale() {
+  int desktopScale() const {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    if (sdl_.GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
       return chooseScale(usable.w, usable.h);
     }
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) return chooseScale(mode.w, mode.h);
+    if (sdl_.GetDesktopDisplayMode(0, &mode) == 0) return chooseScale(mode.w, mode.h);
     return 1;
   }
 
   std::int64_t refreshPeriod() const {
     SDL_DisplayMode mode{};
-    const int display = SDL_GetWindowDisplayIndex(window_);
-    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) {
+    const int display = sdl_.GetWindowDisplayIndex(window_);
+    if (display < 0 || sdl_.GetCurrentDisplayMode(display, &mode) != 0) {
       return framePeriodForRefreshRate(0);
     }
     return framePeriodForRefreshRate(mode.refresh_rate);
@@ -720,24 +706,24 @@ class SdlPlatform final : public Platform {
   // Puts the last picture on the screen.
   void show() {
     render();
-    SDL_RenderPresent(renderer_);
+    sdl_.RenderPresent(renderer_);
     lastShown_ = nowMicros();
     repaintPending_ = false;
   }
 
   // The last picture from the texture, letterboxed in black, with the caret.
   void render() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (havePicture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl_.RenderClear(renderer_);
+    if (havePicture_) sdl_.RenderCopy(renderer_, texture_, nullptr, nullptr);
     if (havePicture_ && caret_.shown && focus_) {
       SDL_Rect rect{caret_.x, caret_.y, caret_.width, caret_.height};
       const SDL_Rect screen{0, 0, kScreenWidth, kScreenHeight};
       SDL_Rect visible;
-      if (SDL_IntersectRect(&rect, &screen, &visible)) {
+      if (sdl_.IntersectRect(&rect, &screen, &visible)) {
         if (invertingBlend_ || !drawInvertedCaret(visible)) {
-          SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
-          SDL_RenderFillRect(renderer_, &visible);
+          sdl_.SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+          sdl_.RenderFillRect(renderer_, &visible);
         }
       }
     }
@@ -748,12 +734,12 @@ class SdlPlatform final : public Platform {
   bool drawInvertedCaret(const SDL_Rect& visible) {
     if (last_.size() != static_cast<std::size_t>(kScreenWidth) * kScreenHeight) return false;
     if (caretTexture_ && (caretTextureSize_.w < visible.w || caretTextureSize_.h < visible.h)) {
-      SDL_DestroyTexture(caretTexture_);
+      sdl_.DestroyTexture(caretTexture_);
       caretTexture_ = nullptr;
     }
     if (!caretTexture_) {
       caretTexture_ =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, visible.w, visible.h);
+          sdl_.CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, visible.w, visible.h);
       if (!caretTexture_) return false;
       caretTextureSize_ = SDL_Rect{0, 0, visible.w, visible.h};
     }
@@ -765,11 +751,11 @@ class SdlPlatform final : public Platform {
       }
     }
     const SDL_Rect part{0, 0, visible.w, visible.h};
-    if (SDL_UpdateTexture(caretTexture_, &part, inverted.data(), visible.w * static_cast<int>(sizeof(std::uint32_t))) !=
-        0) {
+    if (sdl_.UpdateTexture(caretTexture_, &part, inverted.data(),
+                           visible.w * static_cast<int>(sizeof(std::uint32_t))) != 0) {
       return false;
     }
-    return SDL_RenderCopy(renderer_, caretTexture_, &part, &visible) == 0;
+    return sdl_.RenderCopy(renderer_, caretTexture_, &part, &visible) == 0;
   }
 
   void windowEvent(const SDL_WindowEvent& event, bool& repaint) {
@@ -789,7 +775,7 @@ class SdlPlatform final : public Platform {
         repaint = true;
         break;
       case SDL_WINDOWEVENT_MOVED:
-        if (!fullscreen()) SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        if (!fullscreen()) sdl_.GetWindowPosition(window_, &windowed_.x, &windowed_.y);
         break;
       case SDL_WINDOWEVENT_DISPLAY_CHANGED: framePeriod_ = refreshPeriod(); break;
       default: break;
@@ -808,7 +794,7 @@ class SdlPlatform final : public Platform {
   }
 
   bool fullscreen() const {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return (sdl_.GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
 
   void toggleFullscreen() { setFullscreen(!fullscreen()); }
@@ -816,10 +802,10 @@ class SdlPlatform final : public Platform {
   void setFullscreen(bool on) {
     if (on == fullscreen()) return;
     if (on) {
-      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
-      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      sdl_.GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      sdl_.GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     }
-    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    sdl_.SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     followRealSize(!on);
     repaintPending_ = true;
   }
@@ -834,16 +820,16 @@ class SdlPlatform final : public Platform {
     if (!window_) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!sdl_.GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
     void* display = info.info.x11.display;
     const unsigned long xWindow = info.info.x11.window;
     if (x11::hasWindowManager(display)) return;
     SDL_Rect want = windowed_;
     if (fullscreen()) {
       want = SDL_Rect{0, 0, 0, 0};
-      SDL_GetWindowSize(window_, &want.w, &want.h);
+      sdl_.GetWindowSize(window_, &want.w, &want.h);
       SDL_Rect bounds;
-      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+      if (sdl_.GetDisplayBounds(std::max(0, sdl_.GetWindowDisplayIndex(window_)), &bounds) == 0) {
         want = bounds;
       }
     }
@@ -857,18 +843,18 @@ class SdlPlatform final : public Platform {
       return;
     }
     // Not even that: back to the window, whole.
-    if (fullscreen()) SDL_SetWindowFullscreen(window_, 0);
+    if (fullscreen()) sdl_.SetWindowFullscreen(window_, 0);
     x11::moveResize(display, xWindow, windowed_.x, windowed_.y, windowed_.w, windowed_.h);
   }
 
   // The scale asked for, lowered to what fits the desktop, with a word why.
   // The stand-in drivers without a display have no desktop to fit.
-  static int fittingScale(int requested) {
-    if (isFallbackDriver(SDL_GetCurrentVideoDriver(), nullptr)) return requested;
+  int fittingScale(int requested) const {
+    if (isFallbackDriver(sdl_.GetCurrentVideoDriver(), nullptr)) return requested;
     SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    if (sdl_.GetDisplayUsableBounds(0, &usable) != 0) {
       SDL_DisplayMode mode;
-      if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = SDL_Rect{0, 0, mode.w, mode.h};
+      if (sdl_.GetDesktopDisplayMode(0, &mode) == 0) usable = SDL_Rect{0, 0, mode.w, mode.h};
     }
     const int scale = clampScale(requested, usable.w, usable.h);
     if (scale < requested) {
@@ -878,6 +864,7 @@ class SdlPlatform final : public Platform {
     return scale;
   }
 
+  const SdlLibrary& sdl_;
   WindowOptions options_;
   std::chrono::steady_clock::time_point start_;
 
@@ -922,11 +909,11 @@ class SdlPlatform final : public Platform {
 }  // namespace
 
 namespace {
-bool assumeDirectRendering = false;  // for the tests: as if the server offered it
-}  // namespace
 
-SDL_Renderer* createRenderer(SDL_Window* window, bool* softwareGlStarted) {
-  const char* askedFor = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+bool assumeDirectRendering = false;  // for the tests: as if the server offered it
+
+SDL_Renderer* createRenderer(const SdlLibrary& sdl, SDL_Window* window, bool* softwareGlStarted) {
+  const char* askedFor = sdl.GetHint(SDL_HINT_RENDER_DRIVER);
   const bool chosen = askedFor && *askedFor;
   // Where the X server offers no direct rendering, OpenGL can only draw in
   // software: SDL's software renderer at once, without loading OpenGL at all.
@@ -935,37 +922,87 @@ SDL_Renderer* createRenderer(SDL_Window* window, bool* softwareGlStarted) {
   if (!chosen) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!assumeDirectRendering && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+    if (!assumeDirectRendering && sdl.GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
         !x11::directRenderingOffered(info.info.x11.display)) {
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) return renderer;
+      sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      if (SDL_Renderer* renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) return renderer;
     }
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  SDL_Renderer* renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   // The software renderer draws on a window surface of its own (framebuffer
   // acceleration off), not on a texture of that same OpenGL.
-  if (renderer && !chosen && openGlInSoftware(renderer)) {
+  if (renderer && !chosen && openGlInSoftware(sdl, renderer)) {
     if (softwareGlStarted) *softwareGlStarted = true;
-    SDL_DestroyRenderer(renderer);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    sdl.DestroyRenderer(renderer);
+    sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   }
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   return renderer;
 }
 
-namespace {
+// The desktop platform where SDL could not be loaded: no window opens, as
+// where SDL finds no display, and nothing else of it does anything.
+class NoSdlPlatform final : public Platform {
+ public:
+  bool openWindow(const std::string&) override { return false; }
+  void closeWindow() override {}
+  void present(const std::uint32_t*, const Caret&) override {}
+  std::int64_t framePeriodMicros() const override { return framePeriodForRefreshRate(0); }
+  bool pumpEvents(std::vector<std::uint8_t>&) override { return true; }
+  void idle(std::int64_t, std::int64_t) override {}
+  void sleep(std::int64_t) override {}
+  void waitForEvent(std::int64_t) override {}
+  std::int64_t nowMicros() const override {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+  }
+  bool hasKeyboard() const override { return true; }
+  bool hasFocus() const override { return false; }
+  void beep() override {}
+  // SDL's message box failing without a display says the same on stderr.
+  void messageBox(const std::string& caption, const std::string& textUtf8, MessageIcon) override {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), textUtf8.c_str());
+  }
+  std::optional<std::filesystem::path> userDataFolder(const std::string& organisation,
+                                                      const std::string& product) override {
+    return os::userDataFolder(organisation, product);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+std::unique_ptr<Platform> platformOn(const SdlLibrary* sdl, const WindowOptions& options) {
+  if (!sdl) return std::make_unique<NoSdlPlatform>();
+  return std::make_unique<SdlPlatform>(*sdl, options);
+}
 
 SdlPlatform* sdlPlatform(Platform& platform) { return dynamic_cast<SdlPlatform*>(&platform); }
 
 }  // namespace
 
-std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options) {
-  return std::make_unique<SdlPlatform>(options);
+SDL_Renderer* createRenderer(SDL_Window* window, bool* softwareGlStarted) {
+  const SdlLibrary* sdl = sdlLibrary();
+  return sdl ? createRenderer(*sdl, window, softwareGlStarted) : nullptr;
 }
 
+// SDL is loaded here, as the window is about to open, and not before.
+std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options) { return platformOn(sdlLibrary(), options); }
+
 std::unique_ptr<Platform> makeDesktopPlatform(const WindowOptions& options) { return makeSdlPlatform(options); }
+
+std::string desktopWindowProblem() { return sdlLibraryProblem(); }
+
+std::unique_ptr<Platform> makeSdlPlatformForTest(const WindowOptions& options, const char* soname,
+                                                 std::string& problem) {
+  // A library loaded stays loaded: its table too, for the platforms made on it.
+  static std::list<SdlLibrary> loaded;
+  std::optional<SdlLibrary> sdl = loadSdlLibrary(soname, problem);
+  if (!sdl) return platformOn(nullptr, options);
+  loaded.push_back(*sdl);
+  return platformOn(&loaded.back(), options);
+}
 
 WindowPicture readBackForTest(Platform& platform) {
   SdlPlatform* sdl = sdlPlatform(platform);
@@ -975,7 +1012,8 @@ WindowPicture readBackForTest(Platform& platform) {
 bool isFullscreenForTest(Platform& platform) {
   SdlPlatform* sdl = sdlPlatform(platform);
   if (!sdl || !sdl->window()) return false;
-  return (SDL_GetWindowFlags(sdl->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  return (sdl->library().GetWindowFlags(sdl->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+         SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 unsigned long x11WindowForTest(Platform& platform) {
@@ -983,7 +1021,7 @@ unsigned long x11WindowForTest(Platform& platform) {
   if (!sdl || !sdl->window()) return 0;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(sdl->window(), &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  if (!sdl->library().GetWindowWMInfo(sdl->window(), &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   return info.info.x11.window;
 }
 
@@ -1015,33 +1053,39 @@ std::uint64_t fullscreenSwitchesForTest(Platform& platform) {
 }
 
 void pushKeyDownForTest(std::int32_t keycode, std::uint16_t mod, bool repeat) {
+  const SdlLibrary* sdl = sdlLibrary();
+  if (!sdl) return;
   SDL_Event event{};
   event.type = SDL_KEYDOWN;
   event.key.state = SDL_PRESSED;
   event.key.repeat = repeat ? 1 : 0;
   event.key.keysym.sym = keycode;
-  event.key.keysym.scancode = SDL_GetScancodeFromKey(keycode);
+  event.key.keysym.scancode = sdl->GetScancodeFromKey(keycode);
   event.key.keysym.mod = mod;
-  SDL_PushEvent(&event);
+  sdl->PushEvent(&event);
 }
 
 void pushQuitForTest() {
+  const SdlLibrary* sdl = sdlLibrary();
+  if (!sdl) return;
   SDL_Event event{};
   event.type = SDL_QUIT;
-  SDL_PushEvent(&event);
+  sdl->PushEvent(&event);
 }
 
 void pushWindowEventForTest(Platform& platform, TestWindowEvent which) {
-  SdlPlatform* sdl = sdlPlatform(platform);
+  const SdlLibrary* sdl = sdlLibrary();
+  if (!sdl) return;
+  SdlPlatform* window = sdlPlatform(platform);
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
-  event.window.windowID = sdl && sdl->window() ? SDL_GetWindowID(sdl->window()) : 0;
+  event.window.windowID = window && window->window() ? sdl->GetWindowID(window->window()) : 0;
   switch (which) {
     case TestWindowEvent::FocusGained: event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; break;
     case TestWindowEvent::FocusLost: event.window.event = SDL_WINDOWEVENT_FOCUS_LOST; break;
     case TestWindowEvent::Close: event.window.event = SDL_WINDOWEVENT_CLOSE; break;
   }
-  SDL_PushEvent(&event);
+  sdl->PushEvent(&event);
 }
 
 }  // namespace console

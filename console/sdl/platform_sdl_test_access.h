@@ -47,6 +47,12 @@ std::string rendererNameForTest(Platform& platform);
 // How many beeps the window has queued on its audio device.
 std::uint64_t beepCountForTest(Platform& platform);
 
+// An SDL platform on the library of this soname, loaded for it alone (the
+// process's own SDL is not touched). Where it cannot be loaded, problem says
+// why, and the platform is the one the program gets then: it opens no window.
+std::unique_ptr<Platform> makeSdlPlatformForTest(const WindowOptions& options, const char* soname,
+                                                 std::string& problem);
+
 // Queues a key press: keycode an SDL_Keycode, mod SDL_Keymod bits.
 void pushKeyDownForTest(std::int32_t keycode, std::uint16_t mod, bool repeat = false);
 // Queues the application's quit request.

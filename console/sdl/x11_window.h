@@ -3,11 +3,30 @@
 // of the window's size, which a full-screen switch without a window manager
 // leaves wrong. Takes the display and window as SDL's system info hands them
 // over, so neither SDL nor Xlib leaks into the callers.
+//
+// Xlib is not linked: its functions are found in the libX11 that SDL
+// brought into the process. Where SDL brought none (no SDL yet, SDL without
+// X11), every call here does nothing and answers as for no display.
 #pragma once
 
 #include <cstddef>
 
 namespace console::x11 {
+
+// Whether Xlib is in the process (SDL loaded it), with every function used here.
+bool xlibLoaded();
+
+// Xlib's handler of a broken connection (XSetIOErrorHandler), for every
+// display, and a display's own handler that runs after it
+// (XSetIOErrorExitHandler). False when Xlib is not loaded.
+bool setIOErrorHandler(int (*handler)(void* display));
+bool setIOErrorExitHandler(void* display, void (*handler)(void* display, void* data));
+
+// The display's socket (XConnectionNumber), -1 without Xlib.
+int connectionNumber(void* display);
+// XEventsQueued: the events Xlib holds for the display after mode's step
+// (0: none, 1: reading what has come, 2: flushing first); 0 without Xlib.
+int eventsQueued(void* display, int mode);
 
 // Whether a window manager that follows the desktop conventions is running
 // (it names its check window on the root window).

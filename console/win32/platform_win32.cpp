@@ -543,4 +543,7 @@ std::unique_ptr<Platform> makeWin32Platform(const WindowOptions& options) {
 
 std::unique_ptr<Platform> makeDesktopPlatform(const WindowOptions& options) { return makeWin32Platform(options); }
 
+// Win32 and GDI are the system's own: nothing to load.
+std::string desktopWindowProblem() { return {}; }
+
 }  // namespace console

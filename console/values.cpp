@@ -37,9 +37,20 @@ std::size_t scanNumber(std::string_view text, double& value, bool& overflow) {
   std::string number;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
   std::size_t digits = 0;
+  std::uint64_t whole = 0;
   while (i < text.size() && isDigit(text[i])) {
+    whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
     number += text[i++];
     ++digits;
+  }
+  const bool wholeOnly =
+      digits > 0 && digits <= 15 &&
+      !(i < text.size() && (text[i] == '.' || text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd'));
+  if (wholeOnly) {
+    // A whole number of up to 15 digits is exact as a double, as strtod reads it.
+    value = static_cast<double>(whole);
+    if (number[0] == '-') value = -value;
+    return i;
   }
   if (i < text.size() && text[i] == '.') {
     number += text[i++];

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "console_fixture.h"
 
@@ -60,6 +61,15 @@ TEST_F(ValuesTest, ParseNumber) {
                {"1 2", 1},   {"  -3.5", -3.5}, {"+4", 4},     {"-.5", -0.5}, {".25", 0.25}, {"+x", 0},
                {"&H1F", 31}, {"&o17", 15},     {"1E3", 1000}, {"12abc", 12}, {"Z", 0}};
   for (const Case& c : cases) EXPECT_EQ(parseNumber(c.text), c.value) << '"' << c.text << '"';
+  // Whole numbers, short and long, against the C library's reading of the
+  // same digits: the same double, sign and all.
+  for (const char* text : {"-0", "0", "+0", "255", "-32768", "999999999999999", "-123456789012345", "1234567890123456",
+                           "98765432109876543210", "12E", "12e+", "00000000000000000000042"}) {
+    const double value = parseNumber(text);
+    const double expected = std::strtod(text, nullptr);
+    EXPECT_EQ(value, expected) << text;
+    EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+  }
   EXPECT_EQ(test::endOf([] { parseNumber("1e999"); }), EndReason::RuntimeError);
   EXPECT_EQ(run().errorCode, 6);
 }

@@ -452,21 +452,66 @@ TEST_F(FleetMoveTest, NoUnitEntersTheFallenHeadquartersHexWhileAnotherStandsTher
   }
 }
 
-TEST_F(FleetMoveTest, RedoQuestionWaitsTwentyPollsPerTick) {
-  struct Case {
+TEST_F(FleetMoveTest, RedoQuestionTimesOutAtItsLastTick) {
+  // Every poll that finds neither Y nor N counts, every 20th is a tick, and
+  // the answer is N once the ticks reach 1500 x sqrt(message time): 1500,
+  // 2122 (2121.3), 3000, 4243 (4242.6) ticks for 1, 2, 4, 8, so the question
+  // times out at the poll that makes 20 times as many. The Y after n empty
+  // polls is read at poll n + 1: before the timeout only when n is below
+  // that. At 9 nothing times out. The empty polls come as the script's
+  // {wait} runs, split around ticks and around the timeout.
+  struct Limit {
     int messageTime;
-    std::int64_t polls;
+    std::int64_t timeoutPoll;  // 0: none
   };
-  for (Case k : {Case{1, 20 * 1500}, Case{2, 20 * 2122}, Case{4, 20 * 3000}}) {
-    SCOPED_TRACE(k.messageTime);
-    SetUp();
-    messageTime = static_cast<int16_t>(k.messageTime);
-    test::place(1, 10, 5, {.move = 2, .movesLeft = 2});
-    begin("0{wait 100000}");
-    moveCommand();
-    EXPECT_EQ(run().feed.emptyPollsSinceKey, k.polls);
-    EXPECT_EQ(redoMode, 0);
-    EXPECT_EQ(redoWaitTicks * std::int64_t{20} + redoWaitPolls, k.polls);
+  for (Limit limit :
+       {Limit{1, 20 * 1500}, Limit{2, 20 * 2122}, Limit{4, 20 * 3000}, Limit{8, 20 * 4243}, Limit{9, 0}}) {
+    const int p = static_cast<int>(limit.timeoutPoll ? limit.timeoutPoll : 20 * 4500);
+    const std::vector<std::vector<int>> cases = {
+        {p - 1},
+        {p},
+        {p + 1},
+        {p + 1000},
+        {10 * p},
+        {1, p - 2},
+        {1, p - 1},
+        {19, p - 20},
+        {20, p - 21},
+        {21, p - 21},
+        {p - 20, 19},
+        {p - 20, 20},
+        {p - 1, 1},
+        {p - 1, 500},
+        {p / 2, p / 2 - 1},
+        {p / 2, p / 2},
+        {p - 2, 1, 1, 1},
+        {0, p - 1},
+    };
+    for (const std::vector<int>& waits : cases) {
+      std::string script = "0";  // the only unit stops: the question is asked
+      std::int64_t emptyPolls = 0;
+      for (int n : waits) {
+        script += "{wait " + std::to_string(n) + "}";
+        emptyPolls += n;
+      }
+      SCOPED_TRACE(testing::Message() << "message time " << limit.messageTime << ", " << script);
+      SetUp();
+      messageTime = static_cast<int16_t>(limit.messageTime);
+      test::place(1, 10, 5, {.move = 2, .movesLeft = 2});
+      begin(script + "Y0N");  // Y: the unit is commanded again and stops, N to the second question
+      const std::int64_t before = now();
+      moveCommand();
+      EXPECT_EQ(redoMode, 0);
+      if (limit.timeoutPoll && emptyPolls >= limit.timeoutPoll) {
+        EXPECT_EQ(run().feed.emptyPollsSinceKey, limit.timeoutPoll);
+        EXPECT_EQ(now() - before, limit.timeoutPoll * 200);
+        EXPECT_EQ(redoWaitTicks * std::int64_t{20} + redoWaitPolls, limit.timeoutPoll);
+        EXPECT_EQ(recordedScript(), "0{wait " + std::to_string(limit.timeoutPoll) + "}\n");  // the Y is never read
+      } else {
+        EXPECT_EQ(now() - before, emptyPolls * 200);
+        EXPECT_EQ(recordedScript(), "0{wait " + std::to_string(emptyPolls) + "}Y0N\n");
+      }
+    }
   }
 }
 

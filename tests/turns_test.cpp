@@ -290,20 +290,58 @@ TEST_F(TurnsTest, SunkBattleshipLeavesTheWreckInItsHex) {
 }
 
 TEST_F(TurnsTest, WaitAnyKeyBlinksByPollCount) {
-  struct Case {
-    int emptyPolls;
-    bool shown;
-  } cases[] = {{0, false},    {1, true},     {1498, true},  {1499, true},
-               {1500, false}, {3000, false}, {3001, false}, {3002, true}};
-  for (const Case& c : cases) {
-    begin("{wait " + std::to_string(c.emptyPolls) + "}");
-    EXPECT_EQ(test::endOf([] { waitAnyKey(); }), EndReason::ScriptEnded);
-    EXPECT_EQ(rowText(22).substr(24, 11), c.shown ? "Hit Any Key" : std::string(11, ' ')) << c.emptyPolls;
+  // Every poll counts, from 0, and the count goes back to 0 after 3000:
+  // "Hit Any Key" is printed at count 1 and blanked at 1500. The poll after
+  // n empty ones (the one that reads the key, or finds the script used up)
+  // so sees the prompt exactly when n mod 3001 lies in 1..1499. The empty
+  // polls come as the script's {wait} runs, split in several ways around
+  // the counts that print; the window has drawing still to show when the
+  // wait begins, or has just been shown (then even the first polls go in a
+  // run).
+  auto shownAfter = [](std::int64_t emptyPolls) {
+    const std::int64_t count = emptyPolls % 3001;
+    return count >= 1 && count <= 1499;
+  };
+  // A run that begins right after a count that prints, or just before one,
+  // must stop at it: the second {wait} of a split begins at count (first
+  // + 1), where its first poll, which takes up the wait, leaves the count.
+  const std::vector<std::vector<int>> cases = {
+      {},           {0},         {1},          {2},       {1, 1},       {1, 300},    {1498},      {1499},
+      {1, 1498},    {1500},      {1499, 1},    {1498, 2}, {1498, 300},  {1499, 300}, {1500, 300}, {1501},
+      {1000, 1000}, {3000},      {3001},       {3002},    {2999, 3},    {2999, 300}, {3000, 1},   {3000, 300},
+      {3001, 1},    {3001, 300}, {1500, 1502}, {3100},    {1499, 1603}, {4499, 300}, {4500},      {4501},
+      {1, 4499},    {6001, 300}, {6002},       {6003},    {3002, 3001}, {9000},      {100, 3000}, {20000},
+  };
+
+  for (const std::vector<int>& waits : cases) {
+    std::string script;
+    std::int64_t emptyPolls = 0;
+    for (int n : waits) {
+      script += "{wait " + std::to_string(n) + "}";
+      emptyPolls += n;
+    }
+    for (bool shownBefore : {false, true}) {
+      for (bool key : {false, true}) {
+        SCOPED_TRACE(testing::Message() << script << (key ? "k" : "") << (shownBefore ? ", window shown" : ""));
+        begin(script + (key ? "k" : ""));
+        if (shownBefore) {
+          pause(2);  // longer than a frame: the picture is shown
+          ASSERT_FALSE(window().dirty);
+        }
+        const std::int64_t start = run().virtualMicros;
+        if (!key) {
+          EXPECT_EQ(test::endOf([] { waitAnyKey(); }), EndReason::ScriptEnded);
+          EXPECT_EQ(rowText(22).substr(24, 11), shownAfter(emptyPolls) ? "Hit Any Key" : std::string(11, ' '));
+        } else {
+          waitAnyKey();  // the key ends it and erases the prompt, wherever the blinking was
+          EXPECT_EQ(rowText(22).substr(24, 12), std::string(12, ' '));
+          EXPECT_EQ(window().textColorNumber, 4);
+          EXPECT_EQ(recordedScript(), (emptyPolls ? "{wait " + std::to_string(emptyPolls) + "}" : "") + "k\n");
+        }
+        EXPECT_EQ(run().virtualMicros - start, emptyPolls * 200);  // an empty poll's 0.2 ms each, the key's none
+      }
+    }
   }
-  begin("{wait 10}k");
-  waitAnyKey();  // a key ends it and erases the prompt
-  EXPECT_EQ(rowText(22).substr(24, 12), std::string(12, ' '));
-  EXPECT_EQ(window().textColorNumber, 4);
 }
 
 TEST_F(TurnsTest, MessagePausesFollowTheMessageTime) {

@@ -69,7 +69,7 @@ TEST_F(WindowLibraryTest, WithoutAUsableSdlAWindowSaysWhyInOneLineAndHeadlessRun
   ASSERT_EQ(run("--headless --continue --dump-state=kept.json --dump-text=kept.txt").exitCode, 0);
   // The kept keys (game type 1, difficulty 7) replayed.
   ASSERT_NE(read(dir_ / "kept.json").find("\"typeKey\":7"), std::string::npos);
-  ASSERT_EQ(run("--headless --keys=1725 --dump-state=fresh.json").exitCode, 0);
+  ASSERT_EQ(run("--headless --clock=10:00:07 --keys=1725 --dump-state=fresh.json").exitCode, 0);
 
   // In place of SDL, the loader first finds a file that is no library, then
   // a library without SDL's functions (zlib's own).
@@ -106,7 +106,7 @@ TEST_F(WindowLibraryTest, WithoutAUsableSdlAWindowSaysWhyInOneLineAndHeadlessRun
     ASSERT_EQ(run("--headless --continue --dump-state=k.json --dump-text=k.txt", env).exitCode, 0) << c.what;
     EXPECT_EQ(read(dir_ / "k.json"), read(dir_ / "kept.json")) << c.what;
     EXPECT_EQ(read(dir_ / "k.txt"), read(dir_ / "kept.txt")) << c.what;
-    ASSERT_EQ(run("--headless --keys=1725 --dump-state=f.json", env).exitCode, 0) << c.what;
+    ASSERT_EQ(run("--headless --clock=10:00:07 --keys=1725 --dump-state=f.json", env).exitCode, 0) << c.what;
     EXPECT_EQ(read(dir_ / "f.json"), read(dir_ / "fresh.json")) << c.what;
     test::ProgramResult version = run("--version >v.txt", env);
     EXPECT_EQ(version.exitCode, 0);

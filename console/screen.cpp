@@ -121,13 +121,6 @@ inline std::array<std::uint64_t, 2> cellBits(int first, int last) {
   return {static_cast<std::uint64_t>(bits), static_cast<std::uint64_t>(bits >> 64)};
 }
 
-// Cells first..last of a row, no longer stale.
-void clearStaleRange(MainWindow& w, int row, int first, int last) {
-  const auto bits = cellBits(first, last);
-  w.staleCells[row][0] &= ~bits[0];
-  w.staleCells[row][1] &= ~bits[1];
-}
-
 // Marks cells whose text changed: their pixels are drawn when the picture is
 // next needed, or before graphics are drawn over them.
 inline void markStale(MainWindow& w, int column, int row, int count) {
@@ -629,15 +622,17 @@ void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::in
     return c * kCellWidth >= x0 && c * kCellWidth + kCellWidth - 1 <= x1 && r * kCellHeight >= y0 &&
            r * kCellHeight + kCellHeight - 1 <= y1;
   };
-  // The columns of the cells that the rectangle holds whole, and within them
-  // those whose double-byte partner is held too.
+  // The cells of a row that the rectangle holds whole, but for the first and
+  // the last: whole with their double-byte partners too.
   const auto whole0 = static_cast<int>((x0 + kCellWidth - 1) / kCellWidth);
   const auto whole1 = static_cast<int>((x1 + 1) / kCellWidth) - 1;
+  const auto interior = overwritten ? cellBits(whole0 + 1, whole1 - 1) : std::array<std::uint64_t, 2>{0, 0};
   for (int row = r0; row <= r1; ++row) {
     if (!(w.staleRows & (1u << row))) continue;
-    if (overwritten && whole0 + 1 <= whole1 - 1 && inside(whole0, row) && inside(whole1, row)) {
-      // Covered with its partner: left as the drawing leaves it, all at once.
-      clearStaleRange(w, row, whole0 + 1, whole1 - 1);
+    if (row * kCellHeight >= y0 && row * kCellHeight + kCellHeight - 1 <= y1) {
+      // Covered with their partners: left as the drawing leaves them, all at once.
+      w.staleCells[row][0] &= ~interior[0];
+      w.staleCells[row][1] &= ~interior[1];
     }
     for (int column = c0; column <= c1; ++column) {
       // On to the next stale cell (the bits are read again after each cell:

@@ -423,7 +423,7 @@ void captureImage(int window, int x1, int y1, bool step, int x2, int y2, std::sp
   writeInt32(out, 48, 0x000000FF);
   std::size_t at = kHeaderSize + kMaskBytes;
   // Rows bottom first, from the graphics layer: text is never captured.
-  const std::vector<std::uint32_t>& layer = graphicsPixels(w);
+  const Plane& layer = graphicsPixels(w);
   for (std::int64_t row = height - 1; row >= 0; --row) {
     std::int64_t y = c.y1 + row;
     for (std::int64_t col = 0; col < width; ++col) {

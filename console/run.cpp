@@ -92,8 +92,12 @@ bool startUp(SessionOptions options, std::unique_ptr<Platform> platform) {
   r.clockBaseAt = r.platform->nowMicros();
 
   MainWindow& w = r.window.emplace();
-  w.graphicsLayer.assign(kScreenWidth * kScreenHeight, graphicsColor(w.backColorNumber));
-  w.screenPixels = w.graphicsLayer;
+  // Both planes start black, as the background; a window's first present
+  // touches them all, a headless run only where it draws.
+  if (const std::uint32_t back = graphicsColor(w.backColorNumber); back != 0) {
+    std::fill(w.graphicsLayer.begin(), w.graphicsLayer.end(), back);
+    w.screenPixels = w.graphicsLayer;
+  }
   // Where no picture is shown, nothing is drawn until something reads it.
   w.held.holding = !r.platform->showsPictures();
   if (w.held.holding) w.held.steps.reserve(kMostHeldSteps);

@@ -681,13 +681,13 @@ void bringPictureUpToDate(MainWindow& w) {
   }
 }
 
-const std::vector<std::uint32_t>& picture(MainWindow& w) {
+const Plane& picture(MainWindow& w) {
   bringPictureUpToDate(w);
   drawHeldSteps(w);
   return w.screenPixels;
 }
 
-std::vector<std::uint32_t>& graphicsPixels(MainWindow& w) {
+Plane& graphicsPixels(MainWindow& w) {
   drawHeldSteps(w);
   return w.graphicsLayer;
 }

@@ -6,8 +6,11 @@
 // sees only console.h).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -76,12 +79,49 @@ struct KeyBuffer {
   void clear() { read = write; }
 };
 
+// A pixel plane of the screen's size, black at first (0, the first of the
+// graphics colours). Its memory comes from fresh zeroed pages (calloc), so
+// that a page nothing draws on is never touched: a headless run draws on few
+// of them. Copies are whole planes; a copy as a vector is made on request.
+class Plane {
+ public:
+  static constexpr std::size_t kPixels = std::size_t{kScreenWidth} * kScreenHeight;
+
+  Plane() : pixels_(static_cast<std::uint32_t*>(std::calloc(kPixels, sizeof(std::uint32_t)))) {
+    if (!pixels_) throw std::bad_alloc();
+  }
+  Plane(const Plane& other) : Plane() { std::copy(other.begin(), other.end(), begin()); }
+  Plane& operator=(const Plane& other) {
+    if (this != &other) std::copy(other.begin(), other.end(), begin());
+    return *this;
+  }
+  ~Plane() { std::free(pixels_); }
+
+  std::uint32_t* data() { return pixels_; }
+  const std::uint32_t* data() const { return pixels_; }
+  static constexpr std::size_t size() { return kPixels; }
+  std::uint32_t* begin() { return pixels_; }
+  std::uint32_t* end() { return pixels_ + kPixels; }
+  const std::uint32_t* begin() const { return pixels_; }
+  const std::uint32_t* end() const { return pixels_ + kPixels; }
+  std::uint32_t& operator[](std::size_t i) { return pixels_[i]; }
+  std::uint32_t operator[](std::size_t i) const { return pixels_[i]; }
+  operator std::vector<std::uint32_t>() const { return {begin(), end()}; }
+  friend bool operator==(const Plane& a, const Plane& b) { return std::equal(a.begin(), a.end(), b.begin()); }
+  friend bool operator==(const Plane& a, const std::vector<std::uint32_t>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::uint32_t* pixels_;
+};
+
 struct MainWindow {
   std::array<TextRow, kRows> textLayer{};
   // What the window shows, except that the text cells marked in staleCells
   // are drawn only when a picture is needed: read it through picture().
-  std::vector<std::uint32_t> screenPixels;
-  std::vector<std::uint32_t> graphicsLayer;  // graphics only, never text
+  Plane screenPixels;
+  Plane graphicsLayer;  // graphics only, never text
   // Cells whose pixels on the screen are still to be drawn from the graphics
   // layer and their text; bit c of staleCells[r] is cell (c, r).
   std::array<std::array<std::uint64_t, 2>, kRows> staleCells{};
@@ -126,9 +166,9 @@ void bringPictureUpToDate(MainWindow& w);
 void bringCellsUpToDate(MainWindow& w, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                         bool overwritten = false);
 // The window's picture with all its text drawn.
-const std::vector<std::uint32_t>& picture(MainWindow& w);
+const Plane& picture(MainWindow& w);
 // The graphics layer with all its drawing done.
-std::vector<std::uint32_t>& graphicsPixels(MainWindow& w);
+Plane& graphicsPixels(MainWindow& w);
 
 // The colour a graphics colour number (0..15, taken modulo 16) draws in.
 std::uint32_t graphicsColor(int number);

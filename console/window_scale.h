@@ -156,8 +156,8 @@ class IdlePacer {
     return 0;
   }
 
-  // A wait ended early, for input: what is more than the usual most ahead
-  // is forgiven, as the next charge of a poll of its own would forgive it.
+  // A key came in a wait: what is more than the usual most ahead is
+  // forgiven, as the next charge of a poll of its own would forgive it.
   constexpr void cutShort(std::int64_t now) {
     if (paced_ - now > mostAhead_) paced_ = now + mostAhead_;
   }

@@ -32,7 +32,7 @@ spread() { sort -g | awk '{ v[++n] = $1 } END { printf "%s %s %s\n", v[1], v[int
 # This prefix's wineserver: the one started with its WINEPREFIX.
 server=
 for pid in $(pgrep wineserver); do
-  tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && server=$pid
+  tr '\0' '\n' 2>/dev/null < "/proc/$pid/environ" | grep -qx "WINEPREFIX=$prefix" && server=$pid
 done
 [[ -n $server ]] || { echo "no wineserver for $prefix"; exit 1; }
 export DISPLAY
@@ -51,7 +51,7 @@ for ((run = 0; run < runs; ++run)); do
     sleep 0.1
     # This prefix's program, not another run's.
     for candidate in $(ps -eo pid,comm | awk '$2 == "norza95.exe" { print $1 }'); do
-      tr '\0' '\n' < "/proc/$candidate/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && pid=$candidate
+      tr '\0' '\n' 2>/dev/null < "/proc/$candidate/environ" | grep -qx "WINEPREFIX=$prefix" && pid=$candidate
     done
     [[ -n $pid ]] && break
   done

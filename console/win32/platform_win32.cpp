@@ -149,6 +149,7 @@ class Win32Platform final : public Platform {
   std::int64_t framePeriodMicros() const override { return framePeriod_; }
 
   bool pumpEvents(std::vector<std::uint8_t>& keys) override {
+    const std::size_t had = keys.size();
     // Keys typed during a pause come first, in the order typed.
     keys.insert(keys.end(), heldKeys_.begin(), heldKeys_.end());
     heldKeys_.clear();
@@ -158,6 +159,9 @@ class Win32Platform final : public Platform {
     if (closed_) return false;
     if (!window_) return true;
     if (now - lastDrain_ >= kQueueLookInterval) drain(keys);
+    // A key ends the wait it came in: what the game does with it is kept
+    // back by no more than the usual lead, however long the wait's.
+    if (keys.size() > had) pacer_.cutShort(now);
     return !closed_;
   }
 
@@ -353,14 +357,11 @@ class Win32Platform final : public Platform {
   enum class Woke { Message, EndSignal, Timeout };
 
   // The wait a charge asked for, ended by wakeBy (rounded down) or by input;
-  // the pacer keeps what was not waited, and later polls wait it off. A
-  // wait that input cut short forgives a long lead.
+  // the pacer keeps what was not waited, and later polls wait it off.
   void waitOff(std::int64_t waitMs, std::int64_t now, std::int64_t wakeBy) {
     if (wakeBy >= 0) waitMs = std::min(waitMs, std::max<std::int64_t>(0, wakeBy - now) / 1'000);
     if (waitMs <= 0) return;
-    if (waitForInput(waitMs > INT_MAX ? INT_MAX : static_cast<int>(waitMs)) == Woke::Message) {
-      pacer_.cutShort(nowMicros());
-    }
+    waitForInput(waitMs > INT_MAX ? INT_MAX : static_cast<int>(waitMs));
   }
 
   // Waits up to ms, in one wait, for a message (input, a paint, a sent

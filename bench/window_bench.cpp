@@ -81,6 +81,7 @@ class NoMessageBoxes final : public console::Platform {
   std::int64_t framePeriodMicros() const override { return inner_->framePeriodMicros(); }
   bool pumpEvents(std::vector<std::uint8_t>& k) override { return inner_->pumpEvents(k); }
   void idle(std::int64_t m, std::int64_t w) override { inner_->idle(m, w); }
+  void idleInWait(std::int64_t m, std::int64_t w, std::int64_t q) override { inner_->idleInWait(m, w, q); }
   void sleep(std::int64_t m) override { inner_->sleep(m); }
   void waitForEvent(std::int64_t t) override { inner_->waitForEvent(t); }
   std::int64_t nowMicros() const override { return inner_->nowMicros(); }

@@ -41,6 +41,13 @@ class ReplayPlatform final : public Platform, public ReplayControl {
       inner_->idle(micros, wakeBy < 0 ? wakeBy : wakeBy - offset_);
     }
   }
+  void idleInWait(std::int64_t micros, std::int64_t wakeBy, std::int64_t quietAfter) override {
+    if (replaying_) {
+      virtual_ += micros;
+    } else {
+      inner_->idleInWait(micros, wakeBy < 0 ? wakeBy : wakeBy - offset_, quietAfter);
+    }
+  }
   void sleep(std::int64_t micros) override {
     if (replaying_) {
       virtual_ += micros;

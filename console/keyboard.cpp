@@ -69,7 +69,24 @@ void emptyPoll() {
   // the last present was too recent, the sleep ends when it may be shown.
   r.answeringKey = false;
   if (r.window && r.window->dirty) presentPicture(true);
-  r.platform->idle(kEmptyPollCost, presentSlotMicros());
+  r.platform->idleInWait(kEmptyPollCost, presentSlotMicros(), r.quietPollsAfter);
+}
+
+// A readKey that pollKeys makes, with the polls that may follow it told to
+// the platform while it runs. (The record is reached without run(), which
+// would add the held polls before readKey takes one more.)
+std::string readKeyOfWait(int window, std::int64_t most, Where where) {
+  struct Quiet {
+    explicit Quiet(std::int64_t after) {
+      if (Run* r = runIfAny()) r->quietPollsAfter = after;
+    }
+    ~Quiet() {
+      if (Run* r = runIfAny()) r->quietPollsAfter = 0;
+    }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+  } quiet(most < 0 ? -1 : std::max<std::int64_t>(0, most - 1));
+  return readKey(window, where);
 }
 
 }  // namespace
@@ -212,7 +229,7 @@ inline void takeEmptyWaitPoll(Run& r) {
   r.virtualMicros += kEmptyPollCost;
   ++feed.emptyPollsSinceKey;
   r.answeringKey = false;
-  r.platform->idle(kEmptyPollCost, -1);
+  r.platform->idleInWait(kEmptyPollCost, -1, r.quietPollsAfter);
   // The rest of the wait may be counted alone, if the platform only counts
   // its time and no one looks at each poll. It is, as long as readKey is
   // called again and again with no other statement between: another
@@ -307,7 +324,7 @@ PolledKey pollKeys(int window, std::int64_t most, Where where) {
     heldPolls.line = static_cast<std::uint16_t>(where.line());
     return {{}, n};
   }
-  return {readKey(window, where), 1};
+  return {readKeyOfWait(window, most, where), 1};
 }
 
 PolledKey pollKeysAt(int window, std::int64_t most, int column, int row, Where poll, Where move) {
@@ -332,7 +349,7 @@ PolledKey pollKeysAt(int window, std::int64_t most, int column, int row, Where p
     r.window->cursorRow = row;
     return {{}, n};
   }
-  std::string key = readKey(window, poll);
+  std::string key = readKeyOfWait(window, most, poll);
   locate(window, column, row, move);
   return {std::move(key), 1};
 }

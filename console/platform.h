@@ -70,6 +70,15 @@ class Platform {
   // A wait it makes ends by wakeBy (on the nowMicros clock; -1: no limit), the
   // moment a held-back picture may be presented.
   virtual void idle(std::int64_t micros, std::int64_t wakeBy) = 0;
+  // The same for an empty poll of a wait that the game says goes on for
+  // quietAfter more polls doing nothing but poll (-1: until a key comes; 0:
+  // none, or not known): a real window may then let its polls run further
+  // ahead of the clock and wait longer at a time, as long as the last of
+  // them has waited off the lead. By default, idle.
+  virtual void idleInWait(std::int64_t micros, std::int64_t wakeBy, std::int64_t quietAfter) {
+    (void)quietAfter;
+    idle(micros, wakeBy);
+  }
   // Blocks for this long (the runtime's pause). The game's keys stay queued
   // for the next pumpEvents, but the window still answers its own events; a
   // close, a lost display or os::endRequested() ends the wait early.

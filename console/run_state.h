@@ -50,6 +50,10 @@ struct Run {
   std::int64_t lastPresentMicros = -1'000'000'000;
   std::int64_t dirtySinceMicros = -1;  // when the unshown change was first seen (-1: none)
   bool answeringKey = false;           // a key was read and no poll has found nothing since
+  // The polls of the running pollKeys that may follow the one under way,
+  // doing nothing but poll (-1: no end; 0: none, or a plain readKey), for the
+  // platform's idle (Platform::idleInWait).
+  std::int64_t quietPollsAfter = 0;
   // The clock reads clockBase seconds plus the time since clockBaseAt.
   std::int64_t clockBase = 0;
   std::int64_t clockBaseAt = 0;

@@ -111,6 +111,18 @@ class IdlePacer {
   // The longest single wait: a waiting game looks at its window and at the
   // end signals at least this often.
   static constexpr std::int64_t kLongestWaitMs = 50;
+  // The lead of a window whose waits are dear (each one a round trip to the
+  // system's server) while the game does nothing but poll: a waiting game
+  // then wakes about 4 times a second.
+  static constexpr std::int64_t kQuietLead = 250'000;
+  // ... and how far ahead such polls may run: nothing of a lead is forgiven
+  // before the last of them has waited it off.
+  static constexpr std::int64_t kQuietMostAhead = kQuietLead + kWaitAbove;
+
+  // Such a window's lead for a poll that quietAfter more polls doing nothing
+  // but poll follow (Platform::idleInWait; -1: no end): the long one while
+  // any follow, the usual one for the last, which so waits off the rest.
+  static constexpr std::int64_t quietLead(std::int64_t quietAfter) { return quietAfter != 0 ? kQuietLead : kWaitAbove; }
 
   // mostAhead: how far ahead of the clock the paced time may run (at least
   // kWaitAbove); what is beyond it is forgiven.
@@ -121,25 +133,46 @@ class IdlePacer {
   // Charges one empty poll costing micros at real time now; returns the whole
   // milliseconds to wait (0: none).
   constexpr std::int64_t charge(std::int64_t now, std::int64_t micros) {
+    return charge(now, micros, kWaitAbove, mostAhead_);
+  }
+
+  // The same with a lead and a most ahead of its own: no wait until the
+  // paced time is more than lead ahead of the clock (at least kWaitAbove),
+  // and what is beyond mostAhead is forgiven. A long lead makes fewer and
+  // longer waits: for a run of polls that do nothing but poll, which may go
+  // ahead of the clock as far as they like as long as the last of them
+  // waits off the lead.
+  constexpr std::int64_t charge(std::int64_t now, std::int64_t micros, std::int64_t lead, std::int64_t mostAhead) {
+    if (lead < kWaitAbove) lead = kWaitAbove;
     seen_ = now;
     paced_ += micros;
     std::int64_t ahead = paced_ - now;
-    if (ahead > mostAhead_) {
-      paced_ = now + mostAhead_;
-      ahead = mostAhead_;
+    if (ahead > mostAhead) {
+      paced_ = now + mostAhead;
+      ahead = mostAhead;
     }
-    if (ahead > kWaitAbove) return ahead / 1'000;
+    if (ahead > lead) return ahead / 1'000;
     if (ahead < -kResyncBelow) paced_ = now;
     return 0;
+  }
+
+  // A key came in a wait: what is more than the usual most ahead is
+  // forgiven, as the next charge of a poll of its own would forgive it.
+  constexpr void cutShort(std::int64_t now) {
+    if (paced_ - now > mostAhead_) paced_ = now + mostAhead_;
   }
 
   // Charges one empty poll without the clock when charge would neither wait
   // nor move the paced time up: the real clock only moves on, so the paced
   // time is ahead of it by at most what it was ahead of the clock last seen.
   // False, with nothing charged, when the clock is needed.
-  constexpr bool chargeUnclocked(std::int64_t micros) {
+  constexpr bool chargeUnclocked(std::int64_t micros) { return chargeUnclocked(micros, kWaitAbove); }
+
+  // The same for a charge with a lead of its own.
+  constexpr bool chargeUnclocked(std::int64_t micros, std::int64_t lead) {
+    if (lead < kWaitAbove) lead = kWaitAbove;
     const std::int64_t atMostAhead = paced_ + micros - seen_;
-    if (atMostAhead > kWaitAbove || atMostAhead < -kResyncBelow) return false;
+    if (atMostAhead > lead || atMostAhead < -kResyncBelow) return false;
     paced_ += micros;
     return true;
   }

@@ -408,4 +408,70 @@ TEST(PollPaths, AWaitsEmptyPollsLeaveTheRunAsTheGeneralPollDoes) {
   }
 }
 
+// A window that keeps what each empty poll told it of the polls to come.
+class QuietHintsWindow final : public Platform {
+ public:
+  explicit QuietHintsWindow(std::vector<std::int64_t>& hints) : hints_(hints) {}
+  bool openWindow(const std::string&) override { return true; }
+  void closeWindow() override {}
+  void present(const std::uint32_t*, const Caret&) override {}
+  std::int64_t framePeriodMicros() const override { return 16'667; }
+  bool pumpEvents(std::vector<std::uint8_t>&) override { return true; }
+  // A plain idle is a poll with nothing told: 0.
+  void idle(std::int64_t micros, std::int64_t) override {
+    hints_.push_back(0);
+    now_ += micros;
+  }
+  void idleInWait(std::int64_t micros, std::int64_t, std::int64_t quietAfter) override {
+    hints_.push_back(quietAfter);
+    now_ += micros;
+  }
+  void sleep(std::int64_t micros) override { now_ += micros; }
+  void waitForEvent(std::int64_t) override {}
+  std::int64_t nowMicros() const override { return now_; }
+  bool hasKeyboard() const override { return true; }
+  bool hasFocus() const override { return false; }
+  void beep() override {}
+  void messageBox(const std::string&, const std::string&, MessageIcon) override {}
+  std::optional<std::filesystem::path> userDataFolder(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<std::int64_t>& hints_;
+  std::int64_t now_ = 0;
+};
+
+// Each empty poll of pollKeys and pollKeysAt tells the window how many
+// more polls of the same call may follow doing nothing but poll (-1: no
+// end), in a {wait N} of the script (either path) and after it; a readKey
+// of its own, and so a poll after the wait's call returned, tells nothing.
+TEST(PollPaths, AWaitTellsTheWindowHowManyQuietPollsFollow) {
+  for (const char* script : {"", "a{wait 50}"}) {
+    for (bool shortcuts : {true, false}) {
+      SCOPED_TRACE(std::string("script '") + script + "'" + (shortcuts ? ", short paths" : ""));
+      test::testDataHome();
+      os::installEndSignals();
+      os::endSignal = 0;
+      std::vector<std::int64_t> hints;
+      SessionOptions options;
+      options.clockSeconds = 36007;
+      options.script = parseKeyScript(script);
+      ASSERT_TRUE(startUp(options, std::make_unique<QuietHintsWindow>(hints)));
+      run().pollShortcuts = shortcuts;
+      if (*script) {
+        EXPECT_EQ(readKey(0), "a");
+      }
+      EXPECT_EQ(pollKeys(0, 3).polls, 1);
+      EXPECT_EQ(pollKeys(0, 1).polls, 1);
+      EXPECT_EQ(pollKeys(0, -1).polls, 1);
+      EXPECT_EQ(pollKeysAt(0, 5, 24, 22).polls, 1);
+      EXPECT_EQ(readKey(0), "");
+      EXPECT_EQ(pollKeysAt(0, -1, 24, 22).polls, 1);
+      shutdown();
+      EXPECT_EQ(hints, (std::vector<std::int64_t>{2, 0, -1, 4, 0, -1}));
+    }
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -171,39 +172,120 @@ TEST(IdlePacing, NoPollThatWouldWaitIsChargedWithoutTheClock) {
   // Random real times between polls (a busy game, a pause, a sleep that
   // overran) and random sightings of the clock (the pumps): a poll that
   // charging against the clock would make wait is never charged without it,
-  // nor one that would move the paced time up when the clock was just seen.
-  std::mt19937 random(17);
-  IdlePacer pacer;
-  std::int64_t now = 1'000;
-  pacer.start(now);
-  int unclocked = 0, waits = 0;
-  for (int i = 0; i < 200'000; ++i) {
-    const int kind = static_cast<int>(random() % 1000);
-    now += kind < 990 ? 3 : kind < 997 ? static_cast<std::int64_t>(random() % 40'000) : 200'000;
-    const bool seen = random() % 11 == 0;
-    if (seen) pacer.saw(now);
-    IdlePacer clocked = pacer;
-    const std::int64_t ms = clocked.charge(now, 200);
-    const bool resynced = clocked.paced() != pacer.paced() + 200;
-    if (pacer.chargeUnclocked(200)) {
-      ++unclocked;
-      ASSERT_EQ(ms, 0) << "poll " << i;
-      if (seen) {
-        ASSERT_FALSE(resynced) << "poll " << i;
+  // nor one that would move the paced time up when the clock was just seen;
+  // with the usual lead and with a quiet wait's (its last polls' too).
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "usual");
+    std::mt19937 random(17);
+    IdlePacer pacer;
+    std::int64_t now = 1'000;
+    pacer.start(now);
+    int unclocked = 0, waits = 0;
+    for (int i = 0; i < 200'000; ++i) {
+      const int kind = static_cast<int>(random() % 1000);
+      now += kind < 990 ? 3 : kind < 997 ? static_cast<std::int64_t>(random() % 40'000) : 200'000;
+      const bool seen = random() % 11 == 0;
+      if (seen) pacer.saw(now);
+      const std::int64_t lead = IdlePacer::quietLead(quiet && random() % 5 != 0 ? -1 : 0);
+      IdlePacer clocked = pacer;
+      const std::int64_t ms =
+          quiet ? clocked.charge(now, 200, lead, IdlePacer::kQuietMostAhead) : clocked.charge(now, 200);
+      const bool resynced = clocked.paced() != pacer.paced() + 200;
+      if (quiet ? pacer.chargeUnclocked(200, lead) : pacer.chargeUnclocked(200)) {
+        ++unclocked;
+        ASSERT_EQ(ms, 0) << "poll " << i;
+        if (seen) {
+          ASSERT_FALSE(resynced) << "poll " << i;
+        }
+        if (!resynced) {
+          ASSERT_EQ(pacer.paced(), clocked.paced()) << "poll " << i;
+        }
+      } else {
+        pacer = clocked;
+        if (ms > 0) {
+          now += ms * 1'000;
+          ++waits;
+        }
       }
-      if (!resynced) {
-        ASSERT_EQ(pacer.paced(), clocked.paced()) << "poll " << i;
-      }
-    } else {
-      pacer = clocked;
-      if (ms > 0) {
-        now += ms * 1'000;
-        ++waits;
+    }
+    EXPECT_GT(unclocked, 100'000);  // most polls need no clock
+    EXPECT_GT(waits, 100);
+  }
+}
+
+// A wait of quiet polls charged as the Win32 window charges them, with the
+// lead that the polls still to come allow, each wait as long as asked
+// (rounded up to the granularity) unless a key ends it at keyAt.
+struct QuietRun {
+  int waits = 0;
+  std::int64_t longestWait = 0;
+  std::int64_t wallMicros = 0;
+};
+
+QuietRun simulateQuietWait(IdlePacer& pacer, std::int64_t& now, int polls, bool bounded, std::int64_t granularity,
+                           std::int64_t keyAt = -1) {
+  QuietRun run;
+  const std::int64_t start = now;
+  for (int i = 0; i < polls; ++i) {
+    now += 3;
+    if (i % 11 == 0) pacer.saw(now);
+    const std::int64_t lead = IdlePacer::quietLead(bounded ? polls - 1 - i : -1);
+    if (pacer.chargeUnclocked(200, lead)) continue;
+    const std::int64_t ms = pacer.charge(now, 200, lead, IdlePacer::kQuietMostAhead);
+    if (ms <= 0) continue;
+    std::int64_t until = now + (ms * 1'000 + granularity - 1) / granularity * granularity;
+    if (keyAt >= now && keyAt < until) until = keyAt;
+    ++run.waits;
+    run.longestWait = std::max(run.longestWait, until - now);
+    now = until;
+    if (until == keyAt) break;
+  }
+  run.wallMicros = now - start;
+  return run;
+}
+
+TEST(IdlePacing, AQuietWaitWakesSeldomKeepsItsPaceAndEndsOnTime) {
+  constexpr int kPolls = 10'000;  // two seconds of polls
+  for (bool bounded : {true, false}) {
+    for (std::int64_t granularity : {1, 1'000, 15'625}) {
+      SCOPED_TRACE(std::to_string(granularity) + (bounded ? " us, bounded" : " us, without an end"));
+      IdlePacer pacer;
+      std::int64_t now = 3'000'000;
+      pacer.start(now);
+      const QuietRun run = simulateQuietWait(pacer, now, kPolls, bounded, granularity);
+      // About one wait per lead, not one per usual lead.
+      EXPECT_GE(run.waits, 2 * 1'000'000 / IdlePacer::kQuietLead - 1);
+      EXPECT_LE(run.waits, 2 * 1'000'000 / IdlePacer::kQuietLead + 2);
+      EXPECT_LE(run.longestWait, IdlePacer::kQuietLead + IdlePacer::kWaitAbove + granularity);
+      // The polls keep their pace in wall time.
+      EXPECT_NEAR(static_cast<double>(run.wallMicros), kPolls * 200.0,
+                  static_cast<double>(IdlePacer::kQuietLead + granularity));
+      if (bounded) {
+        // What the game does after the last poll comes on time: the lead
+        // was waited off down to the usual one.
+        EXPECT_LE(pacer.paced() - now, IdlePacer::kWaitAbove);
+        EXPECT_NEAR(static_cast<double>(run.wallMicros), kPolls * 200.0,
+                    static_cast<double>(IdlePacer::kWaitAbove + granularity + 200));
       }
     }
   }
-  EXPECT_GT(unclocked, 100'000);  // most polls need no clock
-  EXPECT_GT(waits, 100);
+}
+
+TEST(IdlePacing, AKeyThatEndsAQuietWaitLeavesNoMoreThanTheUsualLead) {
+  // The key comes in the middle of a long wait: what the game does next is
+  // kept back by no more than a poll of its own would be.
+  IdlePacer pacer;
+  std::int64_t now = 0;
+  pacer.start(now);
+  const QuietRun run = simulateQuietWait(pacer, now, 100'000, false, 1, 300'000);
+  ASSERT_EQ(now, 300'000);
+  EXPECT_GT(pacer.paced() - now, IdlePacer::kMostAhead);  // the lead of the wait cut short
+  EXPECT_GT(run.longestWait, IdlePacer::kMostAhead);
+  pacer.cutShort(now);
+  EXPECT_EQ(pacer.paced() - now, IdlePacer::kMostAhead);
+  // A wait's last poll after it waits no more than that.
+  EXPECT_EQ(pacer.charge(now, 200, IdlePacer::quietLead(0), IdlePacer::kQuietMostAhead),
+            (IdlePacer::kMostAhead + 200) / 1'000);
 }
 
 TEST(IdlePacing, PausesKeepThePacedTimeInStep) {

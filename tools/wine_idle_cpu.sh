@@ -3,7 +3,9 @@
 # Wine, seen from outside, beside the Linux window's at the same menu: the
 # program's own share, wineserver's while it runs and wineserver's without
 # it, each for SECONDS after a few seconds to start, in RUNS runs; min,
-# median and max in % of one core. Uses a Wine prefix of its own (made fresh, then
+# median and max in % of one core; and the program's share with what it
+# added to wineserver over the baseline of its run, and that sum's median
+# over the Linux window's. Uses a Wine prefix of its own (made fresh, then
 # removed) and an Xvfb screen of its own (tests/windows/wine_run.sh).
 #
 #   tools/wine_idle_cpu.sh NORZA95.EXE NORZA95 [RUNS] [SECONDS]
@@ -30,12 +32,12 @@ spread() { sort -g | awk '{ v[++n] = $1 } END { printf "%s %s %s\n", v[1], v[int
 # This prefix's wineserver: the one started with its WINEPREFIX.
 server=
 for pid in $(pgrep wineserver); do
-  tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && server=$pid
+  tr '\0' '\n' 2>/dev/null < "/proc/$pid/environ" | grep -qx "WINEPREFIX=$prefix" && server=$pid
 done
 [[ -n $server ]] || { echo "no wineserver for $prefix"; exit 1; }
 export DISPLAY
 DISPLAY=$(cat "$prefix.run/display")
-program=() wineserver=() baseline=()
+program=() wineserver=() baseline=() added=()
 for ((run = 0; run < runs; ++run)); do
   # wineserver with no program of ours: Wine's own services keep it busy too.
   s0=$(ticks "$server")
@@ -49,7 +51,7 @@ for ((run = 0; run < runs; ++run)); do
     sleep 0.1
     # This prefix's program, not another run's.
     for candidate in $(ps -eo pid,comm | awk '$2 == "norza95.exe" { print $1 }'); do
-      tr '\0' '\n' < "/proc/$candidate/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && pid=$candidate
+      tr '\0' '\n' 2>/dev/null < "/proc/$candidate/environ" | grep -qx "WINEPREFIX=$prefix" && pid=$candidate
     done
     [[ -n $pid ]] && break
   done
@@ -62,6 +64,9 @@ for ((run = 0; run < runs; ++run)); do
   while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
   program+=("$(percent $((p1 - p0)))")
   wineserver+=("$(percent $((s1 - s0)))")
+  # What the program costs in all: its own share and what it added to
+  # wineserver's, over the baseline of the same run.
+  added+=("$(awk -v p="${program[-1]}" -v s="${wineserver[-1]}" -v b="${baseline[-1]}" 'BEGIN { printf "%.2f\n", p + s - b }')")
 done
 
 # The Linux window at the same menu, measured the same way.
@@ -83,3 +88,8 @@ printf '%-44s %8s %8s %8s\n' "Linux window (SDL)" $(printf '%s\n' "${linuxFigure
 printf '%-44s %8s %8s %8s\n' "Windows window under Wine: the program" $(printf '%s\n' "${program[@]}" | spread)
 printf '%-44s %8s %8s %8s\n' "Windows window under Wine: wineserver" $(printf '%s\n' "${wineserver[@]}" | spread)
 printf '%-44s %8s %8s %8s\n' "wineserver without the program" $(printf '%s\n' "${baseline[@]}" | spread)
+printf '%-44s %8s %8s %8s\n' "the program and what it adds to wineserver" $(printf '%s\n' "${added[@]}" | spread)
+read -r _ linuxMedian _ < <(printf '%s\n' "${linuxFigures[@]}" | spread)
+read -r _ addedMedian _ < <(printf '%s\n' "${added[@]}" | spread)
+awk -v a="$addedMedian" -v l="$linuxMedian" 'BEGIN {
+  if (l > 0) printf "%-44s %8.1f\n", "its median over the Linux window'"'"'s", a / l }'

@@ -26,6 +26,7 @@
 #include <system_error>
 
 #include "console/os.h"
+#include "console/os/win32_end_signal.h"
 #include "console/os/win32_text.h"
 
 namespace console::os {
@@ -240,6 +241,8 @@ constexpr const char* kRecordNames[] = {"MODL", "LINE",  "CODE",  "FUNC",  "INFO
 // until the process exits.
 HANDLE endedEvent = nullptr;
 bool endSignalsInstalled = false;
+// Set by every end signal, for the window's waits.
+HANDLE signalledEvent = nullptr;
 
 // How many end signals arrived, and how many had when the end got under way
 // (-1: not yet).
@@ -260,6 +263,7 @@ constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGBREAK};
 void cancelWaitOn(int signal) {
   endSignal = signal;
   InterlockedIncrement(&endSignalsSeen);
+  if (signalledEvent) SetEvent(signalledEvent);
   EnterCriticalSection(&waitingLock);
   const bool cut = !waitingForWrite || endSignalsAtEnd >= 0;
   if (waitingThread && cut) CancelSynchronousIo(waitingThread);
@@ -269,6 +273,7 @@ void cancelWaitOn(int signal) {
 void onEndSignal(int signal) {
   endSignal = signal;
   InterlockedIncrement(&endSignalsSeen);
+  if (signalledEvent) SetEvent(signalledEvent);
   // The C library puts the default action back before it calls a handler.
   std::signal(signal, onEndSignal);
 }
@@ -607,6 +612,7 @@ void installEndSignals() {
   endSignalsInstalled = true;
   InitializeCriticalSection(&waitingLock);
   endedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  signalledEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   // A console's close waiting in the handler may end the process once the
   // run is over.
   std::atexit([] {
@@ -620,6 +626,8 @@ void installEndSignals() {
 }
 
 void endUnderWay() { endSignalsAtEnd = endSignalsSeen; }
+
+HANDLE endSignalEvent() { return signalledEvent; }
 
 // A write to a pipe whose reader went away fails; it raises nothing. A
 // drive that is not ready fails the write instead of asking the user.

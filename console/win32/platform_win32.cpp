@@ -4,8 +4,10 @@
 // rules, and empty polls paced against the steady clock.
 //
 // Waiting costs next to nothing: every wait is one MsgWaitForMultipleObjects
-// that input ends at once, and the timer's resolution is raised only while
-// short waits are being paced, and put back after a second without them.
+// that input or an end signal ends at once, a game that does nothing but
+// poll waits a quarter of a second at a time, and the timer's resolution is
+// raised only while short waits are being paced, and put back after a
+// second without them.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -22,6 +24,7 @@
 #include <string>
 
 #include "console/os.h"
+#include "console/os/win32_end_signal.h"
 #include "console/os/win32_text.h"
 #include "console/platform.h"
 #include "console/win32/platform_win32.h"
@@ -35,9 +38,6 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"norza95.window";
 // The icon resource the program carries (dist/windows/norza95.rc).
 constexpr int kIconResource = 1;
-// The longest single wait: a close, a lost focus or an end signal is seen
-// within it however long the pause.
-constexpr int kSliceMs = 20;
 // While the game is busy, the message queue is looked at at most this often:
 // every look is a call into the system (under Wine a round trip to its
 // server), and a game waiting for a key polls thousands of times a second.
@@ -149,6 +149,7 @@ class Win32Platform final : public Platform {
   std::int64_t framePeriodMicros() const override { return framePeriod_; }
 
   bool pumpEvents(std::vector<std::uint8_t>& keys) override {
+    const std::size_t had = keys.size();
     // Keys typed during a pause come first, in the order typed.
     keys.insert(keys.end(), heldKeys_.begin(), heldKeys_.end());
     heldKeys_.clear();
@@ -158,6 +159,9 @@ class Win32Platform final : public Platform {
     if (closed_) return false;
     if (!window_) return true;
     if (now - lastDrain_ >= kQueueLookInterval) drain(keys);
+    // A key ends the wait it came in: what the game does with it is kept
+    // back by no more than the usual lead, however long the wait's.
+    if (keys.size() > had) pacer_.cutShort(now);
     return !closed_;
   }
 
@@ -165,28 +169,37 @@ class Win32Platform final : public Platform {
     // Most polls need no wait, and the pacer knows without the clock.
     if (pacer_.chargeUnclocked(micros)) return;
     const std::int64_t now = nowMicros();
-    std::int64_t waitMs = pacer_.charge(now, micros);
-    // The pacer keeps what was not waited: later polls wait it off.
-    if (wakeBy >= 0) waitMs = std::min(waitMs, std::max<std::int64_t>(0, wakeBy - now) / 1'000);
-    if (waitMs <= 0) return;
-    waitForInput(waitMs > INT_MAX ? INT_MAX : static_cast<int>(waitMs));
+    waitOff(pacer_.charge(now, micros), now, wakeBy);
+  }
+
+  // While more polls follow that do nothing but poll, they may run far
+  // ahead of the clock: fewer and longer waits, every one a round trip to
+  // the system. The last of them waits off the lead, so that what the game
+  // does after them comes on time.
+  void idleInWait(std::int64_t micros, std::int64_t wakeBy, std::int64_t quietAfter) override {
+    const std::int64_t lead = IdlePacer::quietLead(quietAfter);
+    if (pacer_.chargeUnclocked(micros, lead)) return;
+    const std::int64_t now = nowMicros();
+    waitOff(pacer_.charge(now, micros, lead, IdlePacer::kQuietMostAhead), now, wakeBy);
   }
 
   // The pause: the game's keys wait for the next pump, but the window keeps
   // answering its own messages, and a close or an end signal ends the wait
-  // within a slice.
+  // at once. The queue is looked at when the pause begins and when a wait
+  // ends for a message, never after a wait that ran out.
   void sleep(std::int64_t micros) override {
     const std::int64_t start = nowMicros();
     const std::int64_t end = start + millisRoundedUp(micros) * std::int64_t{1000};
+    bool look = true;
     for (;;) {
-      if (window_ && !closed_) drain(heldKeys_);
+      if (look && window_ && !closed_) drain(heldKeys_);
       if (closed_ || os::endRequested()) {
         pacer_.slept(std::max<std::int64_t>(0, nowMicros() - start));
         return;
       }
       const std::int64_t left = end - nowMicros();
       if (left <= 0) break;
-      waitForInput(std::min(kSliceMs, millisRoundedUp(left)));
+      look = waitForInput(millisRoundedUp(left)) != Woke::Timeout;
     }
     pacer_.slept(micros);
   }
@@ -341,31 +354,52 @@ class Win32Platform final : public Platform {
     keys_ = nullptr;
   }
 
-  // Waits up to ms for a message (input, a paint, a sent message), or for
-  // an end signal within a slice.
-  void waitForInput(int ms) {
-    if (ms <= 0) return;
+  enum class Woke { Message, EndSignal, Timeout };
+
+  // The wait a charge asked for, ended by wakeBy (rounded down) or by input;
+  // the pacer keeps what was not waited, and later polls wait it off.
+  void waitOff(std::int64_t waitMs, std::int64_t now, std::int64_t wakeBy) {
+    if (wakeBy >= 0) waitMs = std::min(waitMs, std::max<std::int64_t>(0, wakeBy - now) / 1'000);
+    if (waitMs <= 0) return;
+    waitForInput(waitMs > INT_MAX ? INT_MAX : static_cast<int>(waitMs));
+  }
+
+  // Waits up to ms, in one wait, for a message (input, a paint, a sent
+  // message) or an end signal.
+  Woke waitForInput(int ms) {
+    if (closed_ || os::endRequested()) return Woke::EndSignal;
+    if (ms <= 0) return Woke::Timeout;
     if (ms < kFineWaitMs) {
       fineTimer(true);
       lastFineWait_ = nowMicros();
     }
+    HANDLE signal = os::endSignalEvent();
+    const DWORD objects = signal ? 1 : 0;
     // Sent messages are handled inside the wait; posted ones end it and wait
     // for the next pump.
     const std::int64_t until = nowMicros() + std::int64_t{ms} * 1000;
     for (;;) {
-      if (closed_ || os::endRequested()) return;
       const int left = millisRoundedUp(until - nowMicros());
-      if (left <= 0) return;
-      const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min(left, 100)), QS_ALLINPUT,
-                                                     MWMO_INPUTAVAILABLE);
-      if (woke == WAIT_OBJECT_0) {
+      if (left <= 0) break;
+      const DWORD woke = MsgWaitForMultipleObjectsEx(objects, signal ? &signal : nullptr, static_cast<DWORD>(left),
+                                                     QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+      if (woke == WAIT_OBJECT_0 + objects) {
         // Something came: the next pump takes it at once.
         lastDrain_ = -kQueueLookInterval;
-        return;
+        return Woke::Message;
       }
-      // Nothing came while it waited: the queue is as if looked at now.
-      if (woke == WAIT_TIMEOUT) lastDrain_ = nowMicros();
+      if (objects > 0 && woke == WAIT_OBJECT_0) {
+        if (os::endRequested()) return Woke::EndSignal;
+        // Set for a signal taken back since: the wait goes on.
+        ResetEvent(signal);
+        continue;
+      }
+      if (woke != WAIT_TIMEOUT) return Woke::Message;  // a failed wait: look at the queue
+      break;
     }
+    // Nothing came while it waited: the queue is as if looked at now.
+    lastDrain_ = nowMicros();
+    return Woke::Timeout;
   }
 
   void fineTimer(bool on) {

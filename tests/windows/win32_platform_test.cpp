@@ -95,7 +95,7 @@ TEST_F(Win32PlatformTest, ACloseALogoffOrAnEndSignalEndsAPause) {
     std::thread other = soon([act = c.act, w = window_] { act(w); });
     const double seconds = pauseSeconds();
     other.join();
-    // Well before the pause's end (the window looks every 20 ms).
+    // Well before the pause's end (the wait ends at the close or the signal).
     EXPECT_LT(seconds, 5.0);
     std::vector<std::uint8_t> keys;
     EXPECT_EQ(platform_->pumpEvents(keys), !c.closes);

@@ -323,9 +323,11 @@ async function box(page, selector) {
 }
 
 // A finger's tap, or a mouse click, at the middle of what selector finds.
-async function tap(page, selector) {
+// A touch of the element, at its centre or at the fractions at.x, at.y of its
+// width and height.
+async function tap(page, selector, at = { x: 0.5, y: 0.5 }) {
   const b = await box(page, selector);
-  const point = { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+  const point = { x: b.x + b.width * at.x, y: b.y + b.height * at.y };
   await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
   await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
@@ -601,7 +603,8 @@ async function end(browser, server) {
       if (how === 'Enter') {
         await typeKey(page, { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' });
       } else {
-        await tap(page, '#screen');
+        // On the picture itself, away from the notice over its middle.
+        await tap(page, '#screen', { x: 0.1, y: 0.1 });
       }
       await loaded;
       const again = await settle(page);

@@ -108,12 +108,19 @@ async function startChromium({ executable = '/usr/bin/chromium', width = 1280, h
         if (exceptionDetails) throw new Error(`in the page: ${exceptionDetails.text} ${exceptionDetails.exception?.description ?? ''}`);
         return result.value;
       },
-      // The next load of the page, whatever starts it.
-      navigation() {
-        return new Promise((resolve) => {
+      // The next load of the page, whatever starts it, within seconds (a load
+      // that never comes fails the test then, rather than at the test's own
+      // time limit).
+      navigation(seconds = 60) {
+        return new Promise((resolve, reject) => {
+          const timer = setTimeout(() => {
+            listeners.delete(listener);
+            reject(new Error(`the page did not load again within ${seconds} s`));
+          }, seconds * 1000);
           const listener = (m) => {
             if (m.sessionId === sessionId && m.method === 'Page.loadEventFired') {
               listeners.delete(listener);
+              clearTimeout(timer);
               resolve();
             }
           };

@@ -249,10 +249,17 @@ function keyEvents(token, keypad) {
   throw new Error(`no key event for ${JSON.stringify(token)}`);
 }
 
-async function typeKey(page, event) {
+// leaves: as for tap, the key's press makes the page load again, and its
+// release is not waited for.
+async function typeKey(page, event, leaves = false) {
   const { text, ...rest } = event;
   await page.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', text, ...rest });
-  await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...rest });
+  const up = page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...rest });
+  if (leaves) {
+    up.catch(() => {});
+  } else {
+    await up;
+  }
 }
 
 async function typed(browser, server) {
@@ -324,12 +331,19 @@ async function box(page, selector) {
 
 // A finger's tap, or a mouse click, at the middle of what selector finds.
 // A touch of the element, at its centre or at the fractions at.x, at.y of its
-// width and height.
-async function tap(page, selector, at = { x: 0.5, y: 0.5 }) {
+// width and height. leaves: the touch's start makes the page load again, so
+// the end goes to a page on its way out, whose answer may never come: it is
+// not waited for.
+async function tap(page, selector, at = { x: 0.5, y: 0.5 }, leaves = false) {
   const b = await box(page, selector);
   const point = { x: b.x + b.width * at.x, y: b.y + b.height * at.y };
   await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
-  await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  const end = page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  if (leaves) {
+    end.catch(() => {});
+  } else {
+    await end;
+  }
 }
 
 async function click(page, selector) {
@@ -601,10 +615,10 @@ async function end(browser, server) {
       }
       const loaded = page.navigation();
       if (how === 'Enter') {
-        await typeKey(page, { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' });
+        await typeKey(page, { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' }, true);
       } else {
         // On the picture itself, away from the notice over its middle.
-        await tap(page, '#screen', { x: 0.1, y: 0.1 });
+        await tap(page, '#screen', { x: 0.1, y: 0.1 }, true);
       }
       await loaded;
       const again = await settle(page);
